@@ -1,0 +1,215 @@
+#include "director/Director.h"
+
+#include "base/EventLog.h"
+#include "render/Renderer.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace eng {
+
+namespace {
+Director* sInstance = nullptr;
+// Frame colour behind the scene: only seen where nothing is drawn.
+constexpr Color4B kClearColor{0, 0, 0, 255};
+} // namespace
+
+Director* Director::getInstance() {
+    if (!sInstance) sInstance = new Director();
+    return sInstance;
+}
+
+bool Director::hasInstance() { return sInstance != nullptr; }
+
+void Director::destroyInstance() {
+    if (!sInstance) return;
+    sInstance->end();
+    AutoreleasePool::instance().drain();
+    sInstance->textures_->removeAllTextures();
+    sInstance->events_.removeAllEventListeners();
+    delete sInstance;
+    sInstance = nullptr;
+    // Objects freed after this point must not find the old services.
+    AutoreleasePool::instance().drain();
+}
+
+Director::Director() : textures_(std::make_unique<TextureCache>(assets_)) {}
+
+Director::~Director() = default;
+
+// --- View -----------------------------------------------------------------------------------
+
+void Director::setRenderer(Renderer* renderer) { renderer_ = renderer; }
+
+void Director::setFrameSize(const Size& pixels) { frameSize_ = pixels; }
+
+void Director::setDesignResolutionSize(const Size& points) { designSize_ = points; }
+
+float Director::getViewScale() const {
+    if (designSize_.width <= 0 || designSize_.height <= 0) return 1.0f;
+    return std::max(frameSize_.width / designSize_.width, frameSize_.height / designSize_.height);
+}
+
+Size Director::getVisibleSize() const {
+    const float s = getViewScale();
+    return {std::min(designSize_.width, frameSize_.width / s), std::min(designSize_.height, frameSize_.height / s)};
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    const Size v = getVisibleSize();
+    return {(designSize_.width - v.width) / 2, (designSize_.height - v.height) / 2};
+}
+
+Affine Director::getViewTransform() const {
+    const float s = getViewScale();
+    const Vec2 o = getVisibleOrigin();
+    // x: (p.x - o.x) s; y: frame height - (p.y - o.y) s, so pixels run down from the top.
+    return {s, 0, 0, -s, -o.x * s, frameSize_.height + o.y * s};
+}
+
+Vec2 Director::convertFramePixelToPoint(Vec2 pixel) const {
+    return getViewTransform().inverse().apply(pixel);
+}
+
+// --- Frame loop -----------------------------------------------------------------------------
+
+void Director::mainLoop(float dt) {
+    if (!animating_) return;
+    ++totalFrames_;
+    if (nextScene_) {
+        Scene* next = nextScene_;
+        nextScene_ = nullptr;
+        setRunningScene(next);
+        next->release();  // setRunningScene took its own reference
+    }
+    auto* transition = dynamic_cast<TransitionFade*>(runningScene_);
+    events_.setActiveScene(transition ? nullptr : runningScene_);
+
+    scheduler_.runQueuedFunctions();
+    actions_.update(dt * scheduler_.getTimeScale());
+    scheduler_.update(dt);
+    if (transition) transition->advance(dt);
+    if (runningScene_) runningScene_->stepPhysics(dt);
+    if (renderer_) drawScene();
+
+    if (transition && transition->isFinished() && runningScene_ == transition) {
+        Scene* in = transition->getInScene();
+        in->retain();
+        runningScene_ = in;
+        transition->onExit();
+        transition->release();
+    }
+    AutoreleasePool::instance().drain();
+}
+
+void Director::drawScene() {
+    if (!renderer_) return;
+    renderer_->setView(getViewTransform(), frameSize_);
+    renderer_->beginFrame(kClearColor);
+    if (runningScene_) runningScene_->render(*renderer_);
+}
+
+// --- Scenes ---------------------------------------------------------------------------------
+
+Scene* Director::getCurrentScene() const {
+    if (nextScene_) return nextScene_;
+    if (auto* t = dynamic_cast<TransitionFade*>(runningScene_)) return t->getInScene();
+    return runningScene_;
+}
+
+void Director::setRunningScene(Scene* scene) {
+    if (scene == runningScene_) return;
+    Scene* old = runningScene_;
+    scene->retain();
+    runningScene_ = scene;
+    auto* transition = dynamic_cast<TransitionFade*>(scene);
+    if (old) {
+        // A fade keeps showing the old scene; it leaves at half time, when the transition swaps.
+        if (!transition || transition->getOutScene() != old) {
+            old->onExit();
+            old->cleanup();
+        }
+        old->release();
+    }
+    scene->onEnter();
+}
+
+void Director::runWithScene(Scene* scene) {
+    assert(scene && "runWithScene(nullptr): the first scene failed to create");
+    assert(!runningScene_ && "runWithScene is for the first scene; use replaceScene afterwards");
+    if (!scene) return;
+    recordSceneEvent("run", scene, "none", 0, Color3B::black());
+    scene->retain();
+    nextScene_ = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    recordSceneEvent("replace", scene, "none", 0, Color3B::black());
+    scene->retain();
+    if (nextScene_) nextScene_->release();
+    nextScene_ = scene;
+}
+
+void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B color) {
+    if (!scene) return;
+    recordSceneEvent("replace", scene, "fade", durationSec, color);
+    // A scene change already waiting or fading is completed first, so the new fade starts from it.
+    if (auto* running = dynamic_cast<TransitionFade*>(runningScene_)) {
+        running->finishNow();
+        Scene* in = running->getInScene();
+        in->retain();
+        runningScene_ = in;
+        running->onExit();
+        running->release();
+    }
+    if (nextScene_) {
+        Scene* pending = nextScene_;
+        nextScene_ = nullptr;
+        setRunningScene(pending);
+        pending->release();
+    }
+    auto* t = TransitionFade::create(durationSec, scene, runningScene_, color);
+    t->retain();
+    nextScene_ = t;
+}
+
+void Director::end() {
+    if (nextScene_) {
+        nextScene_->release();
+        nextScene_ = nullptr;
+    }
+    if (runningScene_) {
+        Scene* s = runningScene_;
+        runningScene_ = nullptr;
+        s->onExit();
+        s->cleanup();
+        s->release();
+    }
+    events_.setActiveScene(nullptr);
+}
+
+void Director::recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color) {
+    if (!EventLog::shared().isRecording()) return;
+    Json e = Json::object();
+    e.set("type", "scene");
+    e.set("action", action);
+    e.set("to", to->displayName());
+    e.set("transition", transition);
+    e.set("duration", duration);
+    e.set("color", Json::array({int(color.r), int(color.g), int(color.b)}));
+    EventLog::shared().record(std::move(e));
+}
+
+void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+    auto* transition = dynamic_cast<TransitionFade*>(runningScene_);
+    events_.setActiveScene(transition ? nullptr : runningScene_);
+    Touch& touch = touches_[size_t(id) % std::size(touches_)];
+    if (phase == EventDispatcher::TouchPhase::Began) touch = Touch();
+    touch.setTouchInfo(id, location);
+    events_.dispatchTouch(phase, touch);
+}
+
+} // namespace eng

@@ -1,0 +1,129 @@
+#pragma once
+// The engine's centre: the view (frame size in pixels, design resolution, content scale),
+// the frame loop and its interval, the running scene and scene changes (with a fade through
+// a colour), and the services every node reaches: scheduler, actions, events, textures, assets.
+// One director exists per process; tests create and destroy it around each case.
+
+#include "actions/ActionManager.h"
+#include "assets/AssetLocator.h"
+#include "base/Types.h"
+#include "director/Scheduler.h"
+#include "input/EventDispatcher.h"
+#include "render/TextureCache.h"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Renderer;
+class Scene;
+
+class Director {
+public:
+    /// The process's director; created on first use.
+    static Director* getInstance();
+    /// Tears the director down (scenes, textures, services); the next getInstance() makes a new one.
+    static void destroyInstance();
+    static bool hasInstance();
+
+    // --- View -----------------------------------------------------------------------------
+    /// Where frames are drawn; not owned. Textures need it to load.
+    void setRenderer(Renderer* renderer);
+    Renderer* getRenderer() const { return renderer_; }
+    void setViewName(const std::string& name) { viewName_ = name; }
+    const std::string& getViewName() const { return viewName_; }
+    /// Size of the frame in pixels.
+    void setFrameSize(const Size& pixels);
+    const Size& getFrameSize() const { return frameSize_; }
+    /// Design resolution in points, with the no-border policy: the design area is scaled by
+    /// the larger of the two frame/design ratios so it fills the frame, and what overflows is cropped.
+    void setDesignResolutionSize(const Size& points);
+    const Size& getDesignResolutionSize() const { return designSize_; }
+    /// Pixels of the art per point.
+    void setContentScaleFactor(float k) { contentScale_ = k; }
+    float getContentScaleFactor() const { return contentScale_; }
+    /// The part of the design area that is on screen, in points.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    /// Frame pixels per point.
+    float getViewScale() const;
+    /// World points → frame pixels (y down from the top-left corner).
+    Affine getViewTransform() const;
+    /// Frame pixel (from the top-left) → world point.
+    Vec2 convertFramePixelToPoint(Vec2 pixel) const;
+
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    // --- Frame loop -----------------------------------------------------------------------
+    void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
+    float getAnimationInterval() const { return animationInterval_; }
+    /// Stops frame ticks and drawing (the host going to the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    /// Runs one frame of dt seconds: queued functions, actions, updates, timers, physics,
+    /// drawing (when a renderer is set), then the autorelease pool. Does nothing while stopped.
+    void mainLoop(float dt);
+    /// Draws the running scene (and a transition) without advancing time.
+    void drawScene();
+    uint64_t getTotalFrames() const { return totalFrames_; }
+
+    // --- Scenes ---------------------------------------------------------------------------
+    Scene* getRunningScene() const { return runningScene_; }
+    /// The scene the game is on: the running one, or the incoming one during a transition.
+    Scene* getCurrentScene() const;
+    /// Starts the first scene (no transition).
+    void runWithScene(Scene* scene);
+    /// Replaces the running scene at the start of the next frame (no transition).
+    void replaceScene(Scene* scene);
+    /// Replaces the running scene through a fade: the old scene fades to color in the first
+    /// half of durationSec, the new one fades in from it in the second half.
+    void replaceSceneWithFade(Scene* scene, float durationSec, Color3B color);
+    /// Drops the running scene and every pending one (used when shutting down).
+    void end();
+
+    // --- Services -------------------------------------------------------------------------
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager() { return actions_; }
+    EventDispatcher& getEventDispatcher() { return events_; }
+    TextureCache& getTextureCache() { return *textures_; }
+    AssetLocator& getAssets() { return assets_; }
+
+    /// Draw every physics shape's outline over the scene.
+    void setPhysicsDebugDraw(bool on) { physicsDebugDraw_ = on; }
+    bool isPhysicsDebugDraw() const { return physicsDebugDraw_; }
+
+    /// Delivers a touch (location in world points) to the running scene's listeners.
+    void handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location);
+
+private:
+    Director();
+    ~Director();
+    void setRunningScene(Scene* scene);
+    void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
+
+    Renderer* renderer_ = nullptr;
+    std::string viewName_;
+    Size frameSize_{1080, 1920};
+    Size designSize_{480, 320};
+    float contentScale_ = 1.0f;
+    bool displayStats_ = false;
+    float animationInterval_ = 1.0f / 60.0f;
+    bool animating_ = true;
+    uint64_t totalFrames_ = 0;
+    bool physicsDebugDraw_ = false;
+
+    Scene* runningScene_ = nullptr;
+    Scene* nextScene_ = nullptr;
+
+    AssetLocator assets_;
+    Scheduler scheduler_;
+    ActionManager actions_;
+    EventDispatcher events_;
+    std::unique_ptr<TextureCache> textures_;
+    Touch touches_[10];
+};
+
+} // namespace eng

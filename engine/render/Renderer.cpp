@@ -1,0 +1,200 @@
+#include "render/Renderer.h"
+
+#include "render/Texture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+SDL_Color sdlColor(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+
+// Splits [start, start + length) of a repeating axis of size period into pieces that each
+// lie inside one period; calls fn(sourceStart inside [0, period), pieceLength, offsetInRange).
+template <class F>
+void forEachWrappedPiece(float start, float length, float period, F fn) {
+    if (period <= 0 || length <= 0) return;
+    float done = 0;
+    // A guard against pathological inputs (a huge rectangle on a tiny texture).
+    for (int guard = 0; done < length - 1e-4f && guard < 64; ++guard) {
+        float s = std::fmod(start + done, period);
+        if (s < 0) s += period;
+        float piece = std::min(length - done, period - s);
+        if (piece <= 1e-4f) {  // rounding left us on a period boundary
+            s = 0;
+            piece = std::min(length - done, period);
+        }
+        fn(s, piece, done);
+        done += piece;
+    }
+}
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
+
+void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
+    view_ = worldToPixels;
+    frame_ = framePixels;
+}
+
+void Renderer::beginFrame(Color4B clear) {
+    stats_ = {};
+    SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(sdl_);
+}
+
+bool Renderer::culled(const Rect& box) {
+    if (box.maxX() < 0 || box.maxY() < 0 || box.minX() > frame_.width || box.minY() > frame_.height) {
+        ++stats_.culled;
+        return true;
+    }
+    return false;
+}
+
+void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
+                           Color4B color, bool flipX, bool flipY) {
+    if (!tex || !tex->sdl() || color.a == 0 || quad.size.width == 0 || quad.size.height == 0) return;
+    const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
+
+    // Repeating textures: cut the rectangle where it crosses the image's edge and draw each piece.
+    const bool wrapX = tex->repeatsX() && !srcRotated && (srcPx.minX() < 0 || srcPx.maxX() > texW);
+    const bool wrapY = tex->repeatsY() && !srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
+    if (wrapX || wrapY) {
+        const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
+        auto drawRow = [&](float srcY, float pieceH, float offY) {
+            // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
+            const float qTop = quad.maxY() - offY * sy;
+            auto drawPiece = [&](float srcX, float pieceW, float offX) {
+                Rect src{srcX, srcY, pieceW, pieceH};
+                Rect q{quad.minX() + offX * sx, qTop - pieceH * sy, pieceW * sx, pieceH * sy};
+                drawTexture(tex, src, false, q, world, color, flipX, flipY);
+            };
+            if (wrapX) forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
+            else drawPiece(srcPx.minX(), srcPx.size.width, 0);
+        };
+        if (wrapY) forEachWrappedPiece(srcPx.minY(), srcPx.size.height, texH, drawRow);
+        else drawRow(srcPx.minY(), srcPx.size.height, 0);
+        return;
+    }
+
+    const Affine m = view_ * world;
+    const Rect box = m.applyRect(quad);
+    if (culled(box)) return;
+
+    SDL_SetTextureColorMod(tex->sdl(), color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tex->sdl(), color.a);
+
+    if (m.isAxisAligned() && !srcRotated) {
+        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
+                     int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
+        SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
+        int flip = SDL_FLIP_NONE;
+        if ((m.a < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if ((m.d > 0) != flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
+        if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
+        else SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        ++stats_.copies;
+        return;
+    }
+
+    // Corners in quad space: bottom-left, bottom-right, top-right, top-left.
+    const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
+                             {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
+    float u0 = srcPx.minX() / texW, u1 = srcPx.maxX() / texW;
+    float v0 = srcPx.minY() / texH, v1 = srcPx.maxY() / texH;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    Vec2 uv[4];
+    if (!srcRotated) {
+        uv[0] = {u0, v1}; uv[1] = {u1, v1}; uv[2] = {u1, v0}; uv[3] = {u0, v0};
+    } else {
+        // Stored turned 90° clockwise: the frame's top edge runs down the right side of the region.
+        uv[0] = {u0, v0}; uv[1] = {u0, v1}; uv[2] = {u1, v1}; uv[3] = {u1, v0};
+    }
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = m.apply(corners[i]);
+        v[i].position = {p.x, p.y};
+        v[i].color = sdlColor(color);
+        v[i].tex_coord = {uv[i].x, uv[i].y};
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex->sdl(), 255);
+    SDL_RenderGeometry(sdl_, tex->sdl(), v, 4, indices, 6);
+    ++stats_.geometry;
+}
+
+void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
+    const Affine m = view_ * world;
+    const Rect box = m.applyRect(quad);
+    if (color.a == 0 || culled(box)) return;
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    if (m.isAxisAligned()) {
+        SDL_FRect r{box.minX(), box.minY(), box.size.width, box.size.height};
+        SDL_RenderFillRectF(sdl_, &r);
+        ++stats_.copies;
+        return;
+    }
+    const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
+                             {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = m.apply(corners[i]);
+        v[i].position = {p.x, p.y};
+        v[i].color = sdlColor(color);
+        v[i].tex_coord = {0, 0};
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl_, nullptr, v, 4, indices, 6);
+    ++stats_.geometry;
+}
+
+void Renderer::fillFrame(Color4B color) {
+    if (color.a == 0) return;
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(sdl_, nullptr);
+}
+
+void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Color4B color) {
+    if (worldPoints.size() < 2) return;
+    std::vector<SDL_FPoint> pts;
+    pts.reserve(worldPoints.size() + 1);
+    for (Vec2 p : worldPoints) {
+        Vec2 q = view_.apply(p);
+        pts.push_back({q.x, q.y});
+    }
+    if (closed) pts.push_back(pts.front());
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    SDL_RenderDrawLinesF(sdl_, pts.data(), int(pts.size()));
+}
+
+void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
+                            int indexCount, bool additive) {
+    if (vertexCount <= 0) return;
+    std::vector<SDL_Vertex> v;
+    v.resize(size_t(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) {
+        Vec2 p = view_.apply(vertices[i].position);
+        v[size_t(i)].position = {p.x, p.y};
+        v[size_t(i)].color = sdlColor(vertices[i].color);
+        v[size_t(i)].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
+    }
+    SDL_Texture* t = tex ? tex->sdl() : nullptr;
+    if (t) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(sdl_, t, v.data(), vertexCount, indices, indexCount);
+    if (t && additive) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    ++stats_.geometry;
+}
+
+} // namespace eng

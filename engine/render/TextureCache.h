@@ -1,0 +1,38 @@
+#pragma once
+// Textures by asset path: loading one path twice gives the same texture. The cache keeps
+// a reference to every texture it holds; removing drops it (sprites using it keep theirs).
+
+#include <map>
+#include <string>
+
+namespace eng {
+
+class AssetLocator;
+class Texture;
+struct TextureCacheAccess;
+
+class TextureCache {
+public:
+    TextureCache(AssetLocator& assets);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    /// The texture of an asset path, loaded on first use; null (and one warning) when the
+    /// file is missing or cannot be decoded, or no renderer is set yet.
+    Texture* addImage(const std::string& path);
+    /// The cached texture of path, or null without loading.
+    Texture* getTextureForKey(const std::string& path) const;
+    void removeTexture(Texture* texture);
+    void removeTextureForKey(const std::string& path);
+    /// Drops every texture that nothing but the cache references.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t size() const { return textures_.size(); }
+
+private:
+    AssetLocator& assets_;
+    std::map<std::string, Texture*> textures_;
+};
+
+} // namespace eng

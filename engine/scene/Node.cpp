@@ -1,0 +1,396 @@
+#include "scene/Node.h"
+
+#include "actions/Action.h"
+#include "director/Director.h"
+#include "render/Renderer.h"
+#include "scene/PhysicsHooks.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace eng {
+
+uint64_t Node::sGraphVersion = 0;
+uint64_t Node::sArrivalCounter = 0;
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+Director* director() { return Director::getInstance(); }
+} // namespace
+
+Node::Node() = default;
+
+Node* Node::create() {
+    return createObject(new Node(), [](Node* n) { return n->init(); });
+}
+
+Node::~Node() {
+    // Children never outlive the parent's reference unless someone else keeps them.
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+    children_.clear();
+    if (physicsBody_) {
+        physics_hooks::bodyDetached(physicsBody_, this);
+        physics_hooks::releaseBody(physicsBody_);
+        physicsBody_ = nullptr;
+    }
+    if (Director::hasInstance()) {
+        auto* d = director();
+        d->getScheduler().unscheduleAllForTarget(this);
+        d->getActionManager().removeAllActionsFromTarget(this);
+        d->getEventDispatcher().removeEventListenersForTarget(this);
+    }
+    ++sGraphVersion;
+}
+
+bool Node::init() { return true; }
+
+// --- Geometry -------------------------------------------------------------------------------
+
+void Node::markTransformDirty() {
+    transformDirty_ = true;
+    ++transformVersion_;
+}
+
+void Node::setPosition(const Vec2& position) { Node::setPosition(position.x, position.y); }
+
+void Node::setPosition(float x, float y) {
+    if (position_.x == x && position_.y == y) return;
+    position_ = {x, y};
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    if (anchor_ == anchor) return;
+    anchor_ = anchor;
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+    if (contentSize_ == size) return;
+    contentSize_ = size;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    scaleX_ = scaleY_ = scale;
+    markTransformDirty();
+}
+
+void Node::setScaleX(float scale) {
+    scaleX_ = scale;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scale) {
+    scaleY_ = scale;
+    markTransformDirty();
+}
+
+void Node::setRotation(float degrees) {
+    if (rotation_ == degrees) return;
+    rotation_ = degrees;
+    markTransformDirty();
+}
+
+Affine Node::getNodeToParentTransform() const {
+    if (transformDirty_) {
+        // Clockwise rotation in a y-up space is a negative mathematical angle.
+        const float r = -rotation_ * kDegToRad;
+        const float c = std::cos(r), s = std::sin(r);
+        const Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+        Affine t;
+        t.a = c * scaleX_;
+        t.b = s * scaleX_;
+        t.c = -s * scaleY_;
+        t.d = c * scaleY_;
+        t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
+        t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
+        toParent_ = t;
+        transformDirty_ = false;
+    }
+    return toParent_;
+}
+
+Affine Node::getNodeToWorldTransform() const {
+    Affine t = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) -
+           Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height});
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().applyRect({0, 0, contentSize_.width, contentSize_.height});
+}
+
+uint8_t Node::getDisplayedOpacity() const {
+    float o = opacity_ / 255.0f;
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p->cascadeOpacity_) o *= p->opacity_ / 255.0f;
+    return uint8_t(std::lround(o * 255.0f));
+}
+
+// --- Hierarchy ------------------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : kInvalidTag); }
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    assert(child && "addChild(nullptr): the child failed to create; test it before adding");
+    assert(child != this && "a node cannot be its own child");
+    assert(!child->parent_ && "node already has a parent; remove it first");
+    if (!child || child == this || child->parent_) return;
+    insertChild(child, localZOrder, tag);
+    if (running_) child->onEnter();
+    childrenChanged();
+}
+
+void Node::insertChild(Node* child, int z, int tag) {
+    child->retain();
+    child->parent_ = this;
+    child->localZOrder_ = z;
+    child->tag_ = tag;
+    child->orderOfArrival_ = ++sArrivalCounter;
+    child->markTransformDirty();
+    children_.push_back(child);
+    reorderDirty_ = true;
+    ++sGraphVersion;
+}
+
+void Node::detachChild(size_t index, bool cleanup) {
+    Node* child = children_[index];
+    if (child->running_) child->onExit();
+    if (cleanup) child->cleanup();
+    children_.erase(children_.begin() + std::ptrdiff_t(index));
+    child->parent_ = nullptr;
+    ++sGraphVersion;
+    child->release();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    RefPtr<Node> keepSelf(this);  // an exit callback may drop the last reference to this parent
+    detachChild(size_t(it - children_.begin()), cleanup);
+    childrenChanged();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    RefPtr<Node> keepSelf(this);
+    // Callbacks run by onExit may add or remove children; take the list as it stands.
+    std::vector<Node*> kids;
+    kids.swap(children_);
+    for (Node* child : kids) {
+        if (child->running_) child->onExit();
+        if (cleanup) child->cleanup();
+        child->parent_ = nullptr;
+    }
+    ++sGraphVersion;
+    for (Node* child : kids) child->release();
+    childrenChanged();
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* c : children_)
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (localZOrder_ == z) return;
+    localZOrder_ = z;
+    if (parent_) {
+        parent_->reorderDirty_ = true;
+        ++sGraphVersion;
+    }
+}
+
+Scene* Node::getScene() const {
+    const Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return n == this ? nullptr : n->getScene();
+}
+
+void Node::sortChildren() {
+    if (!reorderDirty_) return;
+    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
+                                                  : a->orderOfArrival_ < b->orderOfArrival_;
+    });
+    reorderDirty_ = false;
+}
+
+// --- Running scene --------------------------------------------------------------------------
+
+void Node::onEnter() {
+    if (running_) return;
+    running_ = true;
+    resume();
+    if (physicsBody_) physics_hooks::nodeEntered(physicsBody_, this, getScene());
+    // A child's onEnter may change the list; walk a snapshot.
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onEnter();
+}
+
+void Node::onExit() {
+    if (!running_) return;
+    running_ = false;
+    pause();
+    if (physicsBody_) physics_hooks::nodeExited(physicsBody_, this);
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids)
+        if (c->parent_ == this) c->onExit();
+}
+
+void Node::cleanup() {
+    auto* d = director();
+    d->getActionManager().removeAllActionsFromTarget(this);
+    d->getScheduler().unscheduleAllForTarget(this);
+    d->getEventDispatcher().removeEventListenersForTarget(this);
+    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+    for (auto& c : kids) c->cleanup();
+}
+
+// --- Scheduling -----------------------------------------------------------------------------
+
+void Node::update(float) {}
+
+void Node::scheduleUpdate(int priority) { director()->getScheduler().scheduleUpdate(this, priority, !running_); }
+void Node::unscheduleUpdate() { director()->getScheduler().unscheduleUpdate(this); }
+bool Node::isUpdateScheduled() const { return director()->getScheduler().isUpdateScheduled(this); }
+
+void Node::schedule(std::function<void(float)> callback, float intervalSec, const std::string& key) {
+    director()->getScheduler().schedule(std::move(callback), this, intervalSec, Scheduler::kForever, intervalSec,
+                                        !running_, key);
+}
+
+void Node::schedule(std::function<void(float)> callback, float intervalSec, unsigned repeats, float delaySec,
+                    const std::string& key) {
+    director()->getScheduler().schedule(std::move(callback), this, intervalSec, repeats, delaySec, !running_, key);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delaySec, const std::string& key) {
+    director()->getScheduler().schedule(std::move(callback), this, 0, 0, delaySec, !running_, key);
+}
+
+void Node::unschedule(const std::string& key) { director()->getScheduler().unschedule(key, this); }
+bool Node::isScheduled(const std::string& key) const { return director()->getScheduler().isScheduled(key, this); }
+
+void Node::unscheduleAllCallbacks() {
+    auto& s = director()->getScheduler();
+    bool hadUpdate = s.isUpdateScheduled(this);
+    s.unscheduleAllForTarget(this);
+    if (hadUpdate) s.scheduleUpdate(this, 0, !running_);
+}
+
+void Node::pause() {
+    auto* d = director();
+    d->getScheduler().pauseTarget(this);
+    d->getActionManager().pauseTarget(this);
+}
+
+void Node::resume() {
+    auto* d = director();
+    d->getScheduler().resumeTarget(this);
+    d->getActionManager().resumeTarget(this);
+}
+
+// --- Actions --------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    assert(action && "runAction(nullptr): the action failed to create");
+    if (!action) return nullptr;
+    director()->getActionManager().addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions() { director()->getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { director()->getActionManager().removeAction(action); }
+void Node::stopActionByTag(int tag) { director()->getActionManager().removeActionByTag(tag, this); }
+void Node::stopAllActionsByTag(int tag) { director()->getActionManager().removeAllActionsByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return director()->getActionManager().getActionByTag(tag, this); }
+size_t Node::getNumberOfRunningActions() const { return director()->getActionManager().numberOfRunningActions(this); }
+
+// --- Physics --------------------------------------------------------------------------------
+
+void Node::setPhysicsBody(PhysicsBody* body) {
+    if (body == physicsBody_) return;
+    if (physicsBody_) {
+        if (running_) physics_hooks::nodeExited(physicsBody_, this);
+        physics_hooks::bodyDetached(physicsBody_, this);
+        physics_hooks::releaseBody(physicsBody_);
+        physicsBody_ = nullptr;
+    }
+    if (body) {
+        physics_hooks::retainBody(body);
+        physicsBody_ = body;
+        physics_hooks::bodyAttached(body, this);
+        if (running_) physics_hooks::nodeEntered(body, this, getScene());
+    }
+}
+
+// --- Drawing --------------------------------------------------------------------------------
+
+void Node::visit(Renderer& renderer, const Affine& parentWorld, uint8_t parentOpacity, bool parentCascades) {
+    if (!visible_) return;
+    const Affine world = parentWorld * getNodeToParentTransform();
+    const uint8_t own = parentCascades ? uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255) : opacity_;
+    sortChildren();
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
+        children_[i]->visit(renderer, world, own, cascadeOpacity_);
+    draw(renderer, world, own);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, own, cascadeOpacity_);
+}
+
+void Node::draw(Renderer&, const Affine&, uint8_t) {}
+
+std::string Node::className() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = (status == 0 && demangled) ? demangled : mangled;
+    std::free(demangled);
+    // Templates keep their arguments; only the leading namespaces go.
+    size_t cut = std::string::npos;
+    size_t angle = name.find('<');
+    size_t search_end = angle == std::string::npos ? name.size() : angle;
+    size_t colons = name.rfind("::", search_end);
+    if (colons != std::string::npos) cut = colons + 2;
+    return cut == std::string::npos ? name : name.substr(cut);
+}
+
+void Node::describe(Json&) const {}
+
+} // namespace eng

@@ -1,0 +1,146 @@
+#include "scene/Scene.h"
+
+#include "director/Director.h"
+#include "render/Renderer.h"
+#include "scene/PhysicsHooks.h"
+#include "scene/Transition.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+Scene* Scene::create() {
+    return createObject(new Scene(), [](Scene* s) { return s->init(); });
+}
+
+Scene* Scene::createWithPhysics() {
+    return createObject(new Scene(), [](Scene* s) { return s->initWithPhysics(); });
+}
+
+Scene::~Scene() {
+    // Bodies leave the world with their nodes; drop the children first so the world outlives them.
+    removeAllChildrenWithCleanup(false);
+    if (world_) physics_hooks::destroyWorld(world_);
+}
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    Director* d = Director::getInstance();
+    setContentSize(d->getDesignResolutionSize());
+    setAnchorPoint({0, 0});
+    return true;
+}
+
+bool Scene::initWithPhysics() {
+    if (!init()) return false;
+    world_ = physics_hooks::createWorld(this);
+    return true;
+}
+
+std::string Scene::displayName() const {
+    std::string own = className();
+    if (own == "Scene" && !getChildren().empty()) return getChildren().front()->className();
+    return own;
+}
+
+void Scene::stepPhysics(float dt) {
+    if (world_) physics_hooks::stepWorld(world_, dt);
+}
+
+void Scene::render(Renderer& renderer) {
+    visit(renderer, Affine::identity(), 255, true);
+    if (world_ && Director::getInstance()->isPhysicsDebugDraw()) physics_hooks::drawDebug(world_, renderer);
+}
+
+Layer* Layer::create() {
+    return createObject(new Layer(), [](Layer* l) { return l->init(); });
+}
+
+bool Layer::init() {
+    if (!Node::init()) return false;
+    setContentSize(Director::getInstance()->getDesignResolutionSize());
+    return true;
+}
+
+// --- TransitionFade -------------------------------------------------------------------------
+
+TransitionFade* TransitionFade::create(float durationSec, Scene* in, Scene* out, Color3B color) {
+    if (!in) return nullptr;
+    auto* t = new TransitionFade();
+    if (!t->Scene::init()) {
+        delete t;
+        return nullptr;
+    }
+    t->in_ = in;
+    in->retain();
+    t->out_ = out;
+    if (out) out->retain();
+    t->duration_ = std::max(0.0f, durationSec);
+    t->color_ = color;
+    t->autorelease();
+    return t;
+}
+
+TransitionFade::~TransitionFade() {
+    if (out_) {
+        if (out_->isRunning()) out_->onExit();
+        out_->release();
+    }
+    if (in_) in_->release();
+}
+
+uint8_t TransitionFade::overlayOpacity() const {
+    if (duration_ <= 0 || finished_) return 0;
+    const float half = duration_ / 2;
+    float t = swapped_ ? 1.0f - std::clamp((elapsed_ - half) / half, 0.0f, 1.0f)
+                       : std::clamp(elapsed_ / half, 0.0f, 1.0f);
+    return uint8_t(std::lround(t * 255.0f));
+}
+
+void TransitionFade::onEnter() {
+    // The outgoing scene is already running; nothing of the incoming one runs before half time.
+    Node::onEnter();
+}
+
+void TransitionFade::onExit() {
+    Node::onExit();
+}
+
+void TransitionFade::swap() {
+    if (swapped_) return;
+    swapped_ = true;
+    if (out_) {
+        out_->onExit();
+        out_->cleanup();
+    }
+    in_->onEnter();
+}
+
+void TransitionFade::advance(float dt) {
+    if (finished_) return;
+    elapsed_ += dt;
+    if (!swapped_ && elapsed_ + Scheduler::kTimeEpsilonSec >= duration_ / 2) swap();
+    if (elapsed_ + Scheduler::kTimeEpsilonSec >= duration_) finished_ = true;
+}
+
+void TransitionFade::finishNow() {
+    swap();
+    elapsed_ = duration_;
+    finished_ = true;
+}
+
+std::string TransitionFade::displayName() const { return "TransitionFade"; }
+
+void TransitionFade::stepPhysics(float dt) {
+    Scene* active = swapped_ ? in_ : out_;
+    if (active) active->stepPhysics(dt);
+}
+
+void TransitionFade::render(Renderer& renderer) {
+    Scene* shown = swapped_ ? in_ : out_;
+    if (shown) shown->render(renderer);
+    renderer.fillFrame({color_.r, color_.g, color_.b, overlayOpacity()});
+}
+
+} // namespace eng

@@ -1,0 +1,250 @@
+#include "ui/Menu.h"
+
+#include "director/Director.h"
+#include "input/EventListener.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteFrame.h"
+
+#include <algorithm>
+
+namespace eng {
+
+// --- MenuItem -------------------------------------------------------------------------------
+
+MenuItem* MenuItem::create(Callback callback) {
+    return createObject(new MenuItem(), [&](MenuItem* m) {
+        m->callback_ = std::move(callback);
+        return m->init();
+    });
+}
+
+bool MenuItem::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+void MenuItem::activate() {
+    if (!enabled_ || !callback_) return;
+    RefPtr<MenuItem> keep(this);  // the action may remove the menu and this item
+    Callback cb = callback_;
+    cb(this);
+}
+
+void MenuItem::selected() { selected_ = true; }
+void MenuItem::unselected() { selected_ = false; }
+void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
+
+void MenuItem::describe(Json& out) const {
+    out.set("enabled", enabled_);
+    out.set("selected", selected_);
+}
+
+// --- MenuItemSprite -------------------------------------------------------------------------
+
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback callback) {
+    return createObject(new MenuItemSprite(), [&](MenuItemSprite* m) {
+        return m->initWithNodes(normal, selected, disabled, std::move(callback));
+    });
+}
+
+bool MenuItemSprite::initWithNodes(Node* normal, Node* selected, Node* disabled, Callback callback) {
+    if (!MenuItem::init() || !normal) return false;
+    callback_ = std::move(callback);
+    normal_ = normal;
+    selectedImage_ = selected;
+    disabled_ = disabled;
+    for (Node* n : {normal_, selectedImage_, disabled_})
+        if (n) {
+            n->setAnchorPoint({0, 0});
+            n->setPosition(0, 0);
+            addChild(n);
+        }
+    setContentSize(normal_->getContentSize());
+    updateLooks();
+    return true;
+}
+
+void MenuItemSprite::updateLooks() {
+    Node* shown = normal_;
+    if (!enabled_ && disabled_) shown = disabled_;
+    else if (enabled_ && selected_ && selectedImage_) shown = selectedImage_;
+    for (Node* n : {normal_, selectedImage_, disabled_})
+        if (n) n->setVisible(n == shown);
+}
+
+void MenuItemSprite::selected() {
+    MenuItem::selected();
+    updateLooks();
+}
+
+void MenuItemSprite::unselected() {
+    MenuItem::unselected();
+    updateLooks();
+}
+
+void MenuItemSprite::setEnabled(bool enabled) {
+    MenuItem::setEnabled(enabled);
+    updateLooks();
+}
+
+void MenuItemSprite::describe(Json& out) const {
+    MenuItem::describe(out);
+    // The look on screen tells a tester which image the item shows now.
+    for (Node* n : {normal_, selectedImage_, disabled_})
+        if (n && n->isVisible()) {
+            Json look = Json::object();
+            n->describe(look);
+            if (look.has("texture")) out.set("texture", look["texture"]);
+            if (look.has("rect")) out.set("rect", look["rect"]);
+        }
+}
+
+// --- MenuItemImage --------------------------------------------------------------------------
+
+MenuItemImage* MenuItemImage::create(const std::string& normalPath, const std::string& selectedPath,
+                                     Callback callback) {
+    return create(normalPath, selectedPath, std::string(), std::move(callback));
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normalPath, const std::string& selectedPath,
+                                     const std::string& disabledPath, Callback callback) {
+    Sprite* normal = Sprite::create(normalPath);
+    if (!normal) return nullptr;
+    Sprite* selected = selectedPath.empty() ? nullptr : Sprite::create(selectedPath);
+    Sprite* disabled = disabledPath.empty() ? nullptr : Sprite::create(disabledPath);
+    return createObject(new MenuItemImage(), [&](MenuItemImage* m) {
+        return m->initWithNodes(normal, selected, disabled, std::move(callback));
+    });
+}
+
+MenuItemImage* MenuItemImage::createWithFrames(SpriteFrame* normal, SpriteFrame* selected, SpriteFrame* disabled,
+                                               Callback callback) {
+    Sprite* n = normal ? Sprite::createWithSpriteFrame(normal) : nullptr;
+    if (!n) return nullptr;
+    Sprite* s = selected ? Sprite::createWithSpriteFrame(selected) : nullptr;
+    Sprite* d = disabled ? Sprite::createWithSpriteFrame(disabled) : nullptr;
+    return createObject(new MenuItemImage(), [&](MenuItemImage* m) {
+        return m->initWithNodes(n, s, d, std::move(callback));
+    });
+}
+
+// --- MenuItemLabel --------------------------------------------------------------------------
+
+MenuItemLabel* MenuItemLabel::create(Node* label, Callback callback) {
+    return createObject(new MenuItemLabel(), [&](MenuItemLabel* m) {
+        if (!m->MenuItem::init() || !label) return false;
+        m->callback_ = std::move(callback);
+        m->label_ = label;
+        label->setAnchorPoint({0, 0});
+        label->setPosition(0, 0);
+        m->addChild(label);
+        m->setContentSize(label->getContentSize());
+        return true;
+    });
+}
+
+// --- Menu -----------------------------------------------------------------------------------
+
+Menu* Menu::create() {
+    return createObject(new Menu(), [](Menu* m) { return m->init(); });
+}
+
+Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
+    Menu* m = create();
+    if (m)
+        for (MenuItem* i : items)
+            if (i) m->addChild(i);
+    return m;
+}
+
+Menu::~Menu() {
+    if (listener_) {
+        Director::getInstance()->getEventDispatcher().removeEventListener(listener_);
+        listener_->release();
+    }
+}
+
+bool Menu::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint({0, 0});
+    listener_ = TouchListener::create();
+    listener_->retain();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
+    listener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
+    listener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
+    listener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
+    return true;
+}
+
+void Menu::onEnter() {
+    Node::onEnter();
+    if (!listener_->isRegistered())
+        Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+void Menu::onExit() {
+    if (pressed_) pressed_->unselected();
+    pressed_ = nullptr;
+    Director::getInstance()->getEventDispatcher().removeEventListener(listener_);
+    Node::onExit();
+}
+
+bool Menu::inside(MenuItem* item, Touch* touch) const {
+    const Vec2 local = item->convertToNodeSpace(touch->getLocation());
+    const Size& s = item->getContentSize();
+    return Rect(0, 0, s.width, s.height).contains(local);
+}
+
+MenuItem* Menu::itemForTouch(Touch* touch) const {
+    const auto& kids = getChildren();
+    // Front-most first: children are drawn in order, so walk them backwards.
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(*it);
+        if (item && item->isVisible() && item->isEnabled() && inside(item, touch)) return item;
+    }
+    return nullptr;
+}
+
+bool Menu::onTouchBegan(Touch* touch) {
+    if (!enabled_ || pressed_) return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    sortChildren();
+    pressed_ = itemForTouch(touch);
+    if (!pressed_) return false;
+    pressed_->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch) {
+    if (!pressed_) return;
+    bool in = inside(pressed_, touch);
+    if (in && !pressed_->isSelected()) pressed_->selected();
+    else if (!in && pressed_->isSelected()) pressed_->unselected();
+}
+
+void Menu::onTouchEnded(Touch* touch) {
+    MenuItem* item = pressed_;
+    pressed_ = nullptr;
+    if (!item) return;
+    RefPtr<MenuItem> keepItem(item);
+    RefPtr<Menu> keepMenu(this);
+    const bool fire = inside(item, touch) && item->getParent() == this;
+    item->unselected();
+    if (fire) item->activate();
+}
+
+void Menu::childrenChanged() {
+    // A pressed item removed mid-touch must not be touched again.
+    if (pressed_ && std::find(getChildren().begin(), getChildren().end(), pressed_) == getChildren().end())
+        pressed_ = nullptr;
+}
+
+void Menu::onTouchCancelled(Touch*) {
+    if (pressed_) pressed_->unselected();
+    pressed_ = nullptr;
+}
+
+} // namespace eng
