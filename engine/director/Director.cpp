@@ -92,7 +92,7 @@ void Director::mainLoop(float dt) {
     scheduler_.update(dt);
     if (transition) transition->advance(dt);
     if (runningScene_) runningScene_->stepPhysics(dt);
-    if (renderer_) drawScene();
+    if (renderer_ && drawEveryFrame_) drawScene();
 
     if (transition && transition->isFinished() && runningScene_ == transition) {
         Scene* in = transition->getInScene();

@@ -68,6 +68,8 @@ public:
     void mainLoop(float dt);
     /// Draws the running scene (and a transition) without advancing time.
     void drawScene();
+    /// Whether mainLoop draws each frame (the headless host draws only for screenshots).
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     uint64_t getTotalFrames() const { return totalFrames_; }
 
     // --- Scenes ---------------------------------------------------------------------------
@@ -114,6 +116,7 @@ private:
     bool animating_ = true;
     uint64_t totalFrames_ = 0;
     bool physicsDebugDraw_ = false;
+    bool drawEveryFrame_ = true;
 
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;

@@ -1,0 +1,29 @@
+#pragma once
+// The application entry object a host starts: the host calls it at the four moments of
+// the application's life. The game supplies one; the hosts own the window or offscreen
+// surface and deliver the moments.
+
+namespace eng {
+
+// Colour and depth bits the host should ask for when it makes the drawing context.
+struct ContextAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    /// Just before the drawing context is created: the attributes to ask for.
+    virtual ContextAttributes contextAttributes() const { return {}; }
+    /// The host has set up the director and its renderer; build and run the first scene.
+    virtual bool applicationDidFinishLaunching() = 0;
+    /// The application went to the background (window minimised, focus lost).
+    virtual void applicationDidEnterBackground() = 0;
+    /// The application came back to the foreground.
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+/// Made by the program linked into a host: the game's entry object.
+Application* createApplication();
+
+} // namespace eng

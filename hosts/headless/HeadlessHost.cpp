@@ -1,0 +1,219 @@
+#include "HeadlessHost.h"
+
+#include "app/Application.h"
+#include "automation/Automation.h"
+#include "base/EventLog.h"
+#include "director/Director.h"
+#include "render/Renderer.h"
+#include "scene/Scene.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+namespace {
+// A step command larger than this is refused: an hour of game time is enough for any test.
+constexpr double kMaxStepFrames = 60.0 * 60 * 60;
+// Frames larger than this are refused (the surface is allocated in memory).
+constexpr int kMaxFrameSide = 8192;
+
+eng::Json ok() {
+    eng::Json j = eng::Json::object();
+    j.set("ok", true);
+    return j;
+}
+
+eng::Json error(const std::string& why) {
+    eng::Json j = eng::Json::object();
+    j.set("ok", false);
+    j.set("error", why);
+    return j;
+}
+
+bool parseSize(const char* text, int& w, int& h) {
+    char* end = nullptr;
+    long a = std::strtol(text, &end, 10);
+    if (!end || (*end != 'x' && *end != 'X')) return false;
+    long b = std::strtol(end + 1, &end, 10);
+    if (!end || *end != '\0' || a <= 0 || b <= 0 || a > kMaxFrameSide || b > kMaxFrameSide) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+} // namespace
+
+bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& err) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--frame") {
+            const char* v = value();
+            if (!v || !parseSize(v, out.frameWidth, out.frameHeight)) {
+                err = "--frame needs WIDTHxHEIGHT in pixels, for example 1080x1920";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            const char* v = value();
+            char* end = nullptr;
+            if (!v || (out.seed = std::strtol(v, &end, 10), *end != '\0')) {
+                err = "--seed needs an integer";
+                return false;
+            }
+        } else if (arg == "--assets") {
+            const char* v = value();
+            if (!v) {
+                err = "--assets needs a folder";
+                return false;
+            }
+            out.assetRoot = v;
+        } else if (arg == "--physics-debug") {
+            out.physicsDebug = true;
+        } else {
+            err = "unknown option " + arg + " (options: --frame WxH, --seed N, --assets DIR, --physics-debug)";
+            return false;
+        }
+    }
+    return true;
+}
+
+HeadlessHost::HeadlessHost(const HeadlessOptions& options, std::unique_ptr<eng::Application> app)
+    : options_(options), app_(std::move(app)) {}
+
+HeadlessHost::~HeadlessHost() {
+    eng::Director::destroyInstance();
+    app_.reset();
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool HeadlessHost::start() {
+    if (started_) return true;
+    srand48(options_.seed);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, options_.frameWidth, options_.frameHeight, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) return false;
+    sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdlRenderer_) return false;
+    renderer_ = std::make_unique<eng::Renderer>(sdlRenderer_);
+
+    eng::EventLog::shared().setRecording(true);
+    auto* d = eng::Director::getInstance();
+    d->getAssets().setRoot(options_.assetRoot);
+    d->setRenderer(renderer_.get());
+    d->setFrameSize({float(options_.frameWidth), float(options_.frameHeight)});
+    d->setDrawEveryFrame(false);
+    d->setPhysicsDebugDraw(options_.physicsDebug);
+    started_ = app_ && app_->applicationDidFinishLaunching();
+    return started_;
+}
+
+std::string HeadlessHost::handleLine(const std::string& line, bool& quit) {
+    quit = false;
+    std::string why;
+    auto command = eng::Json::parse(line, &why);
+    if (!command) return error("malformed JSON: " + why).dump();
+    return handle(*command, quit).dump();
+}
+
+eng::Json HeadlessHost::handle(const eng::Json& command, bool& quit) {
+    quit = false;
+    if (!command.isObject()) return error("a command is a JSON object with a \"cmd\"");
+    const std::string& cmd = command["cmd"].asString();
+    if (cmd == "step") return step(command);
+    if (cmd == "touch") return touch(command);
+    if (cmd == "tree") {
+        eng::Json r = ok();
+        r.set("nodes", eng::automation::describeTree(eng::Director::getInstance()->getRunningScene()));
+        return r;
+    }
+    if (cmd == "state") return state();
+    if (cmd == "events") {
+        eng::Json list = eng::Json::array();
+        for (auto& e : eng::EventLog::shared().take()) list.push(std::move(e));
+        eng::Json r = ok();
+        r.set("events", std::move(list));
+        return r;
+    }
+    if (cmd == "screenshot") {
+        const std::string& path = command["path"].asString();
+        if (path.empty()) return error("screenshot needs a \"path\"");
+        if (!screenshot(path)) return error("cannot write " + path);
+        return ok();
+    }
+    if (cmd == "lifecycle") return lifecycle(command);
+    if (cmd == "quit") {
+        quit = true;
+        return ok();
+    }
+    if (auto handler = eng::automation::commandHandler(cmd)) return handler(command);
+    if (cmd.empty()) return error("missing \"cmd\"");
+    return error("unknown command " + cmd);
+}
+
+eng::Json HeadlessHost::step(const eng::Json& command) {
+    const eng::Json& n = command["frames"];
+    double frames = n.isNull() ? 1 : n.asNumber(-1);
+    if (!n.isNull() && !n.isNumber()) frames = -1;
+    if (frames < 0 || frames > kMaxStepFrames || std::floor(frames) != frames)
+        return error("\"frames\" must be a whole number from 0 to 216000");
+    auto* d = eng::Director::getInstance();
+    for (long i = 0; i < long(frames); ++i) {
+        d->mainLoop(kHeadlessFrameSec);
+        ++frame_;
+    }
+    eng::Json r = ok();
+    r.set("frame", int64_t(frame_));
+    return r;
+}
+
+eng::Json HeadlessHost::touch(const eng::Json& command) {
+    const std::string& phase = command["phase"].asString();
+    eng::EventDispatcher::TouchPhase p;
+    if (phase == "began") p = eng::EventDispatcher::TouchPhase::Began;
+    else if (phase == "moved") p = eng::EventDispatcher::TouchPhase::Moved;
+    else if (phase == "ended") p = eng::EventDispatcher::TouchPhase::Ended;
+    else if (phase == "cancelled") p = eng::EventDispatcher::TouchPhase::Cancelled;
+    else return error("\"phase\" must be began, moved, ended or cancelled");
+    if (!command["x"].isNumber() || !command["y"].isNumber()) return error("touch needs numbers \"x\" and \"y\"");
+    const float x = float(command["x"].asNumber()), y = float(command["y"].asNumber());
+    if (!std::isfinite(x) || !std::isfinite(y)) return error("touch coordinates must be finite");
+    eng::Director::getInstance()->handleTouch(p, 0, {x, y});
+    return ok();
+}
+
+eng::Json HeadlessHost::state() {
+    auto* d = eng::Director::getInstance();
+    eng::Json r = ok();
+    eng::Scene* scene = d->getCurrentScene();
+    r.set("scene", scene ? eng::Json(scene->displayName()) : eng::Json(nullptr));
+    r.set("frame", int64_t(frame_));
+    r.set("animating", d->isAnimating());
+    r.set("transition", d->getRunningScene() != d->getCurrentScene());
+    eng::automation::fillState(r);
+    return r;
+}
+
+eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
+    const std::string& to = command["to"].asString();
+    if (!app_) return error("no application");
+    if (to == "background") app_->applicationDidEnterBackground();
+    else if (to == "foreground") app_->applicationWillEnterForeground();
+    else return error("\"to\" must be background or foreground");
+    return ok();
+}
+
+bool HeadlessHost::screenshot(const std::string& path) {
+    if (!surface_) return false;
+    eng::Director::getInstance()->drawScene();
+    SDL_RenderFlush(sdlRenderer_);
+    return IMG_SavePNG(surface_, path.c_str()) == 0;
+}
+
+} // namespace host

@@ -1,0 +1,41 @@
+// pralvio-headless: the game without a window, driven by one JSON command per line on stdin,
+// answering one JSON line per command on stdout (see docs/automation-protocol.md).
+
+#include "HeadlessHost.h"
+
+#include "app/Application.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+int main(int argc, char** argv) {
+    host::HeadlessOptions options;
+    std::string error;
+    if (!host::parseHeadlessOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "pralvio-headless: %s\n", error.c_str());
+        return 2;
+    }
+#ifdef PRALVIO_DEFAULT_ASSETS
+    if (options.assetRoot.empty()) options.assetRoot = PRALVIO_DEFAULT_ASSETS;
+#endif
+    // No audio device and no window here, whatever the machine has.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    host::HeadlessHost hostApp(options, std::unique_ptr<eng::Application>(eng::createApplication()));
+    if (!hostApp.start()) {
+        std::fprintf(stderr, "pralvio-headless: the application failed to start\n");
+        return 1;
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.empty()) continue;
+        bool quit = false;
+        std::cout << hostApp.handleLine(line, quit) << '\n' << std::flush;
+        if (quit) break;
+    }
+    return 0;
+}
