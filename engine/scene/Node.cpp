@@ -30,13 +30,19 @@ Node* Node::create() {
     return createObject(new Node(), [](Node* n) { return n->init(); });
 }
 
-Node::~Node() {
+void Node::dropChildren() {
     // Children never outlive the parent's reference unless someone else keeps them.
-    for (Node* child : children_) {
+    std::vector<Node*> kids;
+    kids.swap(children_);
+    for (Node* child : kids) {
         child->parent_ = nullptr;
         child->release();
     }
-    children_.clear();
+    ++sGraphVersion;
+}
+
+Node::~Node() {
+    dropChildren();
     if (physicsBody_) {
         physics_hooks::bodyDetached(physicsBody_, this);
         physics_hooks::releaseBody(physicsBody_);

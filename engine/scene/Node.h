@@ -173,6 +173,8 @@ protected:
     void markTransformDirty();
     /// Called on a node whose child list changed; subclasses may react (menus).
     virtual void childrenChanged() {}
+    /// Releases every child without exit callbacks; for destructors, which cannot keep themselves alive.
+    void dropChildren();
 
 private:
     void insertChild(Node* child, int z, int tag);

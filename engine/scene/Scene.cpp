@@ -20,7 +20,7 @@ Scene* Scene::createWithPhysics() {
 
 Scene::~Scene() {
     // Bodies leave the world with their nodes; drop the children first so the world outlives them.
-    removeAllChildrenWithCleanup(false);
+    dropChildren();
     if (world_) physics_hooks::destroyWorld(world_);
 }
 

@@ -1,0 +1,41 @@
+# Shared by scripts/play and scripts/test: install what a fresh Debian 12 machine lacks,
+# then configure and build. Sourced, not run.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${PRALVIO_BUILD_DIR:-$ROOT/build}"
+
+# Packages the build needs; each tool adds its own in scripts/apt-packages.txt.
+BASE_PACKAGES=(build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libchipmunk-dev libpugixml-dev libcairo2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev)
+
+ensure_packages() {
+  local wanted=("${BASE_PACKAGES[@]}") missing=() p
+  if [ -f "$ROOT/scripts/apt-packages.txt" ]; then
+    while read -r p; do
+      p="${p%%#*}"; p="${p// /}"
+      [ -n "$p" ] && wanted+=("$p")
+    done < "$ROOT/scripts/apt-packages.txt"
+  fi
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  else
+    echo "Some packages are missing. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+# configure_and_build BUILD_DIR [extra cmake arguments...]
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir"
+}

@@ -1,0 +1,222 @@
+// The automation protocol as testers use it: one JSON command per line, one reply each,
+// bad input answered with an error while the host goes on. Most cases drive the host
+// in-process with a small application; one runs the real program over a pipe.
+
+#include "HeadlessHost.h"
+
+#include "app/Application.h"
+#include "base/EventLog.h"
+#include "director/Director.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "ui/Menu.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A button in the middle of the design area that counts taps, on a one-colour background.
+class TapApp : public eng::Application {
+public:
+    int taps = 0;
+    int backgrounds = 0, foregrounds = 0;
+
+    bool applicationDidFinishLaunching() override {
+        auto* d = eng::Director::getInstance();
+        d->setDesignResolutionSize({480, 320});
+        auto* scene = eng::Scene::create();
+        auto* layer = eng::Layer::create();
+        scene->addChild(layer);
+        if (auto* bg = eng::Sprite::create("bg.png")) {
+            bg->setPosition(240, 160);
+            layer->addChild(bg);
+        }
+        auto* item = eng::MenuItemImage::create("button.png", "button.png", [this](eng::Ref*) { ++taps; });
+        item->setPosition(240, 160);
+        item->setTag(7);
+        layer->addChild(eng::Menu::createWithItems({item}), 1);
+        d->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        ++backgrounds;
+        eng::Director::getInstance()->stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        ++foregrounds;
+        eng::Director::getInstance()->startAnimation();
+    }
+};
+
+void writePng(const fs::path& path, int w, int h, Uint32 argb) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, argb);
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+class HeadlessProtocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("pralvio-proto-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        writePng(dir / "bg.png", 480, 320, 0xff2a9d4a);
+        writePng(dir / "button.png", 80, 40, 0xffffc000);
+        host::HeadlessOptions options;
+        options.assetRoot = dir.string();
+        auto owned = std::make_unique<TapApp>();
+        app = owned.get();
+        headless = std::make_unique<host::HeadlessHost>(options, std::move(owned));
+        ASSERT_TRUE(headless->start());
+        eng::EventLog::shared().clear();
+    }
+    void TearDown() override {
+        headless.reset();
+        eng::EventLog::shared().setRecording(false);
+        fs::remove_all(dir);
+    }
+    eng::Json send(const std::string& line) {
+        bool quit = false;
+        auto reply = eng::Json::parse(headless->handleLine(line, quit));
+        EXPECT_TRUE(reply.has_value()) << "reply to " << line << " is not JSON";
+        return reply.value_or(eng::Json());
+    }
+
+    fs::path dir;
+    TapApp* app = nullptr;
+    std::unique_ptr<host::HeadlessHost> headless;
+};
+
+TEST_F(HeadlessProtocol, BadLinesGetAnErrorAndTheHostGoesOn) {
+    const char* bad[] = {
+        "not json", "{\"cmd\":", "[1,2,3]", "{}", "{\"cmd\":\"fly\"}", "{\"cmd\":\"step\",\"frames\":-1}",
+        "{\"cmd\":\"step\",\"frames\":\"ten\"}", "{\"cmd\":\"step\",\"frames\":1.5}",
+        "{\"cmd\":\"touch\",\"phase\":\"pressed\",\"x\":1,\"y\":1}", "{\"cmd\":\"touch\",\"phase\":\"began\"}",
+        "{\"cmd\":\"screenshot\"}", "{\"cmd\":\"lifecycle\",\"to\":\"sideways\"}",
+        std::string(200, '[').c_str(),
+    };
+    for (const char* line : bad) {
+        eng::Json r = send(line);
+        EXPECT_FALSE(r["ok"].asBool(true)) << line;
+        EXPECT_FALSE(r["error"].asString().empty()) << line;
+    }
+    EXPECT_EQ(send(R"({"cmd":"step","frames":2})")["frame"].asNumber(), 2);
+}
+
+TEST_F(HeadlessProtocol, StepCountsEveryFrameSinceStart) {
+    EXPECT_EQ(send(R"({"cmd":"step","frames":5})")["frame"].asNumber(), 5);
+    EXPECT_EQ(send(R"({"cmd":"step","frames":0})")["frame"].asNumber(), 5);
+    EXPECT_EQ(send(R"({"cmd":"step"})")["frame"].asNumber(), 6);
+}
+
+TEST_F(HeadlessProtocol, TreeListsNodesWithWorldBoxesAndMenuItemState) {
+    send(R"({"cmd":"step","frames":1})");
+    eng::Json nodes = send(R"({"cmd":"tree"})")["nodes"];
+    ASSERT_GE(nodes.size(), 5u);
+    EXPECT_EQ(nodes[0]["class"].asString(), "Scene");
+    EXPECT_EQ(nodes[0]["parent"].asNumber(), -1);
+    const eng::Json* item = nullptr;
+    for (auto& n : nodes.items())
+        if (n["class"].asString() == "MenuItemImage") item = &n;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ((*item)["tag"].asNumber(), 7);
+    EXPECT_TRUE((*item)["enabled"].asBool());
+    EXPECT_FALSE((*item)["selected"].asBool());
+    EXPECT_EQ((*item)["texture"].asString(), "button.png");
+    // The button is 80 x 40 px at content scale 1, centred at (240, 160).
+    const eng::Json& box = (*item)["box"];
+    EXPECT_FLOAT_EQ(float(box[0].asNumber()), 200);
+    EXPECT_FLOAT_EQ(float(box[1].asNumber()), 140);
+    EXPECT_FLOAT_EQ(float(box[2].asNumber()), 80);
+    EXPECT_FLOAT_EQ(float(box[3].asNumber()), 40);
+}
+
+TEST_F(HeadlessProtocol, TouchesInWorldPointsPressAndReleaseTheButton) {
+    send(R"({"cmd":"step","frames":1})");
+    send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
+    send(R"({"cmd":"touch","phase":"ended","x":245,"y":162})");
+    // Off the button: nothing claims it.
+    send(R"({"cmd":"touch","phase":"began","x":20,"y":20})");
+    send(R"({"cmd":"touch","phase":"ended","x":20,"y":20})");
+    EXPECT_EQ(app->taps, 1);
+}
+
+TEST_F(HeadlessProtocol, EventsAreHandedOutOnceInOrder) {
+    eng::log("first");
+    eng::logWarning("second %d", 2);
+    eng::Json events = send(R"({"cmd":"events"})")["events"];
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["text"].asString(), "first");
+    EXPECT_EQ(events[1]["level"].asString(), "warning");
+    EXPECT_EQ(events[1]["text"].asString(), "second 2");
+    EXPECT_EQ(send(R"({"cmd":"events"})")["events"].size(), 0u);
+}
+
+TEST_F(HeadlessProtocol, BackgroundStopsFramesAndForegroundResumesThem) {
+    send(R"({"cmd":"step","frames":3})");
+    send(R"({"cmd":"lifecycle","to":"background"})");
+    EXPECT_FALSE(send(R"({"cmd":"state"})")["animating"].asBool(true));
+    const uint64_t before = eng::Director::getInstance()->getTotalFrames();
+    send(R"({"cmd":"step","frames":10})");
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), before);
+    send(R"({"cmd":"lifecycle","to":"foreground"})");
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), before + 1);
+    EXPECT_EQ(app->backgrounds, 1);
+    EXPECT_EQ(app->foregrounds, 1);
+}
+
+TEST_F(HeadlessProtocol, ScreenshotWritesThePixelsOfTheFrame) {
+    send(R"({"cmd":"step","frames":1})");
+    const fs::path shot = dir / "shot.png";
+    EXPECT_TRUE(send(R"({"cmd":"screenshot","path":")" + shot.string() + R"("})")["ok"].asBool());
+    SDL_Surface* s = IMG_Load(shot.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 1080);
+    EXPECT_EQ(s->h, 1920);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    auto pixel = [&](int x, int y) { return static_cast<Uint32*>(argb->pixels)[y * argb->pitch / 4 + x]; };
+    // The centre shows the button, a corner the green background (scaled 6x into the frame).
+    EXPECT_EQ(pixel(540, 960) & 0xffffff, 0xffc000u);
+    EXPECT_EQ(pixel(10, 10) & 0xffffff, 0x2a9d4au);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(s);
+}
+
+TEST(HeadlessProgram, SpeaksOneJsonLinePerCommandOverPipes) {
+    const fs::path in = fs::temp_directory_path() / ("pralvio-pipe-" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream f(in);
+        f << "{\"cmd\":\"step\",\"frames\":2}\n"
+          << "garbage\n"
+          << "\n"
+          << "{\"cmd\":\"state\"}\n"
+          << "{\"cmd\":\"quit\"}\n"
+          << "{\"cmd\":\"step\",\"frames\":1}\n";
+    }
+    const std::string command = std::string(PRALVIO_HEADLESS_BIN) + " --frame 540x960 --seed 3 < " + in.string() +
+                                " 2>/dev/null";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::vector<std::string> lines;
+    char buf[65536];
+    while (std::fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
+    EXPECT_EQ(::pclose(p), 0);
+    fs::remove(in);
+    ASSERT_EQ(lines.size(), 4u) << "one reply per command, nothing after quit";
+    EXPECT_EQ(eng::Json::parse(lines[0])->operator[]("frame").asNumber(), 2);
+    EXPECT_FALSE(eng::Json::parse(lines[1])->operator[]("ok").asBool(true));
+    EXPECT_TRUE(eng::Json::parse(lines[2])->operator[]("ok").asBool());
+    EXPECT_TRUE(eng::Json::parse(lines[3])->operator[]("ok").asBool());
+}
+
+} // namespace
