@@ -1,0 +1,155 @@
+#include "Pack.h"
+
+#include "Particles.h"
+#include "Sounds.h"
+#include "Wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace pralvio::packgen {
+
+namespace {
+
+// Full scale is 1; anything louder than this is treated as clipping.
+constexpr float kClipLevel = 0.95f;
+// Quieter than this at its loudest, a sound is as good as missing.
+constexpr float kSilentLevel = 0.1f;
+// A one-shot must start and end this close to silence (about -54 dBFS) or it clicks.
+constexpr float kEdgeLevel = 0.002f;
+// A loop's seam (last frame -> first frame) must look like an ordinary moment of the sound around it: its
+// step may be no larger than this share of the steps within kSeamNeighbourhoodSec on either side, and its
+// change of slope no larger than the largest one there. A hard edit stands out far beyond that.
+constexpr double kSeamNeighbourhoodSec = 0.005;
+constexpr double kSeamQuantile = 0.9;
+// Steps smaller than this (-60 dBFS) cannot be heard as a click wherever they are.
+constexpr double kInaudibleStep = 0.001;
+
+struct SeamReport {
+    double jump = 0, jumpLimit = 0, bend = 0, bendLimit = 0;
+    bool smooth = true, startsAtZero = true;
+};
+
+double quantile(std::vector<double> v, double q) {
+    const auto k = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+SeamReport seamOf(const std::vector<float>& x) {
+    SeamReport r;
+    const long n = static_cast<long>(x.size());
+    auto at = [&](long i) { return static_cast<double>(x[static_cast<std::size_t>(((i % n) + n) % n)]); };
+    auto step = [&](long i) { return std::fabs(at(i) - at(i - 1)); };
+    auto bend = [&](long i) { return std::fabs(at(i + 1) - 2.0 * at(i) + at(i - 1)); };
+    r.jump = step(0);
+    r.bend = std::max(bend(0), bend(-1));
+    std::vector<double> steps, bends;
+    const long reach = static_cast<long>(kSeamNeighbourhoodSec * kSampleRate);
+    for (long d = 2; d <= reach; ++d)
+        for (long i : {d, -d}) {
+            steps.push_back(step(i));
+            bends.push_back(bend(i));
+        }
+    r.jumpLimit = std::max(kInaudibleStep, quantile(steps, kSeamQuantile));
+    r.bendLimit = std::max(kInaudibleStep, *std::max_element(bends.begin(), bends.end()));
+    r.smooth = r.jump <= r.jumpLimit && r.bend <= r.bendLimit;
+    r.startsAtZero = std::fabs(x[0]) <= kEdgeLevel;
+    return r;
+}
+
+bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail) {
+    const SoundRecipe* recipe = findRecipe(soundStem(e.pack));
+    if (!recipe) {
+        detail = "no recipe for " + e.pack;
+        return false;
+    }
+    WavInfo wav;
+    if (!readWav(file.string(), wav, detail)) return false;
+    char buf[256];
+    const float peak = wav.audio.peak();
+    const double seconds = static_cast<double>(wav.audio.frames()) / kSampleRate;
+    std::snprintf(buf, sizeof buf, "%d ch %6.2f s peak %.3f", wav.channels, seconds, static_cast<double>(peak));
+    detail = buf;
+    bool ok = true;
+    auto fail = [&](const std::string& why) {
+        detail += "  FAIL: " + why;
+        ok = false;
+    };
+    if (wav.sampleRate != kSampleRate) fail("sample rate " + std::to_string(wav.sampleRate));
+    if (wav.channels != recipe->channels) fail("expected " + std::to_string(recipe->channels) + " channels");
+    if (wav.audio.frames() != recipe->frames)
+        fail("expected " + std::to_string(recipe->frames) + " frames, found " + std::to_string(wav.audio.frames()));
+    if (peak >= kClipLevel) fail("clips");
+    if (peak < kSilentLevel) fail("nearly silent");
+    if (!ok) return false;
+    for (const auto& ch : wav.audio.channels) {
+        if (recipe->loops) {
+            const SeamReport s = seamOf(ch);
+            std::snprintf(buf, sizeof buf, "  seam step %.4f (limit %.4f) bend %.4f (limit %.4f) start %.4f", s.jump,
+                          s.jumpLimit, s.bend, s.bendLimit, static_cast<double>(ch[0]));
+            detail += buf;
+            if (!s.smooth) fail("the loop clicks at its seam");
+            if (!s.startsAtZero) fail("the loop does not start at a zero crossing");
+        } else if (std::fabs(ch.front()) > kEdgeLevel || std::fabs(ch.back()) > kEdgeLevel) {
+            fail("does not start and end in silence");
+        }
+    }
+    return ok;
+}
+
+bool checkFont(const fs::path& file, const PackEntry& e, std::string& detail) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) {
+        detail = "missing";
+        return false;
+    }
+    char magic[4] = {};
+    f.read(magic, 4);
+    const bool sfnt = std::memcmp(magic, "OTTO", 4) == 0 || std::memcmp(magic, "\0\1\0\0", 4) == 0 ||
+                      std::memcmp(magic, "true", 4) == 0;
+    if (!sfnt) {
+        detail = "not a TrueType or OpenType font";
+        return false;
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    detail = std::to_string(size) + " bytes";
+    if (fs::exists(e.source, ec) && fs::file_size(e.source, ec) != size) {
+        detail += "  FAIL: differs in size from " + e.source;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int checkPack(const std::string& dir, const std::vector<PackEntry>& entries) {
+    int passed = 0, failed = 0;
+    for (const PackEntry& e : entries) {
+        if (e.kind == "image") continue;
+        const fs::path file = fs::path(dir) / e.pack;
+        std::string detail;
+        bool ok = false;
+        if (e.kind == "sound" || e.kind == "music") {
+            ok = checkSound(file, e, detail);
+        } else if (e.kind == "font") {
+            ok = checkFont(file, e, detail);
+        } else if (e.kind == "particles") {
+            ok = checkParticleFile(file.string(), detail);
+            if (ok) detail = "property list ok";
+        }
+        std::printf("%s %-32s %s\n", ok ? "ok  " : "FAIL", e.pack.c_str(), detail.c_str());
+        ++(ok ? passed : failed);
+    }
+    std::printf("check: %d passed, %d failed\n", passed, failed);
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
+
+}  // namespace pralvio::packgen
