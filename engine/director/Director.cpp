@@ -114,9 +114,10 @@ void Director::drawScene() {
 // --- Scenes ---------------------------------------------------------------------------------
 
 Scene* Director::getCurrentScene() const {
-    if (nextScene_) return nextScene_;
-    if (auto* t = dynamic_cast<TransitionFade*>(runningScene_)) return t->getInScene();
-    return runningScene_;
+    // A fade waiting for the next frame counts as started: the game is on its incoming scene.
+    Scene* scene = nextScene_ ? nextScene_ : runningScene_;
+    if (auto* t = dynamic_cast<TransitionFade*>(scene)) return t->getInScene();
+    return scene;
 }
 
 void Director::setRunningScene(Scene* scene) {

@@ -20,6 +20,8 @@ uint64_t Node::sArrivalCounter = 0;
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+// Rotations up to this many quarter turns (either way) are recognised as whole quarter turns.
+constexpr float kExactQuarterLimit = 1e6f;
 
 Director* director() { return Director::getInstance(); }
 } // namespace
@@ -110,8 +112,21 @@ void Node::setRotation(float degrees) {
 Affine Node::getNodeToParentTransform() const {
     if (transformDirty_) {
         // Clockwise rotation in a y-up space is a negative mathematical angle.
-        const float r = -rotation_ * kDegToRad;
-        const float c = std::cos(r), s = std::sin(r);
+        float c, s;
+        const float quarters = rotation_ / 90.0f;
+        if (quarters == std::floor(quarters) && std::fabs(quarters) < kExactQuarterLimit) {
+            // Whole quarter turns get exact sines, so upright and upside-down nodes stay
+            // axis-aligned and keep the renderer's fast path.
+            static constexpr float kCos[4] = {1, 0, -1, 0};
+            static constexpr float kSin[4] = {0, -1, 0, 1};
+            const int q = ((int(quarters) % 4) + 4) % 4;
+            c = kCos[q];
+            s = kSin[q];
+        } else {
+            const float r = -rotation_ * kDegToRad;
+            c = std::cos(r);
+            s = std::sin(r);
+        }
         const Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
         Affine t;
         t.a = c * scaleX_;
@@ -150,8 +165,8 @@ Rect Node::getBoundingBox() const {
 
 uint8_t Node::getDisplayedOpacity() const {
     float o = opacity_ / 255.0f;
-    for (const Node* p = parent_; p; p = p->parent_)
-        if (p->cascadeOpacity_) o *= p->opacity_ / 255.0f;
+    // A parent that does not cascade also keeps its own parents' opacity from reaching down.
+    for (const Node* p = parent_; p && p->cascadeOpacity_; p = p->parent_) o *= p->opacity_ / 255.0f;
     return uint8_t(std::lround(o * 255.0f));
 }
 

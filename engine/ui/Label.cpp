@@ -16,8 +16,17 @@ namespace eng {
 
 namespace {
 // Open fonts by file and pixel size; fonts live until the process ends (a handful at most).
+struct OpenFonts {
+    std::map<std::pair<std::string, int>, TTF_Font*> byFileAndSize;
+    // Closed at exit so that leak checks see every font freed.
+    ~OpenFonts() {
+        for (auto& entry : byFileAndSize) TTF_CloseFont(entry.second);
+    }
+};
+
 TTF_Font* openFont(const std::string& file, int pixelSize) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    static OpenFonts open;
+    auto& fonts = open.byFileAndSize;
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     auto key = std::make_pair(file, pixelSize);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;

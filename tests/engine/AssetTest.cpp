@@ -1,0 +1,158 @@
+// Loading art: the texture cache (sharing and removal), missing and corrupt files (null and
+// one warning, never a crash), the alias table, and texture rectangles that leave their image.
+
+#include "support/EngineFixture.h"
+
+#include "render/TextureCache.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteFrame.h"
+#include "ui/Menu.h"
+
+#include <string>
+
+namespace {
+
+using eng::Rect;
+using eng::Sprite;
+using eng::Texture;
+
+constexpr eng::Color4B kRed{255, 0, 0, 255};
+
+class AssetTest : public testsupport::EngineTest {
+protected:
+    eng::TextureCache& cache() { return director()->getTextureCache(); }
+};
+
+TEST_F(AssetTest, SamePathGivesTheSameTexture) {
+    writePng("art/ball.png", 16, 8, kRed);
+    Texture* a = cache().addImage("art/ball.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getPixelsWide(), 16);
+    EXPECT_EQ(a->getPixelsHigh(), 8);
+    EXPECT_EQ(cache().addImage("art/ball.png"), a);
+    EXPECT_EQ(Sprite::create("art/ball.png")->getTexture(), a);
+    EXPECT_EQ(cache().getTextureForKey("art/ball.png"), a);
+    EXPECT_EQ(cache().size(), 1u);
+}
+
+TEST_F(AssetTest, RemovingAKeyDropsOnlyTheCachesReference) {
+    writePng("a.png", 4, 4, kRed);
+    eng::RefPtr<Sprite> user = Sprite::create("a.png");
+    ASSERT_TRUE(user);
+    step(1);  // the autorelease pool lets go of the new texture
+    Texture* old = user->getTexture();
+    cache().removeTextureForKey("a.png");
+    EXPECT_EQ(cache().getTextureForKey("a.png"), nullptr);
+    EXPECT_EQ(cache().size(), 0u);
+    EXPECT_EQ(old->referenceCount(), 1) << "the sprite keeps its own texture";
+    Texture* reloaded = cache().addImage("a.png");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded, old) << "the next request loads the file again";
+    user = {};
+}
+
+TEST_F(AssetTest, RemoveUnusedTexturesKeepsOnlyTexturesInUse) {
+    writePng("used.png", 4, 4, kRed);
+    writePng("unused.png", 4, 4, kRed);
+    writePng("framed.png", 4, 4, kRed);
+    eng::RefPtr<Sprite> user = Sprite::create("used.png");
+    eng::RefPtr<eng::SpriteFrame> frame = eng::SpriteFrame::create("framed.png", {0, 0, 2, 2});
+    ASSERT_NE(cache().addImage("unused.png"), nullptr);
+    step(1);  // the autorelease pool lets go of everything made above
+    EXPECT_EQ(cache().size(), 3u);
+    cache().removeUnusedTextures();
+    EXPECT_EQ(cache().size(), 2u);
+    EXPECT_NE(cache().getTextureForKey("used.png"), nullptr);
+    EXPECT_NE(cache().getTextureForKey("framed.png"), nullptr);
+    EXPECT_EQ(cache().getTextureForKey("unused.png"), nullptr);
+    user = {};
+    frame = {};
+    cache().removeUnusedTextures();
+    EXPECT_EQ(cache().size(), 0u);
+}
+
+TEST_F(AssetTest, MissingOrCorruptImageGivesNullAndOneWarningNamingIt) {
+    writeFile("broken.png", "this is not a PNG file at all");
+    writeFile("empty.png", "");
+    writePng("folder.png/inner.png", 2, 2, kRed);  // "folder.png" is a directory
+    for (const std::string path : {"nope.png", "broken.png", "empty.png", "folder.png", "art/missing/deep.png"}) {
+        SCOPED_TRACE(path);
+        eng::EventLog::shared().clear();
+        EXPECT_EQ(Sprite::create(path), nullptr);
+        EXPECT_EQ(logs({}, "warning").size(), 1u);
+        EXPECT_EQ(logs(path, "warning").size(), 1u) << "the warning names the path";
+        EXPECT_EQ(cache().getTextureForKey(path), nullptr);
+    }
+    // The other ways to reach an image fail the same way.
+    eng::EventLog::shared().clear();
+    EXPECT_EQ(eng::SpriteFrame::create("nope.png", {0, 0, 1, 1}), nullptr);
+    EXPECT_EQ(Sprite::create("nope.png", Rect{0, 0, 1, 1}), nullptr);
+    EXPECT_EQ(eng::MenuItemImage::create("nope.png", "nope.png"), nullptr);
+    EXPECT_EQ(logs("nope.png", "warning").size(), 3u);
+    step(2);
+}
+
+TEST_F(AssetTest, AliasLineServesAnotherFile) {
+    writePng("pack/logo_v2.png", 12, 6, kRed);
+    writeFile("aliases.txt",
+              "# requested = served\n"
+              "ui/logo.jpg = pack/logo_v2.png\n"
+              "\n"
+              "  ui/spaced.png\t=  pack/logo_v2.png  \n"
+              "ui/gone.png = pack/missing.png\n");
+    reloadAssets();
+    EXPECT_EQ(director()->getAssets().aliasCount(), 3u);
+    for (const char* path : {"ui/logo.jpg", "ui/spaced.png"}) {
+        SCOPED_TRACE(path);
+        Sprite* s = Sprite::create(path);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getTexture()->getPixelsWide(), 12);
+        EXPECT_EQ(s->getContentSize(), eng::Size(12, 6));
+    }
+    eng::EventLog::shared().clear();
+    EXPECT_EQ(Sprite::create("ui/gone.png"), nullptr);
+    EXPECT_EQ(logs("ui/gone.png", "warning").size(), 1u);
+    EXPECT_EQ(Sprite::create("pack/logo_v2.png")->getTexture()->getPixelsWide(), 12) << "the real name still works";
+}
+
+TEST_F(AssetTest, MalformedAliasLinesAreSkippedWithAWarning) {
+    writePng("b.png", 2, 2, kRed);
+    writeFile("aliases.txt", "no equals sign here\n= b.png\na.png =\ngood.png = b.png\n");
+    reloadAssets();
+    EXPECT_EQ(director()->getAssets().aliasCount(), 1u);
+    EXPECT_EQ(logs("aliases.txt", "warning").size(), 3u);
+    EXPECT_NE(Sprite::create("good.png"), nullptr);
+}
+
+TEST_F(AssetTest, TextureRectOutsideItsImageIsReported) {
+    writePng("sheet.png", 64, 32, kRed);
+    struct Case {
+        const char* name;
+        Rect rect;
+        float contentScale;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"whole image", {0, 0, 64, 32}, 1, false},
+        {"inner part", {10, 5, 20, 10}, 1, false},
+        {"half a pixel of rounding is allowed", {0.4f, 0, 64, 32}, 1, false},
+        {"too wide", {50, 0, 20, 10}, 1, true},
+        {"too tall", {0, 30, 10, 10}, 1, true},
+        {"negative origin", {-4, 0, 10, 10}, 1, true},
+        {"points times the scale fit", {0, 0, 32, 16}, 2, false},
+        {"points times the scale leave", {0, 0, 40, 16}, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director()->setContentScaleFactor(c.contentScale);
+        eng::EventLog::shared().clear();
+        Sprite* s = Sprite::create("sheet.png", c.rect);
+        ASSERT_NE(s, nullptr) << "a bad rectangle is reported, not refused";
+        EXPECT_EQ(logs("reaches outside", "warning").size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(logs("sheet.png", "warning").size(), 1u);
+        }
+    }
+}
+
+}  // namespace
