@@ -273,7 +273,9 @@ void Json::dumpTo(std::string& out) const {
     case Type::Null: out += "null"; break;
     case Type::Bool: out += bool_ ? "true" : "false"; break;
     case Type::Number: {
-        if (std::nearbyint(num_) == num_ && std::fabs(num_) < 1e15) {
+        if (!std::isfinite(num_)) {
+            out += "null";  // JSON has no NaN or infinity
+        } else if (std::nearbyint(num_) == num_ && std::fabs(num_) < 1e15) {
             out += std::to_string(int64_t(num_));
         } else {
             char buf[32];

@@ -4,7 +4,9 @@
 // losing focus sends the game to the background; F11 toggles fullscreen.
 
 #include "app/Application.h"
+#include "audio/AudioEngine.h"
 #include "director/Director.h"
+#include "platform/MessageBox.h"
 #include "render/Renderer.h"
 
 #include <SDL.h>
@@ -106,6 +108,9 @@ int main(int argc, char** argv) {
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opt.frameW, opt.frameH);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     eng::Renderer renderer(sdl);
+    // Silent, with one warning, where the machine has no sound device.
+    eng::AudioEngine::shared().init(eng::AudioEngine::Device::Default);
+    eng::MessageBox::setPresenter(eng::MessageBox::sdlPresenter(window));
 
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(opt.assets);
@@ -196,6 +201,7 @@ int main(int argc, char** argv) {
     }
     eng::Director::destroyInstance();
     app.reset();
+    eng::AudioEngine::shared().shutdown();
     SDL_DestroyTexture(frame);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);

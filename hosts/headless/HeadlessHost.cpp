@@ -1,9 +1,11 @@
 #include "HeadlessHost.h"
 
 #include "app/Application.h"
+#include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "base/EventLog.h"
 #include "director/Director.h"
+#include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
 
@@ -87,6 +89,10 @@ HeadlessHost::HeadlessHost(const HeadlessOptions& options, std::unique_ptr<eng::
 HeadlessHost::~HeadlessHost() {
     eng::Director::destroyInstance();
     app_.reset();
+    if (started_) {
+        eng::AudioEngine::shared().shutdown();
+        eng::SocialPlugin::install(nullptr);
+    }
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -104,14 +110,18 @@ bool HeadlessHost::start() {
     renderer_ = std::make_unique<eng::Renderer>(sdlRenderer_);
 
     eng::EventLog::shared().setRecording(true);
+    // No sound device: every request is still recorded. Social results follow the protocol's script.
+    eng::AudioEngine::shared().init(eng::AudioEngine::Device::None);
+    eng::AudioEngine::registerAutomationState();
+    eng::ScriptedSocialPlugin::installForAutomation();
     auto* d = eng::Director::getInstance();
     d->getAssets().setRoot(options_.assetRoot);
     d->setRenderer(renderer_.get());
     d->setFrameSize({float(options_.frameWidth), float(options_.frameHeight)});
     d->setDrawEveryFrame(false);
     d->setPhysicsDebugDraw(options_.physicsDebug);
-    started_ = app_ && app_->applicationDidFinishLaunching();
-    return started_;
+    started_ = true;
+    return app_ && app_->applicationDidFinishLaunching();
 }
 
 std::string HeadlessHost::handleLine(const std::string& line, bool& quit) {

@@ -1,0 +1,189 @@
+#include "platform/SocialPlugin.h"
+
+#include "automation/Automation.h"
+#include "base/EventLog.h"
+#include "director/Director.h"
+
+namespace eng {
+
+namespace {
+std::unique_ptr<SocialPlugin>& installed() {
+    static std::unique_ptr<SocialPlugin> plugin;
+    return plugin;
+}
+
+const char* outcomeName(ScriptedSocialPlugin::Outcome o) {
+    switch (o) {
+    case ScriptedSocialPlugin::Outcome::Ok: return "ok";
+    case ScriptedSocialPlugin::Outcome::Fail: return "fail";
+    case ScriptedSocialPlugin::Outcome::Cancel: return "cancel";
+    }
+    return "ok";
+}
+
+Json failure(const std::string& why) {
+    Json j = Json::object();
+    j.set("ok", false);
+    j.set("error", why);
+    return j;
+}
+} // namespace
+
+// --- SocialPlugin -----------------------------------------------------------------------
+
+SocialPlugin::SocialPlugin(Poster post, EventLog& events)
+    : post_(std::move(post)), events_(events), self_(std::make_shared<SocialPlugin*>(this)) {}
+
+SocialPlugin::~SocialPlugin() = default;
+
+SocialPlugin& SocialPlugin::shared() {
+    auto& p = installed();
+    if (!p) p = std::make_unique<DesktopSocialPlugin>();
+    return *p;
+}
+
+void SocialPlugin::install(std::unique_ptr<SocialPlugin> plugin) { installed() = std::move(plugin); }
+
+SocialPlugin::Poster SocialPlugin::mainThreadPoster() {
+    return [](std::function<void()> fn) { Director::getInstance()->getScheduler().performInMainThread(std::move(fn)); };
+}
+
+void SocialPlugin::deliver(std::function<void(SocialListener&)> fn) {
+    std::weak_ptr<SocialPlugin*> self = self_;
+    post_([self, fn = std::move(fn)] {
+        auto alive = self.lock();
+        if (!alive) return;
+        // The listener is looked up now: a screen that went away in the meantime has cleared it.
+        if (SocialListener* l = (*alive)->listener_) fn(*l);
+    });
+}
+
+void SocialPlugin::recordLogin(const std::vector<std::string>& readPermissions) {
+    Json perms = Json::array();
+    for (const auto& p : readPermissions) perms.push(p);
+    Json e = Json::object();
+    e.set("type", "login");
+    e.set("permissions", std::move(perms));
+    events_.record(std::move(e));
+}
+
+void SocialPlugin::recordShare(const ShareInfo& info) {
+    Json e = Json::object();
+    e.set("type", "share");
+    e.set("kind", info.type);
+    e.set("link", info.link);
+    e.set("title", info.title);
+    e.set("text", info.text);
+    e.set("image", info.image);
+    events_.record(std::move(e));
+}
+
+// --- DesktopSocialPlugin ----------------------------------------------------------------
+
+DesktopSocialPlugin::DesktopSocialPlugin(Poster post, EventLog& events) : SocialPlugin(std::move(post), events) {}
+
+DesktopSocialPlugin::DesktopSocialPlugin() : DesktopSocialPlugin(mainThreadPoster(), EventLog::shared()) {}
+
+void DesktopSocialPlugin::login(const std::vector<std::string>& readPermissions) {
+    recordLogin(readPermissions);
+    deliver([this](SocialListener& l) {
+        loggedIn_ = true;
+        l.onLogin(true, "logged in on the desktop");
+    });
+}
+
+void DesktopSocialPlugin::dialog(const ShareInfo& info) {
+    recordShare(info);
+    log("share: kind %d, link %s, title \"%s\", text \"%s\", image %s", info.type, info.link.c_str(),
+        info.title.c_str(), info.text.c_str(), info.image.c_str());
+    deliver([](SocialListener& l) { l.onSharedSuccess("shared to the log"); });
+}
+
+// --- ScriptedSocialPlugin ---------------------------------------------------------------
+
+ScriptedSocialPlugin::ScriptedSocialPlugin(Poster post, EventLog& events) : SocialPlugin(std::move(post), events) {}
+
+ScriptedSocialPlugin::ScriptedSocialPlugin() : ScriptedSocialPlugin(mainThreadPoster(), EventLog::shared()) {}
+
+ScriptedSocialPlugin& ScriptedSocialPlugin::installForAutomation() {
+    auto plugin = std::make_unique<ScriptedSocialPlugin>();
+    ScriptedSocialPlugin& ref = *plugin;
+    install(std::move(plugin));
+    // Both look the plug-in up at call time: a later install() must not leave them pointing at a dead one.
+    automation::setCommandHandler("social", [](const Json& command) {
+        auto* p = dynamic_cast<ScriptedSocialPlugin*>(&SocialPlugin::shared());
+        return p ? p->applyCommand(command) : failure("the social plug-in in use is not the scripted one");
+    });
+    automation::setStateProvider("social", [](Json& state) {
+        if (auto* p = dynamic_cast<ScriptedSocialPlugin*>(&SocialPlugin::shared())) state.set("social", p->state());
+    });
+    return ref;
+}
+
+Json ScriptedSocialPlugin::applyCommand(const Json& command) {
+    if (!command.isObject()) return failure("social needs a JSON object");
+    const Json& logged = command["loggedIn"];
+    if (!logged.isNull() && !logged.isBool()) return failure("\"loggedIn\" must be true or false");
+
+    auto outcome = [&](const char* key, bool allowCancel, Outcome& out, std::string& why) {
+        const Json& v = command[key];
+        if (v.isNull()) return true;
+        const std::string& s = v.isString() ? v.asString() : std::string();
+        if (s == "ok") out = Outcome::Ok;
+        else if (s == "fail") out = Outcome::Fail;
+        else if (s == "cancel" && allowCancel) out = Outcome::Cancel;
+        else {
+            why = std::string("\"") + key + "\" must be " +
+                  (allowCancel ? "\"ok\", \"fail\" or \"cancel\"" : "\"ok\" or \"fail\"");
+            return false;
+        }
+        return true;
+    };
+    Outcome login = loginOutcome_, share = shareOutcome_;
+    std::string why;
+    if (!outcome("login", false, login, why) || !outcome("share", true, share, why)) return failure(why);
+
+    if (logged.isBool()) loggedIn_ = logged.asBool();
+    loginOutcome_ = login;
+    shareOutcome_ = share;
+    Json reply = state();
+    Json out = Json::object();
+    out.set("ok", true);
+    for (const auto& [k, v] : reply.members()) out.set(k, v);
+    return out;
+}
+
+Json ScriptedSocialPlugin::state() const {
+    Json s = Json::object();
+    s.set("loggedIn", loggedIn_);
+    s.set("login", outcomeName(loginOutcome_));
+    s.set("share", outcomeName(shareOutcome_));
+    s.set("logins", logins_);
+    s.set("shares", shares_);
+    return s;
+}
+
+void ScriptedSocialPlugin::login(const std::vector<std::string>& readPermissions) {
+    ++logins_;
+    recordLogin(readPermissions);
+    const bool success = loginOutcome_ == Outcome::Ok;
+    deliver([this, success](SocialListener& l) {
+        loggedIn_ = success;
+        l.onLogin(success, success ? "logged in" : "login failed");
+    });
+}
+
+void ScriptedSocialPlugin::dialog(const ShareInfo& info) {
+    ++shares_;
+    recordShare(info);
+    const Outcome outcome = shareOutcome_;
+    deliver([outcome](SocialListener& l) {
+        switch (outcome) {
+        case Outcome::Ok: l.onSharedSuccess("shared"); break;
+        case Outcome::Fail: l.onSharedFailed("share failed"); break;
+        case Outcome::Cancel: l.onSharedCancel(); break;
+        }
+    });
+}
+
+} // namespace eng

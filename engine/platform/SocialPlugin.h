@@ -1,0 +1,149 @@
+#pragma once
+// The social network plug-in (Facebook on the phone): logging in, the share dialog and
+// the listener that hears the results. The game talks to SocialPlugin::shared(); each host
+// installs its implementation: DesktopSocialPlugin (log in succeeds, a share goes to the
+// log) or ScriptedSocialPlugin (outcomes set by the automation protocol's "social" command).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class EventLog;
+class Json;
+
+// What a share dialog posts: kind (the plug-in's share type), a link, a title, a text and an image address.
+struct ShareInfo {
+    int type = 1;
+    std::string link;
+    std::string title;
+    std::string text;
+    std::string image;
+};
+
+// Receives the plug-in's results; the eleven callbacks in the plug-in's order.
+// Results arrive on the engine's main thread.
+class SocialListener {
+public:
+    virtual ~SocialListener() = default;
+    /// A log-in finished: whether a user is now logged in, and the plug-in's message.
+    virtual void onLogin(bool isLogin, const std::string& message) = 0;
+    virtual void onSharedSuccess(const std::string& message) = 0;
+    virtual void onSharedFailed(const std::string& message) = 0;
+    virtual void onSharedCancel() = 0;
+    /// A graph request answered: its tag and the JSON text of the answer.
+    virtual void onAPI(const std::string& tag, const std::string& json) = 0;
+    virtual void onPermission(bool ok, const std::string& message) = 0;
+    virtual void onFetchFriends(bool ok, const std::string& message) = 0;
+    /// The friends that can be invited, as JSON text.
+    virtual void onRequestInvitableFriends(const std::string& friends) = 0;
+    virtual void onInviteFriendsWithInviteIdsResult(bool ok, const std::string& message) = 0;
+    virtual void onInviteFriendsResult(bool ok, const std::string& message) = 0;
+    /// The logged-in user's profile, as JSON text.
+    virtual void onGetUserInfo(const std::string& user) = 0;
+};
+
+// The plug-in interface and the process-wide instance the game uses.
+class SocialPlugin {
+public:
+    /// Queues a function for the main thread's next tick.
+    using Poster = std::function<void(std::function<void()>)>;
+
+    virtual ~SocialPlugin();
+
+    /// The installed plug-in; a DesktopSocialPlugin when the host installed none.
+    static SocialPlugin& shared();
+    /// Makes plugin the shared one (the previous one is destroyed; its pending results are dropped).
+    static void install(std::unique_ptr<SocialPlugin> plugin);
+    /// A poster using the running director's scheduler (Scheduler::performInMainThread).
+    static Poster mainThreadPoster();
+
+    /// Prepares the plug-in; results of earlier calls are not affected.
+    virtual void init() = 0;
+    /// The listener that receives results (not owned); null for none. Results go to the
+    /// listener set when they are delivered, not to the one set when they were asked for.
+    void setListener(SocialListener* listener) { listener_ = listener; }
+    SocialListener* getListener() const { return listener_; }
+    virtual bool isLoggedIn() const = 0;
+    /// Asks the user to log in granting readPermissions; the result reaches onLogin.
+    virtual void login(const std::vector<std::string>& readPermissions) = 0;
+    /// Opens the share dialog; the outcome reaches onSharedSuccess, onSharedFailed or onSharedCancel.
+    virtual void dialog(const ShareInfo& info) = 0;
+
+protected:
+    /// results are delivered through post; events records the requests.
+    SocialPlugin(Poster post, EventLog& events);
+    /// Runs fn with the listener at the next tick, unless the plug-in is gone by then or has no listener.
+    void deliver(std::function<void(SocialListener&)> fn);
+    void recordLogin(const std::vector<std::string>& readPermissions);
+    void recordShare(const ShareInfo& info);
+    EventLog& events() const { return events_; }
+
+private:
+    Poster post_;
+    EventLog& events_;
+    SocialListener* listener_ = nullptr;
+    // Queued results hold a weak copy: a plug-in destroyed before the tick delivers nothing.
+    std::shared_ptr<SocialPlugin*> self_;
+};
+
+// The desktop host's plug-in: every log-in succeeds; a share is written to the log and succeeds.
+class DesktopSocialPlugin : public SocialPlugin {
+public:
+    DesktopSocialPlugin(Poster post, EventLog& events);
+    /// Delivering through the director's scheduler, recording into EventLog::shared().
+    DesktopSocialPlugin();
+
+    void init() override {}
+    bool isLoggedIn() const override { return loggedIn_; }
+    void login(const std::vector<std::string>& readPermissions) override;
+    void dialog(const ShareInfo& info) override;
+
+private:
+    bool loggedIn_ = false;
+};
+
+// The headless host's plug-in: its log-in state and the outcome of the next log-ins and
+// shares are set by the protocol command {"cmd":"social","loggedIn":B,"login":"ok|fail",
+// "share":"ok|fail|cancel"} (every key optional). Outcomes stay until changed; by default
+// the user is logged out, log-ins succeed and shares succeed.
+class ScriptedSocialPlugin : public SocialPlugin {
+public:
+    enum class Outcome { Ok, Fail, Cancel };
+
+    ScriptedSocialPlugin(Poster post, EventLog& events);
+    /// Delivering through the director's scheduler, recording into EventLog::shared().
+    ScriptedSocialPlugin();
+
+    /// Installs a new scripted plug-in as the shared one and registers the protocol's "social"
+    /// command and the "social" key of the state reply. The headless host calls it once.
+    static ScriptedSocialPlugin& installForAutomation();
+
+    /// Applies a "social" command; the reply is {"ok":true,...state} or {"ok":false,"error":...}
+    /// (a bad command changes nothing).
+    Json applyCommand(const Json& command);
+    /// {"loggedIn":B,"login":"ok|fail","share":"ok|fail|cancel","logins":N,"shares":N}.
+    Json state() const;
+
+    void setLoggedIn(bool on) { loggedIn_ = on; }
+    void setLoginOutcome(Outcome o) { loginOutcome_ = o; }
+    void setShareOutcome(Outcome o) { shareOutcome_ = o; }
+    int loginCount() const { return logins_; }
+    int shareCount() const { return shares_; }
+
+    void init() override {}
+    bool isLoggedIn() const override { return loggedIn_; }
+    void login(const std::vector<std::string>& readPermissions) override;
+    void dialog(const ShareInfo& info) override;
+
+private:
+    bool loggedIn_ = false;
+    Outcome loginOutcome_ = Outcome::Ok;
+    Outcome shareOutcome_ = Outcome::Ok;
+    int logins_ = 0;
+    int shares_ = 0;
+};
+
+} // namespace eng
