@@ -85,12 +85,15 @@ void Director::mainLoop(float dt) {
         next->release();  // setRunningScene took its own reference
     }
     auto* transition = dynamic_cast<TransitionFade*>(runningScene_);
-    events_.setActiveScene(transition ? nullptr : runningScene_);
+    updateEventTargets();
 
     scheduler_.runQueuedFunctions();
     actions_.update(dt * scheduler_.getTimeScale());
     scheduler_.update(dt);
-    if (transition) transition->advance(dt);
+    if (transition) {
+        transition->advance(dt);
+        updateEventTargets();
+    }
     if (runningScene_) runningScene_->stepPhysics(dt);
     if (renderer_ && drawEveryFrame_) drawScene();
 
@@ -204,9 +207,19 @@ void Director::recordSceneEvent(const char* action, Scene* to, const char* trans
     EventLog::shared().record(std::move(e));
 }
 
+void Director::updateEventTargets() {
+    // During a fade the scene on show keeps hearing its contacts, but nobody hears touches.
+    if (auto* t = dynamic_cast<TransitionFade*>(runningScene_)) {
+        events_.setActiveScene(t->isSecondHalf() ? t->getInScene() : t->getOutScene());
+        events_.setTouchEnabled(false);
+    } else {
+        events_.setActiveScene(runningScene_);
+        events_.setTouchEnabled(true);
+    }
+}
+
 void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
-    auto* transition = dynamic_cast<TransitionFade*>(runningScene_);
-    events_.setActiveScene(transition ? nullptr : runningScene_);
+    updateEventTargets();
     Touch& touch = touches_[size_t(id) % std::size(touches_)];
     if (phase == EventDispatcher::TouchPhase::Began) touch = Touch();
     touch.setTouchInfo(id, location);

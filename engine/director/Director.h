@@ -104,6 +104,7 @@ private:
     Director();
     ~Director();
     void setRunningScene(Scene* scene);
+    void updateEventTargets();
     void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
 
     Renderer* renderer_ = nullptr;

@@ -140,6 +140,7 @@ void EventDispatcher::forEachListener(EventListener::Kind kind, const std::funct
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
+    if (!touchEnabled_) return;
     auto snapshot = sortedListeners(EventListener::Kind::Touch);
     for (EventListener* l : snapshot) l->retain();
     const int id = touch.getId();

@@ -40,8 +40,10 @@ public:
     /// Used by services that deliver their own events (physics contacts).
     void forEachListener(EventListener::Kind kind, const std::function<bool(EventListener*)>& fn);
 
-    /// The scene whose nodes may hear events (the director sets it to the running scene).
+    /// The scene whose nodes may hear events (the director sets it to the scene on show).
     void setActiveScene(Scene* scene) { activeScene_ = scene; }
+    /// Whether touches reach anyone (the director blocks them during scene changes).
+    void setTouchEnabled(bool on) { touchEnabled_ = on; }
 
 private:
     bool canHear(const EventListener* l) const;
@@ -51,6 +53,7 @@ private:
     std::vector<EventListener*> listeners_;
     uint64_t orderCounter_ = 0;
     Scene* activeScene_ = nullptr;
+    bool touchEnabled_ = true;
     uint64_t graphVersion_ = ~0ull;
     const Scene* graphScene_ = nullptr;
     std::vector<std::pair<const Node*, uint32_t>> graphOrder_;  // sorted by node address

@@ -1,0 +1,85 @@
+#pragma once
+// Private to the physics service: the Chipmunk objects behind bodies and worlds, and the
+// operations the world, the bodies and the scene-graph hooks share. Never include this
+// from a header the game sees; Chipmunk stays inside engine/physics.
+
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsWorld.h"
+
+#include <chipmunk/chipmunk.h>
+
+#include <vector>
+
+namespace eng {
+
+// The node-space → body-space linear map the shapes were last built with (row-major 2×2).
+struct ShapeMap {
+    double a = 1, b = 0, c = 0, d = 1;  // body = (a x + c y, b x + d y)
+    cpVect apply(Vec2 p) const { return cpv(a * p.x + c * p.y, b * p.x + d * p.y); }
+    double det() const { return a * d - b * c; }
+};
+
+struct PhysicsBody::Native {
+    cpBody* body = nullptr;
+    std::vector<cpShape*> shapes;  // parallel to PhysicsBody::shapes_
+    bool inSpace = false;          // the Chipmunk body and shapes are in the world's space
+    bool queued = false;           // waiting in the world's pending list
+    bool synced = false;           // lastWorld holds the node's transform at the last sync
+    Affine lastWorld;
+    double angle = 0;  // body angle that the node's rotation shows
+    ShapeMap map;
+};
+
+struct PhysicsWorld::Native {
+    cpSpace* space = nullptr;
+    // Bodies whose membership or kind must change once Chipmunk allows it (after the step).
+    std::vector<RefPtr<PhysicsBody>> pending;
+    bool flushing = false;
+    bool destroying = false;            // no contacts are delivered while the world is torn down
+    mutable std::vector<Vec2> outline;  // reused by the debug view
+};
+
+struct PhysicsInternals {
+    static PhysicsWorld* createWorld(Scene* scene) { return new PhysicsWorld(scene); }
+    static void destroyWorld(PhysicsWorld* world) { delete world; }
+
+    /// The body's node joined world's scene / the body leaves its world.
+    static void addBody(PhysicsWorld* world, PhysicsBody* body);
+    static void removeBody(PhysicsBody* body);
+    /// The body was attached to node / is being detached from it.
+    static void attach(PhysicsBody* body, Node* node);
+    static void detach(PhysicsBody* body, Node* node);
+
+    /// Brings the body's Chipmunk state (in the space or not, dynamic or kinematic) in line
+    /// with what was asked, now or after the step when Chipmunk is busy.
+    static void requestUpdate(PhysicsBody* body, PhysicsWorld* world);
+    /// The world whose space holds the body: its own, or the one it is still leaving.
+    static PhysicsWorld* holder(const PhysicsBody* body);
+    static bool isDestroying(const PhysicsWorld* world);
+    static void flushPending(PhysicsWorld* world);
+    static void applyMembership(PhysicsBody* body, PhysicsWorld* world);
+    static void applyKind(PhysicsBody* body);
+
+    /// Moves the body to its node's world transform when that changed (always when force).
+    static void syncFromNode(PhysicsBody* body, bool force);
+    /// Writes a dynamic body's position and rotation to its node.
+    static void writeToNode(PhysicsBody* body);
+    /// Rebuilds the Chipmunk shapes for a new node-space → body-space map.
+    static void reshape(PhysicsBody* body, const ShapeMap& map);
+    /// Recomputes mass and moment from the shapes (mass only when not set by the game).
+    static void updateMass(PhysicsBody* body);
+    /// Picks Chipmunk's velocity integration or ours (gravity switch, damping).
+    static void updateVelocityFunc(PhysicsBody* body);
+    static void updateFilter(PhysicsBody* body);
+
+    /// True while the body takes part in world's contacts (belongs to it and is enabled).
+    static bool isActiveIn(const PhysicsBody* body, const PhysicsWorld* world) {
+        return body->world_ == world && body->enabled_;
+    }
+    static cpSpace* space(const PhysicsWorld* world) { return world->native_->space; }
+    static PhysicsBody::Native* native(const PhysicsBody* body) { return body->native_; }
+};
+
+}  // namespace eng
