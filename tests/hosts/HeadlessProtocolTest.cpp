@@ -97,14 +97,14 @@ protected:
 };
 
 TEST_F(HeadlessProtocol, BadLinesGetAnErrorAndTheHostGoesOn) {
-    const char* bad[] = {
+    const std::string bad[] = {
         "not json", "{\"cmd\":", "[1,2,3]", "{}", "{\"cmd\":\"fly\"}", "{\"cmd\":\"step\",\"frames\":-1}",
         "{\"cmd\":\"step\",\"frames\":\"ten\"}", "{\"cmd\":\"step\",\"frames\":1.5}",
         "{\"cmd\":\"touch\",\"phase\":\"pressed\",\"x\":1,\"y\":1}", "{\"cmd\":\"touch\",\"phase\":\"began\"}",
         "{\"cmd\":\"screenshot\"}", "{\"cmd\":\"lifecycle\",\"to\":\"sideways\"}",
-        std::string(200, '[').c_str(),
+        std::string(200, '['),
     };
-    for (const char* line : bad) {
+    for (const std::string& line : bad) {
         eng::Json r = send(line);
         EXPECT_FALSE(r["ok"].asBool(true)) << line;
         EXPECT_FALSE(r["error"].asString().empty()) << line;

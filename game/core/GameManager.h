@@ -1,0 +1,36 @@
+#pragma once
+// The single game-wide object: owns the settings and the player for the whole process and
+// moves between screens (a 1-second fade through black).
+
+#include "core/GamePlayer.h"
+#include "core/GameSettings.h"
+
+namespace eng {
+class Scene;
+}
+
+class GameManager {
+public:
+    /// Length of every scene change through black, seconds.
+    static constexpr float kSceneFadeSec = 1.0f;
+
+    /// The single instance, made with fresh settings and player on first use.
+    static GameManager* getInstance();
+
+    GameSettings* getGameSettings() { return settings; }
+    GamePlayer* getGamePlayer() { return player; }
+    /// Replaces the running scene by scene (already built) through the black fade.
+    void changeScene(eng::Scene* scene);
+    /// Builds a new main menu and changes to it through the black fade.
+    void returnToMainMenu();
+    /// A new career: the player's score and lives reset; the settings stay.
+    void newGame();
+
+    /// Fresh defaults for tests (the instance itself stays).
+    void resetForTests();
+
+private:
+    GameManager();
+    GameSettings* settings;
+    GamePlayer* player;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// A bonus icon of "bonus.png" lying or falling on the pitch, with a circle body and a type
+// the game turns into an effect. It bursts like a falling object, with the splash of the
+// bounce level sheet.
+
+#include "entities/SpawnableObjectEntity.h"
+
+#include <cstdint>
+
+enum BonusType : int32_t {
+    BonusTypePoints = 0,  // 1000 points to the level's bonus score
+    BonusTypeBoost = 1,
+    BonusTypePower = 2,
+    BonusTypeNone = 3,  // before create() sets the type
+};
+
+class BonusEntity : public SpawnableObjectEntity {
+public:
+    /// Tag of bonuses' nodes and bodies.
+    static constexpr int bonusTag = 2;
+    static constexpr uint32_t bonusContactTestBits = 0x1b5;
+    static constexpr uint32_t bonusCategoryBits = 2;
+    /// Body radius, px.
+    static constexpr float bodyRadiusPx = 100.0f;
+    static constexpr float bonusScale = 0.65f;
+    /// Left column of the burst cells of bonuses in "bounce/bouncelevel.png", px.
+    static constexpr float bonusBurstXPx = 1548.0f;
+
+    /// The three bonus icons; the index is the bonus type.
+    static const std::array<SpawnableObjectModel, 3> mModels;
+
+    /// A bonus of type index modulo 3 from "bonus.png"; null when the image cannot load.
+    static BonusEntity* createFromModel(int index);
+    /// A bonus showing model's region of texture; null when the sprite cannot be initialised.
+    static BonusEntity* create(const SpawnableObjectModel& model, BonusType type, eng::Texture* texture);
+
+    /// What the bonus does when the game collects it.
+    BonusType getBonusType() const { return bonusType; }
+
+protected:
+    BonusEntity() = default;
+
+    BonusType bonusType = BonusTypeNone;
+};

@@ -1,0 +1,10 @@
+#include "framework/DribblingGameTutorialHandler.h"
+
+DribblingGameTutorialHandler* DribblingGameTutorialHandler::create() {
+    return eng::createObject(new DribblingGameTutorialHandler(),
+                             [](DribblingGameTutorialHandler* h) { return h->init(); });
+}
+
+void DribblingGameTutorialHandler::load() {
+    loadPanel(kBackgroundImage, {"dribbling/dribbling00.png", "dribbling/dribbling01.png"});
+}

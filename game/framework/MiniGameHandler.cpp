@@ -1,0 +1,323 @@
+#include "framework/MiniGameHandler.h"
+
+#include "audio/AudioEngine.h"
+#include "core/GameManager.h"
+#include "core/QBXGameHandlerPlug.h"
+#include "director/Director.h"
+#include "entities/SpriteFrameUtils.h"
+#include "framework/BadResultHandler.h"
+#include "framework/GoodResultHandler.h"
+#include "framework/TutorialHandler.h"
+#include "physics/PhysicsWorld.h"
+#include "render/TextureCache.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "ui/Label.h"
+#include "ui/Menu.h"
+
+#include <cassert>
+#include <cstdio>
+#include <utility>
+
+namespace {
+// Regions of "buttons.png", px.
+const eng::Rect kSidePanelPx{0, 1166, 134, 316};
+const eng::Rect kPauseNormalPx{300, 1304, 134, 150};
+const eng::Rect kPausePressedPx{300, 1192, 134, 150};
+const eng::Rect kSoundNormalPx{150, 1325, 134, 134};
+const eng::Rect kSoundPressedPx{150, 1202, 134, 134};
+const eng::Rect kScoreBarPx{0, 1038, 966, 109};
+// Button places inside the side panel, px.
+constexpr float kButtonLeftPx = 2, kPauseBottomPx = 158;
+
+bool soundOn() {
+    return GameManager::getInstance()->getGameSettings()->isSoundEnabled();
+}
+}  // namespace
+
+MiniGameHandler::MiniGameHandler() = default;
+
+MiniGameHandler::MiniGameHandler(std::string name) : screenName(std::move(name)) {}
+
+MiniGameHandler::~MiniGameHandler() {
+    // Fixed-priority listeners are held by the dispatcher and would outlive us.
+    if (eng::Director::hasInstance()) {
+        auto& dispatcher = eng::Director::getInstance()->getEventDispatcher();
+        for (auto& listener : eventListeners) dispatcher.removeEventListener(listener.get());
+    }
+    eventListeners.clear();
+    characters.clear();
+}
+
+void MiniGameHandler::describeState(eng::Json&) const {}
+
+std::string MiniGameHandler::formatScore(int score) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d", kScoreDigits, score);
+    return text;
+}
+
+void MiniGameHandler::update(float dt) {
+    eng::Node::update(dt);
+    if (!scoreLabel) return;
+    GamePlayer* player = GameManager::getInstance()->getGamePlayer();
+    if (!player) return;
+    scoreLabel->setString(formatScore(player->getScore()));
+}
+
+void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
+    assert(layer && "startGameWithSceneLayer needs the scene layer that hosts the screen");
+    if (!layer) return;
+    sceneLayer = layer;
+    status = MiniGameHandlerStatusLoading;
+    loadStage();
+    loadPlayer();
+    loadTutorial();
+    loadScreens();
+    loadInGameMenu();
+    initInput();
+    applySoundSwitchLook();
+    trackScreen(screenName, 0);
+}
+
+eng::PhysicsWorld* MiniGameHandler::physicsWorld() const {
+    eng::Scene* scene = sceneLayer ? sceneLayer->getScene() : nullptr;
+    return scene ? scene->getPhysicsWorld() : nullptr;
+}
+
+void MiniGameHandler::changeStatus(MiniGameHandlerStatus newStatus) {
+    status = newStatus;
+    eng::PhysicsWorld* world = physicsWorld();
+    if (world) world->setSpeed(1.0f);
+    if (pauseButton) pauseButton->setEnabled(false);
+    switch (newStatus) {
+        case MiniGameHandlerStatusPlaying:
+            if (pauseButton) pauseButton->setEnabled(true);
+            break;
+        case MiniGameHandlerStatusTutorial:
+            if (world) world->setSpeed(0);
+            break;
+        case MiniGameHandlerStatusVictory:
+            if (world) world->setSpeed(0);
+            if (goodResultScreen) goodResultScreen->show(screenName, currentLevel);
+            break;
+        case MiniGameHandlerStatusLose:
+            if (world) world->setSpeed(0);
+            if (badResultScreen) badResultScreen->show(screenName, currentLevel);
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+// Loads a panel, puts it in the scene above the layer and hides it; null without a scene,
+// where nothing would keep it.
+template <class Panel>
+Panel* addResultPanel(eng::Scene* scene) {
+    if (!scene) return nullptr;
+    Panel* panel = Panel::create();
+    if (!panel) return nullptr;
+    panel->load();
+    scene->addChild(panel);
+    panel->scheduleUpdate();
+    panel->hide();
+    return panel;
+}
+}  // namespace
+
+void MiniGameHandler::loadScreens() {
+    eng::Scene* scene = sceneLayer ? sceneLayer->getScene() : nullptr;
+    goodResultScreen = addResultPanel<GoodResultHandler>(scene);
+    badResultScreen = addResultPanel<BadResultHandler>(scene);
+}
+
+void MiniGameHandler::loadInGameMenu() {
+    if (!sceneLayer) return;
+    auto* director = eng::Director::getInstance();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    const float k = director->getContentScaleFactor();
+    // One lookup, so a missing sheet costs one log line and leaves out everything cut from it.
+    eng::Texture* sheet = director->getTextureCache().addImage(kButtonsImage);
+    auto frame = [sheet](const eng::Rect& px) { return SpriteFrameUtils::createAutoScaling(sheet, px); };
+
+    if (sheet) sidePanel = eng::Sprite::createWithSpriteFrame(frame(kSidePanelPx));
+    if (sidePanel) {
+        sidePanel->setAnchorPoint({1, 1});
+        // The visible origin's y is deliberately not added: the panel hangs from the visible height.
+        sidePanel->setPosition(origin.x + visible.width, visible.height - kSidePanelTopPx / k);
+        sidePanel->setScale(stageScale);
+        sceneLayer->addChild(sidePanel, kInGameMenuZOrder);
+
+        pauseButton =
+            eng::MenuItemImage::createWithFrames(frame(kPauseNormalPx), frame(kPausePressedPx), frame(kPausePressedPx),
+                                                 [this](eng::Ref* s) { pauseButtonCallback(s); });
+        if (pauseButton) {
+            pauseButton->setAnchorPoint({0, 0});
+            pauseButton->setPosition(kButtonLeftPx / k, kPauseBottomPx / k);
+            pauseButton->setEnabled(false);
+        }
+        soundButton =
+            eng::MenuItemImage::createWithFrames(frame(kSoundNormalPx), frame(kSoundPressedPx), frame(kSoundPressedPx),
+                                                 [this](eng::Ref* s) { soundsButtonCallback(s); });
+        if (soundButton) {
+            soundButton->setAnchorPoint({0, 0});
+            soundButton->setPosition(kButtonLeftPx / k, 0);
+        }
+        sideMenu = eng::Menu::createWithItems({pauseButton, soundButton});
+        if (sideMenu) {
+            sideMenu->setPosition(0, 0);
+            sidePanel->addChild(sideMenu, kInGameMenuZOrder);
+        }
+    }
+
+    if (sheet)
+        scoreBar = eng::MenuItemImage::createWithFrames(frame(kScoreBarPx), frame(kScoreBarPx), frame(kScoreBarPx));
+    if (scoreBar) {
+        scoreBar->setAnchorPoint({0.5f, 1});
+        scoreBar->setPosition(0, 0);
+        scoreBar->setScale(stageScale);
+    }
+    scoreLabel = eng::Label::createWithTTF("00000", kScoreFont, kScoreFontSize, {}, eng::TextHAlignment::Left,
+                                           eng::TextVAlignment::Top);
+    if (scoreLabel) scoreLabelItem = eng::MenuItemLabel::create(scoreLabel);
+    if (scoreLabelItem) {
+        scoreLabelItem->setAnchorPoint({0, 1});
+        scoreLabelItem->setPosition(kScoreTextLeftPx / k, -kScoreTextDownPx / k);
+    } else {
+        scoreLabel = nullptr;  // nothing would keep it
+    }
+    scoreMenu = eng::Menu::createWithItems({scoreBar, scoreLabelItem});
+    if (scoreMenu) {
+        scoreMenu->setAnchorPoint({0, 1});
+        scoreMenu->setPosition(origin.x + visible.width / 2, origin.y + visible.height);
+        sceneLayer->addChild(scoreMenu, kInGameMenuZOrder);
+    } else {
+        scoreBar = nullptr;
+        scoreLabelItem = nullptr;
+        scoreLabel = nullptr;
+    }
+}
+
+void MiniGameHandler::clearLevelPointers() {
+    sidePanel = nullptr;
+    sideMenu = nullptr;
+    pauseButton = nullptr;
+    soundButton = nullptr;
+    scoreMenu = nullptr;
+    scoreBar = nullptr;
+    scoreLabelItem = nullptr;
+    scoreLabel = nullptr;
+}
+
+void MiniGameHandler::clearScene() {
+    if (!sceneLayer) return;
+    // The handler is usually one of the children about to go; the pool keeps it for this frame.
+    retain();
+    autorelease();
+    auto& dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    for (auto& listener : eventListeners) dispatcher.removeEventListener(listener.get());
+    eventListeners.clear();
+    characters.clear();
+    clearLevelPointers();
+    sceneLayer->removeAllChildren();
+}
+
+void MiniGameHandler::loadNextSceneLevel() {}
+
+void MiniGameHandler::loadSceneLevel() {
+    if (!sceneLayer) return;
+    eng::RefPtr<MiniGameHandler> keepAlive(this);
+    status = MiniGameHandlerStatusLoading;
+    clearScene();
+    sceneLayer->addChild(this);
+    scheduleUpdate();
+    loadStage();
+    loadPlayer();
+    loadTutorial();
+    loadScreens();
+    loadInGameMenu();
+    initInput();
+    applySoundSwitchLook();
+}
+
+void MiniGameHandler::onVictoryEvent() {
+    playSFX(kVictorySound, false, 1.0f, 0, 1.0f);
+}
+
+void MiniGameHandler::onLoseEvent() {
+    playSFX(kLoseSound, false, 1.0f, 0, 1.0f);
+}
+
+void MiniGameHandler::onBonus(BonusEntity*) {}
+
+void MiniGameHandler::pauseButtonCallback(eng::Ref*) {
+    if (tutorialScreen) {
+        tutorialScreen->show(screenName, currentLevel);
+        changeStatus(MiniGameHandlerStatusTutorial);
+    }
+    playSFX(kClickSound, false, 1.0f, 0, 1.0f);
+}
+
+void MiniGameHandler::soundsButtonCallback(eng::Ref*) {
+    GameSettings* settings = GameManager::getInstance()->getGameSettings();
+    const bool on = !settings->isSoundEnabled();
+    settings->enableSound(on);
+    auto& audio = eng::AudioEngine::shared();
+    if (on) {
+        audio.setEffectsVolume(1.0f);
+        audio.setBackgroundMusicVolume(1.0f);
+    } else {
+        if (soundButton) soundButton->selected();
+        // The music keeps running, silent, so turning the sound on again resumes it where it is.
+        audio.setEffectsVolume(0.0f);
+        audio.setBackgroundMusicVolume(0.0f);
+    }
+    playSFX(kClickSound, false, 1.0f, 0, 1.0f);
+}
+
+void MiniGameHandler::applySoundSwitchLook() {
+    if (!soundOn() && soundButton) soundButton->selected();
+}
+
+void MiniGameHandler::playBGMusic(const std::string& path) {
+    if (!soundOn()) return;
+    auto& audio = eng::AudioEngine::shared();
+    if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic(false);
+    audio.playBackgroundMusic(path, true);
+    audio.setBackgroundMusicVolume(kMusicVolume);
+}
+
+void MiniGameHandler::stopBGMusic() {
+    eng::AudioEngine::shared().stopBackgroundMusic(false);
+}
+
+int MiniGameHandler::playSFX(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    if (!soundOn()) return -1;
+    return eng::AudioEngine::shared().playEffect(path, loop, pitch, pan, gain);
+}
+
+void MiniGameHandler::stopSFX(int id) {
+    if (id >= 0) eng::AudioEngine::shared().stopEffect(id);
+}
+
+void MiniGameHandler::stopAllSFX() {
+    eng::AudioEngine::shared().stopAllEffects();
+}
+
+void MiniGameHandler::trackScreen(const std::string& name, int value) {
+    QBXGameHandlerPlug::trackCurrentScreen(name, value);
+}
+
+void MiniGameHandler::trackEvent(const std::string& category, const std::string& action, int value) {
+    QBXGameHandlerPlug::trackEvent(category, action, value);
+}
+
+void MiniGameHandler::addEventListener(eng::EventListener* listener, eng::Node* target) {
+    eng::Node* node = target ? target : sceneLayer;
+    assert(listener && node && "addEventListener needs a listener and a node (or a scene layer) to hear for");
+    if (!listener || !node) return;
+    eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, node);
+    eventListeners.push_back(listener);
+}

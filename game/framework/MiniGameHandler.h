@@ -1,0 +1,190 @@
+#pragma once
+// The controller behind every screen: builds the screen in a fixed order, keeps its status,
+// builds the in-game menu of the mini-games (pause, sound, score bar) and the victory and
+// defeat panels, rebuilds a level on demand and puts every sound behind the sound switch.
+
+#include "base/Json.h"
+#include "base/Ref.h"
+#include "entities/BaseCharacterEntity.h"
+#include "input/EventListener.h"
+#include "scene/Node.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Label;
+class Layer;
+class Menu;
+class MenuItemImage;
+class MenuItemLabel;
+class PhysicsWorld;
+class Sprite;
+class Texture;
+}  // namespace eng
+
+class BadResultHandler;
+class BonusEntity;
+class GoodResultHandler;
+class TutorialHandler;
+
+enum MiniGameHandlerStatus : int32_t {
+    MiniGameHandlerStatusIdle = 0,       // new handler; the penalty game between two shots
+    MiniGameHandlerStatusLoading = 1,    // a level is being built
+    MiniGameHandlerStatusTutorial = 2,   // tutorial panel up, physics halted
+    MiniGameHandlerStatusPlaying = 3,    // the player may act; the pause button works
+    MiniGameHandlerStatusResolving = 4,  // the player's move is under way, input ignored
+    MiniGameHandlerStatusVictory = 5,    // level won, victory panel up, physics halted
+    MiniGameHandlerStatusLose = 6,       // level lost, defeat panel up, physics halted
+    MiniGameHandlerStatusCompleted = 9,  // every level won, the next scene is requested
+};
+
+class MiniGameHandler : public eng::Node {
+public:
+    /// Every mini-game has this many levels.
+    static constexpr int32_t kLevelCount = 3;
+    /// Volume the background music starts at, 0..1.
+    static constexpr float kMusicVolume = 0.3f;
+    /// The in-game menu sits above everything else of the level.
+    static constexpr int kInGameMenuZOrder = 1000;
+    /// The side panel hangs this far below the top of the visible height, px.
+    static constexpr float kSidePanelTopPx = 192.0f;
+    /// The score text starts this far right of the score bar's centre and this far down, px.
+    static constexpr float kScoreTextLeftPx = 46.0f;
+    static constexpr float kScoreTextDownPx = 2.0f;
+    /// Font size of the score text, points.
+    static constexpr float kScoreFontSize = 10.0f;
+    /// The score is written with at least this many digits.
+    static constexpr int kScoreDigits = 5;
+
+    static constexpr const char* kButtonsImage = "buttons.png";
+    static constexpr const char* kScoreFont = "fonts/riffic.otf";
+    static constexpr const char* kClickSound = "sounds/suonoTasto.3gp";
+    static constexpr const char* kVictorySound = "sounds/stadium.3gp";
+    static constexpr const char* kLoseSound = "sounds/cattivoRisultato.3gp";
+    static constexpr const char* kWhistleSound = "sounds/whistle.3gp";
+
+    ~MiniGameHandler() override;
+
+    // --- Virtual operations, in slot order ------------------------------------------------
+    /// The node's update, then the career score written into the score label (five digits at least).
+    void update(float dt) override;
+    /// Creates the user's character (each screen).
+    virtual void loadPlayer() = 0;
+    /// Creates the background and the level's objects and sets stageScale (each screen).
+    virtual void loadStage() = 0;
+    /// Builds the side panel with pause and sound buttons and the score bar.
+    virtual void loadInGameMenu();
+    /// Creates the screen's tutorial panel, if it has one (each screen).
+    virtual void loadTutorial() = 0;
+    /// Registers the screen's touch and contact listeners (each screen).
+    virtual void initInput() = 0;
+    /// Creates the victory and defeat panels in the scene above the layer, hidden.
+    virtual void loadScreens();
+    /// Whether the level is won now (each screen).
+    virtual bool checkVictoryCondition() = 0;
+    /// Whether the level is lost now (each screen).
+    virtual bool checkLoseCondition() = 0;
+    /// Removes the level: listeners, characters and every child of the scene layer.
+    virtual void clearScene();
+    /// Goes on to the next level or scene; nothing in the base.
+    virtual void loadNextSceneLevel();
+    /// Rebuilds the current level from scratch.
+    virtual void loadSceneLevel();
+    /// Plays the victory sound.
+    virtual void onVictoryEvent();
+    /// Plays the defeat sound.
+    virtual void onLoseEvent();
+    /// Applies a collected bonus; nothing in the base.
+    virtual void onBonus(BonusEntity* bonus);
+    /// Shows the tutorial again (status Tutorial) and clicks.
+    virtual void pauseButtonCallback(eng::Ref* sender);
+    /// Flips the sound switch: off silences music and effects, on restores full volume and clicks.
+    virtual void soundsButtonCallback(eng::Ref* sender);
+    /// Starts looping background music at volume 0.3, only with the sound switch on.
+    virtual void playBGMusic(const std::string& path);
+    /// Stops the background music (its data is kept).
+    virtual void stopBGMusic();
+    /// Plays an effect with the sound switch on and returns its id; -1 with the switch off.
+    virtual int playSFX(const std::string& path, bool loop, float pitch, float pan, float gain);
+    /// Stops effect id; negative ids are ignored.
+    virtual void stopSFX(int id);
+    /// Stops every playing effect.
+    virtual void stopAllSFX();
+    /// Sets the status and with it the physics speed, the pause button and the result panels.
+    virtual void changeStatus(MiniGameHandlerStatus newStatus);
+
+    // --- Other operations ---------------------------------------------------------------
+    /// Builds the screen on layer (called once, before the handler joins the layer) and reports it.
+    void startGameWithSceneLayer(eng::Layer* layer);
+    /// Reports the screen to analytics; value is not used.
+    void trackScreen(const std::string& name, int value);
+    /// Reports an event to analytics; value is not used.
+    void trackEvent(const std::string& category, const std::string& action, int value);
+    /// Registers listener on the director's dispatcher for target (the scene layer when null) and keeps it for
+    /// clearScene.
+    void addEventListener(eng::EventListener* listener, eng::Node* target = nullptr);
+    /// Adds this screen's keys to the automation protocol's state reply.
+    virtual void describeState(eng::Json& state) const;
+    /// The score as the score bar shows it: decimal, padded with zeros to five digits.
+    static std::string formatScore(int score);
+
+    MiniGameHandlerStatus getStatus() const { return status; }
+    const std::string& getScreenName() const { return screenName; }
+    eng::Layer* getSceneLayer() const { return sceneLayer; }
+    int32_t getCurrentLevel() const { return currentLevel; }
+    int32_t getLevelCount() const { return levelCount; }
+    int32_t getBonusScore() const { return bonusScore; }
+    float getStageScale() const { return stageScale; }
+    eng::Texture* getLevelTexture() const { return levelTexture; }
+    TutorialHandler* getTutorialScreen() const { return tutorialScreen; }
+    GoodResultHandler* getGoodResultScreen() const { return goodResultScreen; }
+    BadResultHandler* getBadResultScreen() const { return badResultScreen; }
+    eng::Sprite* getSidePanel() const { return sidePanel; }
+    eng::Menu* getSideMenu() const { return sideMenu; }
+    eng::MenuItemImage* getPauseButton() const { return pauseButton; }
+    eng::MenuItemImage* getSoundButton() const { return soundButton; }
+    eng::Menu* getScoreMenu() const { return scoreMenu; }
+    eng::MenuItemImage* getScoreBar() const { return scoreBar; }
+    eng::MenuItemLabel* getScoreLabelItem() const { return scoreLabelItem; }
+    eng::Label* getScoreLabel() const { return scoreLabel; }
+    const std::vector<eng::RefPtr<eng::EventListener>>& getEventListeners() const { return eventListeners; }
+    const std::vector<eng::RefPtr<BaseCharacterEntity>>& getCharacters() const { return characters; }
+
+protected:
+    MiniGameHandler();
+    explicit MiniGameHandler(std::string name);
+
+    /// Forgets the node pointers that clearScene is about to destroy; a game with its own
+    /// level pointers overrides it, nulls them and calls the base.
+    virtual void clearLevelPointers();
+    /// The physics world of the scene around the layer, or null.
+    eng::PhysicsWorld* physicsWorld() const;
+    /// Puts the sound button in its pressed look when the sound switch is off.
+    void applySoundSwitchLook();
+
+    TutorialHandler* tutorialScreen = nullptr;      // in the scene above the layer
+    GoodResultHandler* goodResultScreen = nullptr;  // in the scene above the layer
+    BadResultHandler* badResultScreen = nullptr;    // in the scene above the layer
+    eng::Layer* sceneLayer = nullptr;
+    MiniGameHandlerStatus status = MiniGameHandlerStatusIdle;
+    eng::Texture* levelTexture = nullptr;  // held by the texture cache
+    float stageScale = 1.0f;
+    int32_t currentLevel = 0;
+    std::vector<eng::RefPtr<eng::EventListener>> eventListeners;
+    std::vector<eng::RefPtr<BaseCharacterEntity>> characters;
+    int32_t levelCount = kLevelCount;
+    // Children of the scene layer: clearScene forgets them.
+    eng::Sprite* sidePanel = nullptr;
+    eng::Menu* sideMenu = nullptr;
+    eng::MenuItemImage* pauseButton = nullptr;
+    eng::MenuItemImage* soundButton = nullptr;
+    eng::Menu* scoreMenu = nullptr;
+    eng::MenuItemImage* scoreBar = nullptr;
+    eng::MenuItemLabel* scoreLabelItem = nullptr;
+    eng::Label* scoreLabel = nullptr;
+    bool showTutorialOnLoad = true;
+    int32_t bonusScore = 0;
+    std::string screenName;
+};

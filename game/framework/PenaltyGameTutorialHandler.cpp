@@ -1,0 +1,9 @@
+#include "framework/PenaltyGameTutorialHandler.h"
+
+PenaltyGameTutorialHandler* PenaltyGameTutorialHandler::create() {
+    return eng::createObject(new PenaltyGameTutorialHandler(), [](PenaltyGameTutorialHandler* h) { return h->init(); });
+}
+
+void PenaltyGameTutorialHandler::load() {
+    loadPanel(kBackgroundImage, {"penalty/penalty00.png", "penalty/penalty01.png"});
+}

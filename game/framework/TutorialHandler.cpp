@@ -1,0 +1,187 @@
+#include "framework/TutorialHandler.h"
+
+#include "audio/AudioEngine.h"
+#include "core/GameManager.h"
+#include "core/QBXGameHandlerPlug.h"
+#include "director/Director.h"
+#include "entities/SpriteFrameUtils.h"
+#include "render/TextureCache.h"
+#include "ui/Menu.h"
+
+#include <string>
+
+namespace {
+// Regions of "buttons.png", px; positions are in points of the panel's background image.
+struct ButtonArt {
+    eng::Rect normalPx;
+    eng::Rect pressedPx;
+    eng::Vec2 position;
+};
+constexpr float kLeftColumn = 54, kRightColumn = 150, kBottomRow = 75, kPreviousRow = 430;
+const ButtonArt kExitArt{{456, 888, 371, 133}, {456, 744, 371, 133}, {kLeftColumn, kBottomRow}};
+const ButtonArt kNextArt{{2, 888, 371, 133}, {2, 744, 371, 133}, {kRightColumn, kBottomRow}};
+const ButtonArt kPreviousArt{{1460, 744, 150, 150}, {1295, 744, 150, 150}, {kLeftColumn, kPreviousRow}};
+const ButtonArt kCloseArt{{908, 888, 371, 133}, {908, 744, 371, 133}, {kRightColumn, kBottomRow}};
+const ButtonArt kNoArt{{906, 591, 371, 133}, {906, 446, 371, 133}, {kLeftColumn, kBottomRow}};
+const ButtonArt kYesArt{{1360, 591, 371, 133}, {1360, 446, 371, 133}, {kRightColumn, kBottomRow}};
+
+eng::MenuItemImage* makeButton(eng::Texture* sheet, const ButtonArt& art, eng::MenuItem::Callback callback) {
+    if (!sheet) return nullptr;
+    auto* item = eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(sheet, art.normalPx),
+                                                      SpriteFrameUtils::createAutoScaling(sheet, art.pressedPx),
+                                                      nullptr, std::move(callback));
+    if (!item) return nullptr;
+    item->setAnchorPoint({0, 0});
+    item->setPosition(art.position);
+    return item;
+}
+}  // namespace
+
+TutorialHandler::~TutorialHandler() = default;
+
+void TutorialHandler::loadPanel(const char* backgroundImage, std::initializer_list<const char*> pageImages) {
+    auto* director = eng::Director::getInstance();
+    auto& cache = director->getTextureCache();
+    backgroundTexture = cache.addImage(backgroundImage);
+    pages.clear();
+    int32_t number = 0;
+    for (const char* image : pageImages) {
+        // A page whose image is missing is left out; the others keep their place numbers.
+        if (TutorialPage* page = TutorialPage::createFromTexture(cache.addImage(image), number)) pages.push_back(page);
+        ++number;
+    }
+    currentPage = 0;
+    if (backgroundTexture) initWithTexture(backgroundTexture.get());
+    setAnchorPoint({0.5f, 0.5f});
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    const float height = getContentSize().height;
+    if (height > 0) setScale(visible.height / height);
+    setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    setVisible(false);
+}
+
+void TutorialHandler::show(const std::string& name, int32_t levelIndex) {
+    status = TutorialStatusShown;
+    currentPage = 0;
+    screenName = name;
+    level = levelIndex;
+    if (pages.empty()) {
+        hide();
+        return;
+    }
+    if (pageSprite) {
+        showCurrentPage();
+    } else {
+        pageSprite = eng::Sprite::createWithTexture(pages.front()->getTexture());
+        if (pageSprite) {
+            pageSprite->setAnchorPoint({0.5f, 0.5f});
+            addChild(pageSprite);
+        }
+        loadButtons();
+    }
+    updateButtons();
+    if (pageSprite) pageSprite->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+    setVisible(true);
+}
+
+void TutorialHandler::hide() {
+    status = TutorialStatusClosed;
+    setVisible(false);
+}
+
+void TutorialHandler::loadButtons() {
+    if (buttonsMenu) return;
+    eng::Texture* sheet = eng::Director::getInstance()->getTextureCache().addImage(kButtonsImage);
+    exitButton = makeButton(sheet, kExitArt, [this](eng::Ref* s) { exitCallback(s); });
+    nextButton = makeButton(sheet, kNextArt, [this](eng::Ref* s) { nextCallback(s); });
+    previousButton = makeButton(sheet, kPreviousArt, [this](eng::Ref* s) { previousCallback(s); });
+    closeButton = makeButton(sheet, kCloseArt, [this](eng::Ref* s) { confirmCallback(s); });
+    buttonsMenu = eng::Menu::createWithItems({exitButton, nextButton, closeButton, previousButton});
+    if (!buttonsMenu) return;
+    buttonsMenu->setPosition(0, 0);
+    addChild(buttonsMenu, kButtonsZOrder);
+}
+
+void TutorialHandler::updateButtons() {
+    if (pages.empty() || !closeButton || !nextButton) return;
+    const bool lastPage = currentPage == int32_t(pages.size()) - 1;
+    closeButton->setVisible(lastPage);
+    nextButton->setVisible(!lastPage);
+    if (previousButton) previousButton->setVisible(currentPage > 0);
+}
+
+void TutorialHandler::showCurrentPage() {
+    if (!pageSprite || currentPage < 0 || currentPage >= int32_t(pages.size())) return;
+    eng::Texture* texture = pages[size_t(currentPage)]->getTexture();
+    pageSprite->setTexture(texture);
+    const eng::Size size = texture->getContentSize();
+    pageSprite->setTextureRect({0, 0, size.width, size.height});
+}
+
+void TutorialHandler::nextCallback(eng::Ref*) {
+    if (currentPage + 1 < int32_t(pages.size())) {
+        ++currentPage;
+        showCurrentPage();
+    }
+    updateButtons();
+    playClick();
+}
+
+void TutorialHandler::previousCallback(eng::Ref*) {
+    if (currentPage > 0) {
+        --currentPage;
+        showCurrentPage();
+    }
+    updateButtons();
+    playClick();
+}
+
+void TutorialHandler::confirmCallback(eng::Ref*) {
+    hide();
+    playClick();
+}
+
+void TutorialHandler::exitCallback(eng::Ref*) {
+    // Only one question at a time: a second tap would otherwise stack an unreachable copy.
+    if (confirmationMenu) removeChild(confirmationMenu, true);
+    confirmationMenu = nullptr;
+
+    eng::MenuItemImage* background = eng::MenuItemImage::create(kConfirmationImage, kConfirmationImage);
+    if (background) {
+        background->setAnchorPoint({0, 0});
+        background->setPosition(0, 0);
+    }
+    eng::Texture* sheet = eng::Director::getInstance()->getTextureCache().addImage(kButtonsImage);
+    eng::MenuItemImage* no = makeButton(sheet, kNoArt, [this](eng::Ref* s) { noCallback(s); });
+    eng::MenuItemImage* yes = makeButton(sheet, kYesArt, [this](eng::Ref* s) { yesCallback(s); });
+    confirmationMenu = eng::Menu::createWithItems({background, no, yes});
+    if (confirmationMenu) {
+        confirmationMenu->setPosition(0, 0);
+        addChild(confirmationMenu, kConfirmationZOrder);
+    }
+    playClick();
+}
+
+void TutorialHandler::noCallback(eng::Ref*) {
+    if (confirmationMenu) {
+        removeChild(confirmationMenu, true);
+        confirmationMenu = nullptr;
+    }
+    playClick();
+}
+
+void TutorialHandler::yesCallback(eng::Ref*) {
+    QBXGameHandlerPlug::trackEvent(kExitCategory, screenName + "_" + std::to_string(level), 0);
+    GameManager::getInstance()->returnToMainMenu();
+    playClick();
+}
+
+void TutorialHandler::update(float dt) {
+    eng::Sprite::update(dt);
+}
+
+void TutorialHandler::playClick() {
+    // Straight to the audio engine: with the sound off its effects volume is already 0.
+    eng::AudioEngine::shared().playEffect(kClickSound, false, 1.0f, 0.0f, 1.0f);
+}

@@ -1,0 +1,134 @@
+#include "menus/MainMenuHandler.h"
+
+#include "core/CreditsScene.h"
+#include "core/GameManager.h"
+#include "director/Director.h"
+#include "menus/MainMenuCharacterPage.h"
+#include "menus/MainMenuStartPage.h"
+#include "menus/MainMenuTShirtPage.h"
+#include "render/TextureCache.h"
+#include "scene/Scene.h"
+
+#include <string>
+
+#if __has_include("core/PassGameScene.h")
+#include "core/PassGameScene.h"
+#define PRALVIO_HAS_PASS_GAME 1
+#endif
+
+namespace {
+constexpr const char* kClick = "sounds/suonoTasto.3gp";
+constexpr const char* kMenuMusic = "sounds/bgmenu.mp3";
+constexpr int kPageZOrder = 1;
+} // namespace
+
+MainMenuHandler::MainMenuHandler() : MiniGameHandler("Main Menu") {}
+
+MainMenuHandler* MainMenuHandler::create() {
+    return eng::createObject(new MainMenuHandler(), [](MainMenuHandler* h) { return h->init(); });
+}
+
+MainMenuHandler::~MainMenuHandler() {
+    for (MainMenuPage* p : pages) p->release();
+}
+
+void MainMenuHandler::loadStage() {
+    if (!sceneLayer) return;
+    auto* d = eng::Director::getInstance();
+    const eng::Vec2 o = d->getVisibleOrigin();
+    const eng::Size v = d->getVisibleSize();
+    const float k = d->getContentScaleFactor();
+    for (MainMenuPage* p : pages) p->release();
+    pages.clear();
+    loadStartMenu(o, v, k, 1.0f);
+    loadTShirtMenu(o, v, k, 1.0f);
+    loadAvatarMenu(o, v, k, 1.0f);
+    playBGMusic(kMenuMusic);
+}
+
+void MainMenuHandler::addPage(MainMenuPage* page, eng::Vec2 origin, eng::Size visible) {
+    if (!page) return;  // its background could not be loaded
+    // Page n stands n page widths to the right of the first, which fills the view.
+    const float n = float(pages.size());
+    const float pageWidth = page->getContentSize().width * page->getScaleX();
+    page->setPosition(origin.x + visible.width / 2 + n * pageWidth, origin.y + visible.height / 2);
+    page->retain();
+    pages.push_back(page);
+    sceneLayer->addChild(page, kPageZOrder);
+}
+
+void MainMenuHandler::loadStartMenu(eng::Vec2 origin, eng::Size visible, float, float) {
+    addPage(MainMenuStartPage::createWithCallbacks([this](eng::Ref* s) { nextPageCallback(s); },
+                                                   [this](eng::Ref* s) { creditsCallback(s); }),
+            origin, visible);
+}
+
+void MainMenuHandler::loadTShirtMenu(eng::Vec2 origin, eng::Size visible, float, float) {
+    addPage(MainMenuTShirtPage::createWithCallbacks([this](eng::Ref* s) { nextPageCallback(s); },
+                                                    [this](eng::Ref* s) { previousPageCallback(s); }),
+            origin, visible);
+}
+
+void MainMenuHandler::loadAvatarMenu(eng::Vec2 origin, eng::Size visible, float, float) {
+    addPage(MainMenuCharacterPage::createWithCallbacks([this](eng::Ref* s) { newGameCallback(s); },
+                                                       [this](eng::Ref* s) { previousPageCallback(s); }),
+            origin, visible);
+}
+
+void MainMenuHandler::update(float dt) {
+    MiniGameHandler::update(dt);
+    if (animating) updateAnimation(dt);
+}
+
+void MainMenuHandler::updateAnimation(float dt) {
+    animationElapsed += dt * 1000.0f;
+    if (animationElapsed > kSlideMs) {
+        animating = false;
+        return;
+    }
+    if (pages.empty() || !sceneLayer) return;
+    const float distance = pages.front()->getContentSize().width * pages.front()->getScaleX();
+    const float t = animationElapsed / kSlideHalfMs;
+    const float v = t < 1 ? distance / 2 * t * t : -distance / 2 * ((t - 1) * (t - 3) - 1);
+    sceneLayer->setPosition(animationStartX + v * animationDirection, sceneLayer->getPositionY());
+}
+
+void MainMenuHandler::startSlide(float direction) {
+    if (!animating && sceneLayer) {
+        animating = true;
+        animationElapsed = 0;
+        animationStartX = sceneLayer->getPositionX();
+        animationDirection = direction;
+    }
+    playSFX(kClick, false, 1.0f, 0, 1.0f);
+}
+
+void MainMenuHandler::nextPageCallback(eng::Ref*) { startSlide(-1.0f); }
+
+void MainMenuHandler::previousPageCallback(eng::Ref*) { startSlide(+1.0f); }
+
+void MainMenuHandler::creditsCallback(eng::Ref*) {
+    if (!animating) GameManager::getInstance()->changeScene(CreditsScene::createScene());
+    playSFX(kClick, false, 1.0f, 0, 1.0f);
+}
+
+void MainMenuHandler::newGameCallback(eng::Ref*) {
+    if (!animating) {
+        animating = true;  // the career starts once, whatever else is tapped
+        GameManager* gm = GameManager::getInstance();
+        gm->newGame();
+        const GameSettings* s = gm->getGameSettings();
+        trackEvent("new_game",
+                   "character_" + std::to_string(int(s->getAvatar())) + "__tshirt_" +
+                       std::to_string(int(s->getTShirtColor())),
+                   0);
+        auto& cache = eng::Director::getInstance()->getTextureCache();
+        if (levelTexture) cache.removeTexture(levelTexture);
+        levelTexture = nullptr;
+        cache.removeUnusedTextures();
+#ifdef PRALVIO_HAS_PASS_GAME
+        gm->changeScene(PassGameScene::createScene());
+#endif
+    }
+    playSFX(kClick, false, 1.0f, 0, 1.0f);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Drives the main menu: builds the strip of three pages (start, shirt, avatar) side by side,
+// slides it one page left or right in one second with a quadratic ease, opens the credits
+// and starts a new career.
+
+#include "framework/MiniGameHandler.h"
+
+#include <vector>
+
+class MainMenuPage;
+
+class MainMenuHandler : public MiniGameHandler {
+public:
+    /// One slide, milliseconds; the eased curve turns at half of it.
+    static constexpr float kSlideMs = 1000, kSlideHalfMs = 500;
+
+    static MainMenuHandler* create();
+    ~MainMenuHandler() override;
+
+    void loadStage() override;
+    void loadPlayer() override {}
+    void loadTutorial() override {}
+    void loadInGameMenu() override {}
+    void initInput() override {}
+    bool checkVictoryCondition() override { return false; }
+    bool checkLoseCondition() override { return false; }
+    void update(float dt) override;
+
+    void loadStartMenu(eng::Vec2 origin, eng::Size visible, float contentScale, float scale);
+    void loadTShirtMenu(eng::Vec2 origin, eng::Size visible, float contentScale, float scale);
+    void loadAvatarMenu(eng::Vec2 origin, eng::Size visible, float contentScale, float scale);
+    /// Advances the slide by dt seconds.
+    void updateAnimation(float dt);
+
+    void nextPageCallback(eng::Ref* sender);
+    void previousPageCallback(eng::Ref* sender);
+    void creditsCallback(eng::Ref* sender);
+    void newGameCallback(eng::Ref* sender);
+
+    bool isAnimating() const { return animating; }
+    const std::vector<MainMenuPage*>& getPages() const { return pages; }
+
+protected:
+    MainMenuHandler();
+
+private:
+    void addPage(MainMenuPage* page, eng::Vec2 origin, eng::Size visible);
+    void startSlide(float direction);
+
+    bool animating = false;
+    float animationElapsed = 0;   // ms since the slide began
+    float animationStartX = 0;
+    float animationDirection = -1.0f;
+    std::vector<MainMenuPage*> pages;  // retained, in strip order
+};

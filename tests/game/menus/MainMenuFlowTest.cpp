@@ -1,0 +1,168 @@
+// A player's first minutes, through the headless host: the menu opens on its start page,
+// slides to the shirt and avatar pages, reports the career's choice when a new game starts,
+// and the credits roll and come back by themselves, once.
+
+#include "support/GameHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::GameHost;
+
+constexpr int kFadeFrames = 60;   // the 1-second scene change
+constexpr int kSlideFrames = 61;  // one page slide and a frame to settle
+
+// On the default 1080 x 1920 frame the view shows x 150 to 330 of the design area.
+bool onScreen(const eng::Json& node) {
+    const float x = GameHost::centre(node).x;
+    return x > 150 && x < 330;
+}
+
+// The visible node on screen showing rect of texture.
+eng::Json find(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
+    const std::vector<int> want(rect);
+    for (auto& n : game.visibleNodes("MenuItemImage", texture)) {
+        std::vector<int> got;
+        for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+        if (got == want && onScreen(n)) return n;
+    }
+    ADD_FAILURE() << "no item of " << texture << " with that rect on screen";
+    return eng::Json();
+}
+
+std::vector<eng::Json> javaCalls(const std::vector<eng::Json>& events, const std::string& method) {
+    std::vector<eng::Json> out;
+    for (auto& e : events)
+        if (e["type"].asString() == "java" && e["method"].asString() == method) out.push_back(e);
+    return out;
+}
+
+int sceneChangesTo(const std::vector<eng::Json>& events, const std::string& to) {
+    int n = 0;
+    for (auto& e : events)
+        if (e["type"].asString() == "scene" && e["action"].asString() == "replace" && e["to"].asString() == to) {
+            EXPECT_EQ(e["transition"].asString(), "fade");
+            EXPECT_EQ(e["duration"].asNumber(), 1);
+            EXPECT_EQ(e["color"].dump(), "[0,0,0]");
+            ++n;
+        }
+    return n;
+}
+
+TEST(MainMenuFlow, OpensOnTheStartPageWithItsMusicAndScreenReport) {
+    GameHost game;
+    game.step(2);
+    eng::Json st = game.state();
+    EXPECT_EQ(st["scene"].asString(), "MainMenuScene");
+    EXPECT_EQ(st["handler"].asString(), "MainMenuHandler");
+    EXPECT_EQ(st["screenName"].asString(), "Main Menu");
+    auto events = game.events();
+    auto screens = javaCalls(events, "onNativeTrackCurrentScreen");
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0]["args"][0].asString(), "Main Menu");
+    bool music = false;
+    for (auto& e : events)
+        music |= e["type"].asString() == "music" && e["action"].asString() == "play" &&
+                 e["path"].asString() == "sounds/bgmenu.mp3";
+    EXPECT_TRUE(music);
+    // Start (next) and credits (back) are on screen; the shirt page waits to the right.
+    find(game, "buttons.png", {2, 191, 440, 158});
+    find(game, "buttons.png", {456, 191, 440, 158});
+}
+
+TEST(MainMenuFlow, ShirtAvatarAndNewGameReportTheChoice) {
+    const struct {
+        int shirt, avatar;
+        const char* action;
+    } cases[] = {{1, 3, "character_3__tshirt_1"}, {0, 0, "character_0__tshirt_0"}};
+    for (auto& c : cases) {
+        GameHost game;
+        game.step(2);
+        game.tapNode(find(game, "buttons.png", {2, 191, 440, 158}));
+        game.step(kSlideFrames);
+        game.tapNode(find(game, "mainmenu/t_shirt_selection.png", {512 * c.shirt, 0, 512, 512}));
+        game.step(1);
+        game.tapNode(find(game, "buttons.png", {2, 567, 440, 158}));
+        game.step(kSlideFrames);
+        game.tapNode(find(game, "mainmenu/player_selection.png", {256 * c.avatar, 512 * c.shirt, 256, 500}));
+        game.step(1);
+        game.events();
+        eng::Json newGame = find(game, "buttons.png", {2, 567, 440, 158});
+        game.tapNode(newGame);
+        game.tapNode(newGame);  // a second tap starts nothing more
+        game.step(2);
+        auto events = javaCalls(game.events(), "onNativeTrackEvent");
+        ASSERT_EQ(events.size(), 1u) << c.action;
+        EXPECT_EQ(events[0]["args"].dump(), std::string("[\"new_game\",\"") + c.action + "\"]");
+        eng::Json st = game.state();
+        EXPECT_EQ(st["shirt"].asNumber(), c.shirt);
+        EXPECT_EQ(st["avatar"].asNumber(), c.avatar);
+        EXPECT_EQ(st["score"].asNumber(), 0);
+        EXPECT_EQ(st["lives"].asNumber(), 3);
+    }
+}
+
+TEST(MainMenuFlow, ATapDuringASlideOnlyClicks) {
+    GameHost game;
+    game.step(2);
+    eng::Json next = find(game, "buttons.png", {2, 191, 440, 158});
+    game.tapNode(next);
+    game.step(10);
+    game.tapNode(next);  // the button is still under the finger while the strip moves
+    game.step(kSlideFrames);
+    // One page slid: the shirts are on screen, not the avatars.
+    find(game, "mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
+    int clicks = 0;
+    for (auto& e : game.events())
+        clicks += e["type"].asString() == "sfx" && e["path"].asString() == "sounds/suonoTasto.3gp";
+    EXPECT_GE(clicks, 1);
+}
+
+TEST(MainMenuFlow, TheShirtPageHidesItsNextButtonUntilAShirtIsTapped) {
+    GameHost game;
+    game.step(2);
+    game.tapNode(find(game, "buttons.png", {2, 191, 440, 158}));
+    game.step(kSlideFrames);
+    for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
+        std::vector<int> got;
+        for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+        EXPECT_FALSE(onScreen(n) && got == std::vector<int>({2, 567, 440, 158})) << "next shows before a choice";
+    }
+}
+
+TEST(MainMenuFlow, CreditsRollAndReturnToTheMenuOnceByThemselves) {
+    GameHost game;
+    game.step(2);
+    game.tapNode(find(game, "buttons.png", {456, 191, 440, 158}));
+    game.step(1 + kFadeFrames);
+    eng::Json st = game.state();
+    EXPECT_EQ(st["scene"].asString(), "CreditsScene");
+    EXPECT_EQ(st["handler"].asString(), "CreditsSceneHandler");
+    EXPECT_EQ(sceneChangesTo(game.events(), "MainMenuScene"), 0);
+    // The roll starts when the credits come on screen, half-way through the fade, and lasts 20 s.
+    game.step(20 * 60 - kFadeFrames / 2 - 2);
+    EXPECT_EQ(sceneChangesTo(game.events(), "MainMenuScene"), 0);
+    game.step(4);
+    EXPECT_EQ(sceneChangesTo(game.events(), "MainMenuScene"), 1);
+    game.step(kFadeFrames + 1);
+    EXPECT_EQ(game.state()["scene"].asString(), "MainMenuScene");
+    game.step(30 * 60);
+    EXPECT_EQ(sceneChangesTo(game.events(), "MainMenuScene"), 0);
+    EXPECT_EQ(game.state()["scene"].asString(), "MainMenuScene");
+}
+
+TEST(MainMenuFlow, TheCreditsBackButtonAndTheRollsEndReturnOnlyOnce) {
+    GameHost game;
+    game.step(2);
+    game.tapNode(find(game, "buttons.png", {456, 191, 440, 158}));
+    game.step(1 + kFadeFrames);
+    // The back button stands at the bottom middle of the view.
+    auto back = game.visibleNodes("MenuItemImage", "buttons.png");
+    ASSERT_EQ(back.size(), 1u);
+    game.tapNode(back[0]);
+    game.step(25 * 60);
+    EXPECT_EQ(sceneChangesTo(game.events(), "MainMenuScene"), 1);
+}
+
+} // namespace

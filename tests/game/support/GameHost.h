@@ -1,0 +1,109 @@
+#pragma once
+// GameHost: the whole game in the headless host, in-process, on the generated asset pack,
+// for scenario tests that read like a player's session: tap, step, look at state and tree.
+//
+//   GameHost game;                 // launched, main menu requested
+//   game.step(30);
+//   game.tapNode("MenuItemImage", 1);   // the second menu item image in draw order
+//   auto st = game.state();
+//
+// Taps go to the centre of a node's world box; every frame is 1/60 s; srand48 is seeded.
+
+#include "HeadlessHost.h"
+
+#include "base/EventLog.h"
+#include "base/Types.h"
+#include "core/AppDelegate.h"
+#include "core/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class GameHost {
+public:
+    explicit GameHost(long seed = 1, int frameW = 1080, int frameH = 1920) {
+        GameManager::getInstance()->resetForTests();
+        host::HeadlessOptions options;
+        options.assetRoot = PRALVIO_ASSET_DIR;
+        options.seed = seed;
+        options.frameWidth = frameW;
+        options.frameHeight = frameH;
+        host_ = std::make_unique<host::HeadlessHost>(options, std::make_unique<AppDelegate>());
+        EXPECT_TRUE(host_->start());
+    }
+    ~GameHost() {
+        host_.reset();
+        eng::EventLog::shared().clear();
+        eng::EventLog::shared().setRecording(false);
+        GameManager::getInstance()->resetForTests();
+    }
+
+    eng::Json send(const eng::Json& command) {
+        bool quit = false;
+        eng::Json reply = host_->handle(command, quit);
+        EXPECT_TRUE(reply["ok"].asBool()) << command.dump() << " -> " << reply.dump();
+        return reply;
+    }
+    void step(int frames) {
+        eng::Json c = eng::Json::object();
+        c.set("cmd", "step");
+        c.set("frames", frames);
+        send(c);
+    }
+    void touch(const char* phase, float x, float y) {
+        eng::Json c = eng::Json::object();
+        c.set("cmd", "touch");
+        c.set("phase", phase);
+        c.set("x", x);
+        c.set("y", y);
+        send(c);
+    }
+    void tap(float x, float y) {
+        touch("began", x, y);
+        touch("ended", x, y);
+    }
+    eng::Json state() { return send(command("state")); }
+    eng::Json tree() { return send(command("tree"))["nodes"]; }
+    std::vector<eng::Json> events() {
+        const eng::Json reply = send(command("events"));  // keep the reply alive while we walk it
+        std::vector<eng::Json> out;
+        for (auto& e : reply["events"].items()) out.push_back(e);
+        return out;
+    }
+
+    /// Visible nodes of a class, in draw order (optionally only those showing texture).
+    std::vector<eng::Json> visibleNodes(const std::string& cls, const std::string& texture = {}) {
+        const eng::Json nodes = tree();
+        std::vector<eng::Json> out;
+        for (auto& n : nodes.items())
+            if (n["class"].asString() == cls && n["visible"].asBool() &&
+                (texture.empty() || n["texture"].asString() == texture))
+                out.push_back(n);
+        return out;
+    }
+    static eng::Vec2 centre(const eng::Json& node) {
+        const eng::Json& b = node["box"];
+        return {float(b[0].asNumber() + b[2].asNumber() / 2), float(b[1].asNumber() + b[3].asNumber() / 2)};
+    }
+    /// Taps the centre of node.
+    void tapNode(const eng::Json& node) {
+        eng::Vec2 c = centre(node);
+        tap(c.x, c.y);
+    }
+
+    static eng::Json command(const char* name) {
+        eng::Json c = eng::Json::object();
+        c.set("cmd", name);
+        return c;
+    }
+
+private:
+    std::unique_ptr<host::HeadlessHost> host_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,122 @@
+// pralvio-screenshots: plays short scripted sessions of the game in the headless host and
+// saves what a player sees at chosen moments, for the README and for people reviewing the
+// art. Usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH]
+
+#include "HeadlessHost.h"
+
+#include "core/AppDelegate.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Drives one session through the protocol, as a tester would.
+class Session {
+public:
+    Session(const std::string& assets, int frameW, int frameH) {
+        host::HeadlessOptions options;
+        options.assetRoot = assets;
+        options.seed = 1;
+        options.frameWidth = frameW;
+        options.frameHeight = frameH;
+        host_ = std::make_unique<host::HeadlessHost>(options, std::make_unique<AppDelegate>());
+        ok_ = host_->start();
+    }
+    bool ok() const { return ok_; }
+
+    eng::Json send(const std::string& line) {
+        bool quit = false;
+        auto reply = eng::Json::parse(host_->handleLine(line, quit));
+        if (!reply || !(*reply)["ok"].asBool()) {
+            std::fprintf(stderr, "pralvio-screenshots: %s failed\n", line.c_str());
+            ok_ = false;
+            return eng::Json();
+        }
+        return *reply;
+    }
+    void step(int frames) { send(R"({"cmd":"step","frames":)" + std::to_string(frames) + "}"); }
+    /// Taps the on-screen item showing rect of texture; false when there is none.
+    bool tapItem(const std::string& texture, std::vector<int> rect) {
+        const eng::Json reply = send(R"({"cmd":"tree"})");  // alive while we walk its nodes
+        for (auto& n : reply["nodes"].items()) {
+            if (n["class"].asString() != "MenuItemImage" || !n["visible"].asBool()) continue;
+            if (n["texture"].asString() != texture) continue;
+            std::vector<int> got;
+            for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+            const eng::Json& b = n["box"];
+            const double x = b[0].asNumber() + b[2].asNumber() / 2, y = b[1].asNumber() + b[3].asNumber() / 2;
+            if (got != rect || x < kVisibleMinX || x > kVisibleMaxX) continue;
+            const std::string at = R"(,"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}";
+            send(R"({"cmd":"touch","phase":"began")" + at);
+            send(R"({"cmd":"touch","phase":"ended")" + at);
+            return true;
+        }
+        std::fprintf(stderr, "pralvio-screenshots: no %s item on screen\n", texture.c_str());
+        ok_ = false;
+        return false;
+    }
+    void shot(const std::filesystem::path& file) {
+        send(R"({"cmd":"screenshot","path":")" + file.string() + "\"}");
+        if (ok_) std::printf("%s\n", file.c_str());
+    }
+
+private:
+    // A 9:16 frame shows x 150 to 330 of the design area.
+    static constexpr double kVisibleMinX = 150, kVisibleMaxX = 330;
+    std::unique_ptr<host::HeadlessHost> host_;
+    bool ok_ = false;
+};
+
+constexpr int kSlideFrames = 61;
+constexpr int kFadeFrames = 61;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH]\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::string assets = argc > 2 ? argv[2] : "";
+#ifdef PRALVIO_DEFAULT_ASSETS
+    if (assets.empty()) assets = PRALVIO_DEFAULT_ASSETS;
+#endif
+    int frameW = 1080, frameH = 1920;
+    if (argc > 3 && (std::sscanf(argv[3], "%dx%d", &frameW, &frameH) != 2 || frameW <= 0 || frameH <= 0)) {
+        std::fprintf(stderr, "pralvio-screenshots: the frame is WIDTHxHEIGHT, for example 540x960\n");
+        return 2;
+    }
+    std::filesystem::create_directories(out);
+    bool ok = true;
+    {
+        Session s(assets, frameW, frameH);
+        s.step(30);
+        s.shot(out / "menu-start.png");
+        s.tapItem("buttons.png", {2, 191, 440, 158});
+        s.step(kSlideFrames);
+        s.tapItem("mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
+        s.step(2);
+        s.shot(out / "menu-shirt.png");
+        s.tapItem("buttons.png", {2, 567, 440, 158});
+        s.step(kSlideFrames);
+        s.tapItem("mainmenu/player_selection.png", {512, 0, 256, 500});
+        s.step(2);
+        s.shot(out / "menu-avatar.png");
+        ok = ok && s.ok();
+    }
+    {
+        Session s(assets, frameW, frameH);
+        s.step(30);
+        s.tapItem("buttons.png", {456, 191, 440, 158});
+        s.step(kFadeFrames + 6 * 60);
+        s.shot(out / "credits.png");
+        ok = ok && s.ok();
+    }
+    return ok ? 0 : 1;
+}
