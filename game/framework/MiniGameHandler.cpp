@@ -70,6 +70,11 @@ void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
     if (!layer) return;
     sceneLayer = layer;
     status = MiniGameHandlerStatusLoading;
+    buildScreen();
+    trackScreen(screenName, 0);
+}
+
+void MiniGameHandler::buildScreen() {
     loadStage();
     loadPlayer();
     loadTutorial();
@@ -77,7 +82,6 @@ void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
     loadInGameMenu();
     initInput();
     applySoundSwitchLook();
-    trackScreen(screenName, 0);
 }
 
 eng::PhysicsWorld* MiniGameHandler::physicsWorld() const {
@@ -233,13 +237,7 @@ void MiniGameHandler::loadSceneLevel() {
     clearScene();
     sceneLayer->addChild(this);
     scheduleUpdate();
-    loadStage();
-    loadPlayer();
-    loadTutorial();
-    loadScreens();
-    loadInGameMenu();
-    initInput();
-    applySoundSwitchLook();
+    buildScreen();
 }
 
 void MiniGameHandler::onVictoryEvent() {

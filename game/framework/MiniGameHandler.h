@@ -163,6 +163,9 @@ protected:
     eng::PhysicsWorld* physicsWorld() const;
     /// Puts the sound button in its pressed look when the sound switch is off.
     void applySoundSwitchLook();
+    /// The fixed build order of a screen: stage, player, tutorial, panels, in-game menu, input,
+    /// then the sound button's look.
+    void buildScreen();
 
     TutorialHandler* tutorialScreen = nullptr;      // in the scene above the layer
     GoodResultHandler* goodResultScreen = nullptr;  // in the scene above the layer
