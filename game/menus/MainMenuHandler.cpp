@@ -2,6 +2,7 @@
 
 #include "core/CreditsScene.h"
 #include "core/GameManager.h"
+#include "core/PassGameScene.h"
 #include "director/Director.h"
 #include "menus/MainMenuCharacterPage.h"
 #include "menus/MainMenuStartPage.h"
@@ -10,11 +11,6 @@
 #include "scene/Scene.h"
 
 #include <string>
-
-#if __has_include("core/PassGameScene.h")
-#include "core/PassGameScene.h"
-#define PRALVIO_HAS_PASS_GAME 1
-#endif
 
 namespace {
 constexpr const char* kClick = "sounds/suonoTasto.3gp";
@@ -126,9 +122,7 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
         if (levelTexture) cache.removeTexture(levelTexture);
         levelTexture = nullptr;
         cache.removeUnusedTextures();
-#ifdef PRALVIO_HAS_PASS_GAME
         gm->changeScene(PassGameScene::createScene());
-#endif
     }
     playSFX(kClick, false, 1.0f, 0, 1.0f);
 }

@@ -6,6 +6,7 @@
 
 #include "core/AppDelegate.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,22 @@ public:
         ok_ = false;
         return false;
     }
+    /// One finger at world point (x, y).
+    void touch(const char* phase, double x, double y) {
+        send(std::string(R"({"cmd":"touch","phase":")") + phase + R"(","x":)" + std::to_string(x) + R"(,"y":)" +
+             std::to_string(y) + "}");
+    }
+    eng::Json state() { return send(R"({"cmd":"state"})"); }
+    /// Steps until the state's status is status, at most maxFrames; false if it never is.
+    bool stepUntilStatus(int status, int maxFrames) {
+        for (int f = 0; f < maxFrames; f += 10) {
+            if (int(state()["status"].asNumber(-1)) == status) return true;
+            step(10);
+        }
+        std::fprintf(stderr, "pralvio-screenshots: status %d never came\n", status);
+        ok_ = false;
+        return false;
+    }
     void shot(const std::filesystem::path& file) {
         send(R"({"cmd":"screenshot","path":")" + file.string() + "\"}");
         if (ok_) std::printf("%s\n", file.c_str());
@@ -74,6 +91,54 @@ private:
 
 constexpr int kSlideFrames = 61;
 constexpr int kFadeFrames = 61;
+
+// The pass game's statuses and its pitch, as the protocol reports them.
+constexpr int kPassPlaying = 3, kPassVictory = 5;
+constexpr double kKickSpeedFull = 800, kRestSpeed = 0.5;
+// The ball slides on with damping 1/s: each point of travel takes a point per second of speed
+// (a little less per frame, since the world moves the ball before it damps it).
+constexpr double kTravelPerSpeed = 1.00836;
+constexpr double kArrowLengthPx = 473;
+
+// A new career from the menu (blue shirt, the given avatar) to the pass game's first level, in play.
+void startPassGame(Session& s, int avatar) {
+    s.step(30);
+    s.tapItem("buttons.png", {2, 191, 440, 158});
+    s.step(kSlideFrames);
+    s.tapItem("mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
+    s.step(2);
+    s.tapItem("buttons.png", {2, 567, 440, 158});
+    s.step(kSlideFrames);
+    s.tapItem("mainmenu/player_selection.png", {256 * avatar, 0, 256, 500});
+    s.step(2);
+    s.tapItem("buttons.png", {2, 567, 440, 158});
+    s.step(kFadeFrames + 30);
+    s.tapItem("buttons.png", {2, 888, 371, 133});  // the tutorial's second page
+    s.step(2);
+    s.tapItem("buttons.png", {908, 888, 371, 133});  // and closing it
+    s.step(2);
+    s.stepUntilStatus(kPassPlaying, 60);
+}
+
+// Holds a drag from the ball that stops the ball straight at aim (right of the teammate's
+// feet by aimRight points), for the screenshot; released by releasePass.
+struct Drag {
+    double x = 0, y = 0;
+};
+Drag aimPass(Session& s, double aimRight, double contentScale) {
+    const eng::Json st = s.state();
+    const double bx = st["ball"][0].asNumber(), by = st["ball"][1].asNumber();
+    const double ex = st["teammate"][0].asNumber() + aimRight, ey = st["teammate"][1].asNumber();
+    const double dx = ex - bx, dy = ey - by, d = std::sqrt(dx * dx + dy * dy);
+    const double power = (d / kTravelPerSpeed + kRestSpeed) / kKickSpeedFull;
+    const double drag = power * kArrowLengthPx / contentScale;
+    Drag to{bx + dx / d * drag, by + dy / d * drag};
+    s.touch("began", bx, by);
+    for (int i = 1; i <= 4; ++i) s.touch("moved", bx + (to.x - bx) * i / 4, by + (to.y - by) * i / 4);
+    s.step(6);
+    return to;
+}
+void releasePass(Session& s, const Drag& to) { s.touch("ended", to.x, to.y); }
 
 } // namespace
 
@@ -116,6 +181,37 @@ int main(int argc, char** argv) {
         s.tapItem("buttons.png", {456, 191, 440, 158});
         s.step(kFadeFrames + 6 * 60);
         s.shot(out / "credits.png");
+        ok = ok && s.ok();
+    }
+    {
+        // The pass game: aiming in each level (arrow and gauge up), and a victory panel.
+        const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
+        Session s(assets, frameW, frameH);
+        startPassGame(s, 1);
+        releasePass(s, aimPass(s, 0, k));
+        s.stepUntilStatus(kPassVictory, 20 * 60);
+        s.step(30);
+        s.shot(out / "pass-victory.png");
+        s.tapItem("buttons.png", {908, 888, 371, 133});
+        s.step(30);
+        // Second level: just right of the feet clears the opponent in front of the ball.
+        const Drag second = aimPass(s, 8, k);
+        s.shot(out / "pass-level2-aim.png");
+        releasePass(s, second);
+        s.stepUntilStatus(kPassVictory, 20 * 60);
+        s.tapItem("buttons.png", {908, 888, 371, 133});
+        s.step(30);
+        // Third level: the way to the feet is off the left wall; aim at it.
+        aimPass(s, -120, k);
+        s.shot(out / "pass-level3-aim.png");
+        ok = ok && s.ok();
+    }
+    {
+        const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
+        Session s(assets, frameW, frameH);
+        startPassGame(s, 2);
+        aimPass(s, 0, k);
+        s.shot(out / "pass-level1-aim.png");
         ok = ok && s.ok();
     }
     return ok ? 0 : 1;

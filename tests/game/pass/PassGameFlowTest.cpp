@@ -1,0 +1,486 @@
+// The pass game as a player meets it, through the headless host: what a touch takes, how the
+// drag sets the power, when and how a pass is judged and scored, what opponents and bonuses
+// do to it, and what a retry keeps. Set-ups that a player could only reach by luck (a ball
+// resting at an exact distance, an opponent standing on the target) move the level's own
+// nodes in-process between frames.
+
+#include "PassBot.h"
+
+#include "entities/BonusEntity.h"
+#include "entities/PlayerEntity.h"
+#include "entities/TeammateEntity.h"
+#include "framework/TutorialHandler.h"
+#include "games/pass/PassLevelMovingOpponentEntity.h"
+#include "games/pass/PassLevelOpponentEntity.h"
+#include "games/pass/PassTargetEntity.h"
+#include "ui/Label.h"
+#include "ui/Menu.h"
+#include "scene/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace passtest;
+
+constexpr const char* kWhistle = "sounds/whistle.3gp";
+constexpr const char* kKickSound = "sounds/pallaColpita.3gp";
+
+PassGameHandler* handler() { return PassSession::handler(); }
+
+float arrowLength() { return 473.0f / eng::Director::getInstance()->getContentScaleFactor(); }
+
+template <class T>
+std::vector<T*> levelNodes() {
+    std::vector<T*> out;
+    for (eng::Node* n : handler()->getSceneLayer()->getChildren())
+        if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
+    return out;
+}
+
+// A point of the straight line from a to b at height y.
+eng::Vec2 onLine(eng::Vec2 a, eng::Vec2 b, float y) {
+    return {a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+}
+
+TEST(PassGame, NewGameOpensThePassGameOnItsTutorialWithItsMusicAndScreenReport) {
+    PassSession s;
+    s.startFromMenu();
+    s.events();
+    const eng::Json st = s.game.state();
+    EXPECT_EQ(st["handler"].asString(), "PassGameHandler");
+    EXPECT_EQ(st["screenName"].asString(), "Passa la bolla");
+    EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusTutorial);
+    EXPECT_EQ(st["level"].asNumber(), 0);
+    EXPECT_EQ(st["audio"]["music"].asString(), "sounds/bggame.mp3");
+    EXPECT_FALSE(st["ballKicked"].asBool());
+    EXPECT_EQ(st["bonusScore"].asNumber(), 0);
+    int screens = 0;
+    for (auto& e : s.history)
+        if (e["type"].asString() == "java" && e["method"].asString() == "onNativeTrackCurrentScreen")
+            screens += e["args"][0].asString() == "Passa la bolla";
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(s.game.visibleNodes("PassGameTutorialHandler").size(), 1u);
+    // The world waits under the tutorial; closing it starts play with the whistle.
+    s.closeTutorial();
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    EXPECT_EQ(countEvents(s.events(), "sfx", "path", kWhistle), 1);
+}
+
+TEST(PassGame, ATouchOffTheBallOrOutsidePlayIsNotTaken) {
+    const struct {
+        const char* what;
+        bool closeTutorial;  // false: the touch comes in status Tutorial
+        bool afterAPass;     // the touch comes in status Resolving
+        eng::Vec2 offset;    // from the ball's centre
+    } cases[] = {
+        {"on the ball, under the tutorial", false, false, {0, 0}},
+        {"above the ball, in play", true, false, {0, 14}},
+        {"beside the ball, in play", true, false, {-14, 0}},
+        {"on the ball, while a pass is under way", true, true, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PassSession s;
+        if (c.closeTutorial)
+            s.startPlaying();
+        else
+            s.startFromMenu();
+        const eng::Vec2 ball = s.ball();
+        float powerBefore = 0;
+        if (c.afterAPass) {
+            s.pass(ball, ball + eng::Vec2(0, 10));
+            powerBefore = float(s.game.state()["power"].asNumber());
+        }
+        const int statusBefore = s.status();
+        const eng::Vec2 at = ball + c.offset;
+        s.pass(at, at + eng::Vec2(0, arrowLength()));
+        EXPECT_FALSE(handler()->getArrow()->isVisible());
+        EXPECT_FALSE(handler()->getGauge()->isVisible());
+        EXPECT_EQ(s.status(), statusBefore);
+        EXPECT_FLOAT_EQ(float(s.game.state()["power"].asNumber()), powerBefore);
+        if (!c.afterAPass) {
+            s.game.step(2 * kFramesPerSec);
+            EXPECT_FALSE(s.game.state()["ballKicked"].asBool());
+            EXPECT_EQ(s.ball(), ball);
+            EXPECT_EQ(countEvents(s.events(), "sfx", "path", kKickSound), 0);
+        }
+    }
+}
+
+TEST(PassGame, TheDragSetsThePowerUpToTheArrowsLengthAndTurnsTheArrow) {
+    const struct {
+        float lengths;  // of the arrow
+        float power;
+    } cases[] = {{2.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.25f, 0.25f}};
+    PassSession s;
+    s.startPlaying();
+    const eng::Vec2 ball = s.ball();
+    const float k = eng::Director::getInstance()->getContentScaleFactor();
+    s.game.touch("began", ball.x, ball.y);
+    EXPECT_TRUE(handler()->getArrow()->isVisible());
+    EXPECT_TRUE(handler()->getGauge()->isVisible());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lengths);
+        const eng::Vec2 to = ball + eng::Vec2(0, c.lengths * arrowLength());
+        s.game.touch("moved", to.x, to.y);
+        EXPECT_NEAR(s.game.state()["power"].asNumber(), c.power, 1e-4);
+        // The bar grows up from the bottom of the frame, full at power 1.
+        const eng::Sprite* fill = handler()->getGaugeFill();
+        EXPECT_NEAR(fill->getContentSize().height, c.power * 408 / k, 1e-3);
+        EXPECT_NEAR(fill->getTextureRect().size.height * k, c.power * 408, 1e-2);
+        EXPECT_TRUE(fill->isTextureRectRotated());
+        EXPECT_NEAR(handler()->getArrow()->getRotation(), 0, 1e-3);
+    }
+    const struct {
+        eng::Vec2 towards;
+        float degrees;  // clockwise from straight up
+    } turns[] = {{{1, 1}, 45}, {{-1, 1}, -45}, {{1, 0}, 90}};
+    for (const auto& t : turns) {
+        const eng::Vec2 to = ball + t.towards * 20;
+        s.game.touch("moved", to.x, to.y);
+        EXPECT_NEAR(handler()->getArrow()->getRotation(), t.degrees, 1e-3);
+    }
+}
+
+TEST(PassGame, AReleaseWhereTheFingerWentDownLeavesTheBallStillAndLoses) {
+    PassSession s;
+    s.startPlaying();
+    const eng::Vec2 ball = s.ball();
+    s.game.touch("began", ball.x, ball.y);
+    s.game.touch("ended", ball.x, ball.y);
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
+    s.game.step(1);
+    EXPECT_EQ(handler()->getPlayer()->getCurrentAnimationName(), "kick");
+    // The ball lies still from the start, but nothing is judged before the kick.
+    s.game.step(kKickFrames - 2);
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
+    EXPECT_FALSE(s.game.state()["ballKicked"].asBool());
+    s.game.step(2);
+    const eng::Json st = s.game.state();
+    EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusLose);
+    EXPECT_TRUE(st["ballKicked"].asBool());
+    EXPECT_EQ(s.ball(), ball);
+    EXPECT_EQ(st["lives"].asNumber(), 2);
+    EXPECT_EQ(st["score"].asNumber(), 0);
+    auto events = s.events();
+    EXPECT_EQ(countEvents(events, "sfx", "path", kKickSound), 1);
+    EXPECT_EQ(countEvents(events, "sfx", "path", "sounds/cattivoRisultato.3gp"), 1);
+    EXPECT_EQ(s.game.visibleNodes("Sprite", "results_bad.png").size(), 1u);
+}
+
+TEST(PassGame, ACancelledTouchKicksExactlyLikeARelease) {
+    eng::Vec2 impulses[2];
+    const char* phases[] = {"ended", "cancelled"};
+    for (int i = 0; i < 2; ++i) {
+        PassSession s;
+        s.startPlaying();
+        const PitchLayout p = readLayout(s.game);
+        release(s, p, straightPass(p, p.feet), phases[i]);
+        EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving) << phases[i];
+        impulses[i] = handler()->getKickImpulse();
+        s.game.step(kKickFrames);
+        EXPECT_TRUE(s.game.state()["ballKicked"].asBool()) << phases[i];
+    }
+    EXPECT_GT(impulses[0].length(), 0);
+    EXPECT_EQ(impulses[0], impulses[1]);
+}
+
+TEST(PassGame, TheRestingDistanceScoresByBandsWhoseBoundsBelongToTheBetterBand) {
+    const struct {
+        float distance;
+        int status;
+        int points;
+    } cases[] = {
+        {0, MiniGameHandlerStatusVictory, 1000},  {10, MiniGameHandlerStatusVictory, 1000},
+        {10.5f, MiniGameHandlerStatusVictory, 500}, {25, MiniGameHandlerStatusVictory, 500},
+        {40, MiniGameHandlerStatusVictory, 100},  {40.01f, MiniGameHandlerStatusLose, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        PassSession s;
+        s.startPlaying();
+        const eng::Vec2 feet = handler()->getTeammate()->getPosition();
+        handler()->getBall()->setPosition(feet.x, feet.y - c.distance);
+        s.game.step(1);
+        s.game.touch("began", feet.x, feet.y - c.distance);
+        s.game.touch("ended", feet.x, feet.y - c.distance);
+        // Already at rest on the target, yet judged only once the ball has been kicked: the
+        // kick comes 0.6 s (36 frames) after the release, the judgement at the next frame.
+        s.game.step(kKickFrames - 1);
+        EXPECT_FALSE(s.game.state()["ballKicked"].asBool());
+        s.game.step(1);
+        EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
+        EXPECT_TRUE(s.game.state()["ballKicked"].asBool());
+        s.game.step(1);
+        const eng::Json st = s.game.state();
+        EXPECT_EQ(st["status"].asNumber(), c.status);
+        EXPECT_FLOAT_EQ(float(st["distance"].asNumber()), c.distance);
+        EXPECT_EQ(st["score"].asNumber(), c.points);
+        EXPECT_EQ(st["lives"].asNumber(), c.status == MiniGameHandlerStatusLose ? 2 : 3);
+    }
+}
+
+TEST(PassGame, ABallThatTouchedAnOpponentLosesOnTheTargetUnlessABoostWasCollectedFirst) {
+    const struct {
+        const char* what;
+        bool boost;    // the boost bonus lies on the way
+        bool crosser;  // another opponent stands on the way before the target
+        int status;
+    } cases[] = {
+        {"an opponent on the target", false, false, MiniGameHandlerStatusLose},
+        {"a boost, then an opponent on the target", true, false, MiniGameHandlerStatusVictory},
+        {"a boost, an opponent crossed, then one on the target", true, true, MiniGameHandlerStatusLose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PassSession s;
+        s.startPlaying();
+        handler()->loadNextSceneLevel();  // the second level holds the boost and two opponents
+        s.game.step(2);
+        ASSERT_EQ(s.game.state()["level"].asNumber(), 1);
+        const eng::Vec2 ball = handler()->getBall()->getPosition();
+        const eng::Vec2 feet = handler()->getTeammate()->getPosition();
+        auto opponents = levelNodes<PassLevelOpponentEntity>();
+        ASSERT_EQ(opponents.size(), 2u);
+        // The guard's box starts just above the feet: the ball stops against it on the target.
+        opponents[0]->setPositionFromOrigin(feet.x, feet.y + 26);
+        opponents[1]->setPositionFromOrigin(c.crosser ? onLine(ball, feet, 130) : eng::Vec2(300, 60));
+        for (BonusEntity* b : levelNodes<BonusEntity>())
+            if (b->getBonusType() == BonusTypeBoost)
+                b->setPosition(c.boost ? onLine(ball, feet, 60) : eng::Vec2(180, 290));
+        s.game.step(1);
+        const PitchLayout p = readLayout(s.game);
+        release(s, p, straightPass(p, feet));
+        s.stepUntilResolved();
+        const eng::Json st = s.game.state();
+        EXPECT_EQ(st["status"].asNumber(), c.status);
+        EXPECT_LE(st["distance"].asNumber(), 40) << "the ball is on the target";
+        EXPECT_EQ(st["ballBlocked"].asBool(), c.status == MiniGameHandlerStatusLose);
+        EXPECT_EQ(countEvents(s.events(), "sfx", "path", "sounds/intercettoAvversario.3gp"),
+                  c.status == MiniGameHandlerStatusLose ? 1 : 0);
+        // Every character stood still once the pass was decided.
+        for (auto& character : handler()->getCharacters())
+            EXPECT_TRUE(character->getCurrentAnimationName() == "idle" || character->getQueuedAnimationName() == "idle")
+                << character->className() << " plays " << character->getCurrentAnimationName();
+    }
+}
+
+TEST(PassGame, APointsBonusOfALostLevelIsForgottenByTheRetry) {
+    PassSession s;
+    s.startPlaying();
+    const PitchLayout p = readLayout(s.game);
+    ASSERT_EQ(p.bonuses.size(), 1u);
+    const BonusSpot coin = p.bonuses[0];
+    ASSERT_EQ(coin.type, BonusTypePoints);
+    // Through the coin, to a rest far from the teammate.
+    const eng::Vec2 end = onLine(p.ball, coin.centre, coin.centre.y + 30);
+    release(s, p, straightPass(p, end));
+    s.stepUntilResolved();
+    eng::Json st = s.game.state();
+    ASSERT_EQ(st["status"].asNumber(), MiniGameHandlerStatusLose);
+    EXPECT_EQ(st["bonusScore"].asNumber(), 1000);
+    EXPECT_EQ(st["score"].asNumber(), 0);
+    EXPECT_EQ(countEvents(s.events(), "sfx", "path", "sounds/bonus.3gp"), 1);
+    EXPECT_TRUE(s.game.visibleNodes("BonusEntity").empty()) << "the coin burst and went";
+
+    s.closeResult();
+    st = s.game.state();
+    EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusPlaying);
+    EXPECT_EQ(st["level"].asNumber(), 0);
+    EXPECT_EQ(st["bonusScore"].asNumber(), 0);
+    EXPECT_EQ(s.game.visibleNodes("BonusEntity").size(), 1u) << "the level is built again";
+    EXPECT_EQ(countEvents(s.events(), "sfx", "path", kWhistle), 1) << "a retry of the first level whistles once";
+
+    const PitchLayout again = readLayout(s.game);
+    release(s, again, straightPass(again, again.feet));
+    s.stepUntilResolved();
+    st = s.game.state();
+    EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusVictory);
+    EXPECT_EQ(st["score"].asNumber(), 1000);
+    EXPECT_EQ(st["lives"].asNumber(), 2);
+}
+
+TEST(PassGame, TheNextLevelIsBuiltWithTwoWhistlesAndNoTutorial) {
+    PassSession s;
+    s.startPlaying();
+    playLevel(s);
+    s.stepUntilResolved();
+    ASSERT_EQ(s.status(), MiniGameHandlerStatusVictory);
+    s.events();
+    s.closeResult();
+    const eng::Json st = s.game.state();
+    EXPECT_EQ(st["level"].asNumber(), 1);
+    EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusPlaying);
+    EXPECT_EQ(countEvents(s.events(), "sfx", "path", kWhistle), 2);
+    EXPECT_TRUE(s.game.visibleNodes("PassGameTutorialHandler").empty());
+}
+
+TEST(PassGame, TheWalkingOpponentHaltsUnderAPanelAndStopsWhenThePassIsDecided) {
+    PassSession s;
+    s.startPlaying();
+    handler()->loadNextSceneLevel();
+    handler()->loadNextSceneLevel();
+    s.game.step(1);
+    auto walkers = levelNodes<PassLevelMovingOpponentEntity>();
+    ASSERT_EQ(walkers.size(), 1u);
+    PassLevelMovingOpponentEntity* walker = walkers[0];
+    const float x0 = walker->getPositionX();
+    s.game.step(30);
+    EXPECT_NEAR(walker->getPositionX() - x0, 30, 0.5f) << "walks right at 60 points per second";
+    EXPECT_EQ(walker->getCurrentAnimationName(), "walk-right");
+
+    ASSERT_TRUE(tapItem(s.game, "buttons.png", kPauseButton));
+    s.game.step(1);
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusTutorial);
+    const float paused = walker->getPositionX();
+    s.game.step(60);
+    EXPECT_EQ(walker->getPositionX(), paused);
+    s.closeTutorial();
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    s.game.step(10);
+    EXPECT_NE(walker->getPositionX(), paused);
+
+    const eng::Vec2 ball = s.ball();
+    s.game.touch("began", ball.x, ball.y);
+    s.game.touch("ended", ball.x, ball.y);
+    s.stepUntilResolved();
+    ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+    EXPECT_EQ(walker->getDirection(), eng::Vec2(0, 0));
+    const float stopped = walker->getPositionX();
+    s.game.step(60);
+    EXPECT_EQ(walker->getPositionX(), stopped);
+}
+
+TEST(PassGame, TheWalkingOpponentTurnsBackAtEachWall) {
+    PassSession s;
+    s.startPlaying();
+    handler()->loadNextSceneLevel();
+    handler()->loadNextSceneLevel();
+    s.game.step(1);
+    PassLevelMovingOpponentEntity* walker = levelNodes<PassLevelMovingOpponentEntity>().at(0);
+    const PitchLayout p = readLayout(s.game);
+    const float half = p.walker->box.size.width / 2;
+    float lo = 1e9f, hi = -1e9f, lastDirection = walker->getDirection().x;
+    int turns = 0;
+    for (int f = 0; f < 10 * kFramesPerSec; ++f) {
+        s.game.step(1);
+        lo = std::min(lo, walker->getPositionX());
+        hi = std::max(hi, walker->getPositionX());
+        if (walker->getDirection().x != lastDirection) ++turns;
+        lastDirection = walker->getDirection().x;
+    }
+    EXPECT_GE(turns, 4);
+    EXPECT_NEAR(hi, p.rightWall - half, 2);
+    EXPECT_NEAR(lo, p.leftWall + half, 2);
+    EXPECT_TRUE(s.warnings().empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace passtest;
+
+// The generated pack seen through links, without one of its files.
+class PackWithout {
+public:
+    explicit PackWithout(const std::string& missing) {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "pralvio-pass-XXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        for (auto it = fs::recursive_directory_iterator(PRALVIO_ASSET_DIR); it != fs::recursive_directory_iterator();
+             ++it) {
+            const fs::path rel = fs::relative(it->path(), PRALVIO_ASSET_DIR);
+            if (it->is_directory()) {
+                fs::create_directories(fs::path(root) / rel);
+            } else if (rel.string() != missing) {
+                fs::create_symlink(it->path(), fs::path(root) / rel);
+            }
+        }
+    }
+    ~PackWithout() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::string root;
+};
+
+bool nodeIsIn(const eng::Node* node, const eng::Node* parent) {
+    return node && node->getParent() == parent && node->isRunning();
+}
+
+TEST(PassGame, AMissingLevelSheetSaysSoAndLeavesTheWayOut) {
+    PackWithout pack("pass/passlevel.png");
+    PassSession s;
+    eng::Director::getInstance()->getAssets().setRoot(pack.root);
+    s.startFromMenu();
+    eng::Json st = s.game.state();
+    EXPECT_TRUE(st["ball"].isNull());
+    EXPECT_TRUE(st["teammate"].isNull());
+    bool said = false;
+    const eng::Json nodes = s.game.tree();
+    for (auto& n : nodes.items()) said |= n["class"].asString() == "Label" && n["visible"].asBool() &&
+                                          n["text"].asString() == PassGameHandler::kMissingLevelText;
+    EXPECT_TRUE(said);
+    int sheetWarnings = 0;
+    for (const std::string& w : s.warnings()) sheetWarnings += w.find("pass/passlevel.png") != std::string::npos;
+    EXPECT_EQ(sheetWarnings, 1);
+
+    // Play has nothing to touch; pause brings back the tutorial, whose exit leads to the menu.
+    s.closeTutorial();
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    s.game.tap(240, 15);
+    s.game.step(60);
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    ASSERT_TRUE(tapItem(s.game, "buttons.png", kPauseButton));
+    s.game.step(1);
+    ASSERT_TRUE(tapItem(s.game, "buttons.png", kPanelExit));
+    s.game.step(1);
+    ASSERT_TRUE(tapItem(s.game, "buttons.png", kConfirmYes));
+    s.game.step(kFadeFrames + 2);
+    EXPECT_EQ(s.game.state()["scene"].asString(), "MainMenuScene");
+}
+
+TEST(PassGame, ARebuiltLevelKeepsNoPointerToTheOldOne) {
+    PassSession s;
+    s.startPlaying();
+    for (int retry = 0; retry < 3; ++retry) {
+        SCOPED_TRACE(retry);
+        const eng::Vec2 ball = s.ball();
+        s.game.touch("began", ball.x, ball.y);
+        s.game.touch("ended", ball.x, ball.y);
+        s.stepUntilResolved();
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+        s.closeResult();
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+        PassGameHandler* h = handler();
+        const eng::Node* layer = h->getSceneLayer();
+        EXPECT_TRUE(nodeIsIn(h->getBall(), layer));
+        EXPECT_TRUE(nodeIsIn(h->getBallShadow(), layer));
+        EXPECT_TRUE(nodeIsIn(h->getTeammate(), layer));
+        EXPECT_TRUE(nodeIsIn(h->getTarget(), layer));
+        EXPECT_TRUE(nodeIsIn(h->getArrow(), layer));
+        EXPECT_TRUE(nodeIsIn(h->getGauge(), layer));
+        EXPECT_TRUE(nodeIsIn(h->getPlayer(), layer));
+        EXPECT_TRUE(nodeIsIn(h->getGaugeFill(), h->getGauge()));
+        EXPECT_TRUE(nodeIsIn(h->getGaugeFrame(), h->getGauge()));
+        EXPECT_TRUE(nodeIsIn(h->getScoreLabel(), h->getScoreLabelItem()));
+        EXPECT_EQ(h->getTarget()->getTrackedNode(), h->getBall());
+        EXPECT_EQ(h->getCharacters().size(), 2u);  // the user's character and the opponent
+    }
+    // A rebuild while a kick is pending drops the kick with the old ball.
+    const PitchLayout p = readLayout(s.game);
+    release(s, p, straightPass(p, p.feet));
+    s.game.step(10);
+    handler()->loadSceneLevel();
+    s.game.step(2 * kFramesPerSec);
+    EXPECT_FALSE(s.game.state()["ballKicked"].asBool());
+    EXPECT_EQ(s.ball(), p.ball);
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#pragma once
+// PassSession: a career started from the main menu and brought to the pass game, in the
+// headless host, with helpers to close its panels, aim and release, and to read the
+// handler's own view of the pass (in-process, for what the protocol does not tell).
+
+#include "support/GameHost.h"
+
+#include "core/GameAutomation.h"
+#include "director/Director.h"
+#include "games/pass/PassGameHandler.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace passtest {
+
+using testsupport::GameHost;
+
+constexpr int kFadeFrames = 60;   // the 1-second scene change
+constexpr int kSlideFrames = 61;  // one menu page slide and a frame to settle
+constexpr int kFramesPerSec = 60;
+/// Frames from a release to the kick (0.6 s): the ball moves from the last of them on.
+constexpr int kKickFrames = 36;
+
+// On the default 1080 x 1920 frame the view shows x 150 to 330 of the design area.
+inline bool onScreen(const eng::Json& node) {
+    const float x = GameHost::centre(node).x;
+    return x > 150 && x < 330;
+}
+
+inline std::vector<int> rectOf(const eng::Json& node) {
+    std::vector<int> got;
+    for (auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
+    return got;
+}
+
+/// The visible on-screen item showing rect of texture, or null Json.
+inline eng::Json findItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
+    const std::vector<int> want(rect);
+    for (auto& n : game.visibleNodes("MenuItemImage", texture))
+        if (rectOf(n) == want && onScreen(n)) return n;
+    return eng::Json();
+}
+
+/// Taps the on-screen item showing rect of texture; false when there is none.
+inline bool tapItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
+    eng::Json n = findItem(game, texture, rect);
+    if (n.isNull()) return false;
+    game.tapNode(n);
+    return true;
+}
+
+// Buttons of the panels in "buttons.png", px.
+constexpr std::initializer_list<int> kPanelNext{2, 888, 371, 133};
+constexpr std::initializer_list<int> kPanelClose{908, 888, 371, 133};
+constexpr std::initializer_list<int> kPanelExit{456, 888, 371, 133};
+constexpr std::initializer_list<int> kConfirmYes{1360, 591, 371, 133};
+constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
+
+/// Events of one type whose "path" (or "to") is value.
+inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
+                       const std::string& value) {
+    int n = 0;
+    for (auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
+    return n;
+}
+
+class PassSession {
+public:
+    explicit PassSession(long seed = 1) : game(seed) {}
+
+    /// Through the menu: the shirt and avatar pages, new game, and the fade to the pass game.
+    void startFromMenu(int shirt = 0, int avatar = 0) {
+        game.step(2);
+        ASSERT_TRUE(tapItem(game, "buttons.png", {2, 191, 440, 158}));
+        game.step(kSlideFrames);
+        ASSERT_TRUE(tapItem(game, "mainmenu/t_shirt_selection.png", {512 * shirt, 0, 512, 512}));
+        game.step(1);
+        ASSERT_TRUE(tapItem(game, "buttons.png", {2, 567, 440, 158}));
+        game.step(kSlideFrames);
+        ASSERT_TRUE(tapItem(game, "mainmenu/player_selection.png", {256 * avatar, 512 * shirt, 256, 500}));
+        game.step(1);
+        ASSERT_TRUE(tapItem(game, "buttons.png", {2, 567, 440, 158}));
+        game.step(kFadeFrames + 2);
+        ASSERT_EQ(game.state()["scene"].asString(), "PassGameScene");
+    }
+
+    /// Pages the tutorial to its end and closes it: play starts at the next frame.
+    void closeTutorial() {
+        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelNext));
+        game.step(1);
+        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelClose));
+        game.step(2);
+    }
+
+    /// The new career's pass game, tutorial closed, in status Playing.
+    void startPlaying(int shirt = 0, int avatar = 0) {
+        startFromMenu(shirt, avatar);
+        closeTutorial();
+        ASSERT_EQ(status(), MiniGameHandlerStatusPlaying);
+    }
+
+    /// Closes the victory or defeat panel on show.
+    void closeResult() {
+        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelClose));
+        game.step(2);
+    }
+
+    /// Finger down at from, moved to to (in steps), and released there.
+    void pass(eng::Vec2 from, eng::Vec2 to, int moves = 4) {
+        game.touch("began", from.x, from.y);
+        for (int i = 1; i <= moves; ++i) {
+            const eng::Vec2 p = from + (to - from) * (float(i) / float(moves));
+            game.touch("moved", p.x, p.y);
+        }
+        game.touch("ended", to.x, to.y);
+    }
+
+    /// Steps until the status leaves Resolving (at most seconds); the frames stepped.
+    int stepUntilResolved(float seconds = 20) {
+        int frames = 0;
+        while (status() == MiniGameHandlerStatusResolving && frames < int(seconds * kFramesPerSec)) {
+            game.step(1);
+            ++frames;
+        }
+        return frames;
+    }
+
+    /// Events since the last call; every one is also kept in history.
+    std::vector<eng::Json> events() {
+        std::vector<eng::Json> e = game.events();
+        history.insert(history.end(), e.begin(), e.end());
+        return e;
+    }
+    /// Warnings logged so far (all of history, after taking the pending events).
+    std::vector<std::string> warnings() {
+        events();
+        std::vector<std::string> out;
+        for (auto& e : history)
+            if (e["type"].asString() == "log" && e["level"].asString() == "warning") out.push_back(e["text"].asString());
+        return out;
+    }
+
+    int status() { return int(game.state()["status"].asNumber(-1)); }
+    eng::Vec2 ball() {
+        const eng::Json st = game.state();
+        return {float(st["ball"][0].asNumber()), float(st["ball"][1].asNumber())};
+    }
+
+    /// The running pass game's handler, in-process.
+    static PassGameHandler* handler() {
+        return dynamic_cast<PassGameHandler*>(
+            GameAutomation::handlerOf(eng::Director::getInstance()->getCurrentScene()));
+    }
+
+    GameHost game;
+    std::vector<eng::Json> history;
+};
+
+} // namespace passtest
