@@ -97,13 +97,7 @@ void Director::mainLoop(float dt) {
     if (runningScene_) runningScene_->stepPhysics(dt);
     if (renderer_ && drawEveryFrame_) drawScene();
 
-    if (transition && transition->isFinished() && runningScene_ == transition) {
-        Scene* in = transition->getInScene();
-        in->retain();
-        runningScene_ = in;
-        transition->onExit();
-        transition->release();
-    }
+    if (transition && transition->isFinished() && runningScene_ == transition) completeTransition();
     AutoreleasePool::instance().drain();
 }
 
@@ -140,6 +134,17 @@ void Director::setRunningScene(Scene* scene) {
     scene->onEnter();
 }
 
+void Director::completeTransition() {
+    auto* t = dynamic_cast<TransitionFade*>(runningScene_);
+    if (!t) return;
+    t->finishNow();
+    Scene* in = t->getInScene();
+    in->retain();
+    runningScene_ = in;
+    t->onExit();
+    t->release();
+}
+
 void Director::runWithScene(Scene* scene) {
     assert(scene && "runWithScene(nullptr): the first scene failed to create");
     assert(!runningScene_ && "runWithScene is for the first scene; use replaceScene afterwards");
@@ -152,6 +157,7 @@ void Director::runWithScene(Scene* scene) {
 void Director::replaceScene(Scene* scene) {
     if (!scene) return;
     recordSceneEvent("replace", scene, "none", 0, Color3B::black());
+    completeTransition();  // the fade's incoming scene must leave like any running scene
     scene->retain();
     if (nextScene_) nextScene_->release();
     nextScene_ = scene;
@@ -161,14 +167,7 @@ void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B col
     if (!scene) return;
     recordSceneEvent("replace", scene, "fade", durationSec, color);
     // A scene change already waiting or fading is completed first, so the new fade starts from it.
-    if (auto* running = dynamic_cast<TransitionFade*>(runningScene_)) {
-        running->finishNow();
-        Scene* in = running->getInScene();
-        in->retain();
-        runningScene_ = in;
-        running->onExit();
-        running->release();
-    }
+    completeTransition();
     if (nextScene_) {
         Scene* pending = nextScene_;
         nextScene_ = nullptr;

@@ -105,6 +105,8 @@ private:
     ~Director();
     void setRunningScene(Scene* scene);
     void updateEventTargets();
+    /// Ends a running fade at once: its incoming scene becomes the running one.
+    void completeTransition();
     void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
 
     Renderer* renderer_ = nullptr;

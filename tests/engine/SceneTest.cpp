@@ -103,6 +103,24 @@ TEST_F(SceneTest, ReplacingDuringAFadeFinishesItFirst) {
     EXPECT_EQ(director()->getRunningScene(), third.get());
 }
 
+TEST_F(SceneTest, AnInstantReplaceDuringAFadeLeavesOnlyTheNewSceneRunning) {
+    for (int framesIntoFade : {10, 40}) {  // before and after the fade's half-way swap
+        eng::RefPtr<Scene> first = runScene(Scene::create());
+        eng::RefPtr<Scene> second = Scene::create();
+        eng::RefPtr<Scene> third = Scene::create();
+        director()->replaceSceneWithFade(second.get(), 1.0f, Color3B::black());
+        step(framesIntoFade);
+        director()->replaceScene(third.get());
+        step(2);
+        EXPECT_FALSE(first->isRunning()) << framesIntoFade;
+        EXPECT_FALSE(second->isRunning()) << framesIntoFade;
+        EXPECT_TRUE(third->isRunning()) << framesIntoFade;
+        EXPECT_EQ(director()->getRunningScene(), third.get());
+        director()->end();
+        step(1);
+    }
+}
+
 // A node that reports its destruction.
 class Tracked : public eng::Node {
 public:
