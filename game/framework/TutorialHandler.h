@@ -4,6 +4,7 @@
 // Tutorials and the victory and defeat panels are all kinds of it; a handler shows one and
 // polls getStatus() until it reports TutorialStatusClosed.
 
+#include "framework/MiniGameHandler.h"
 #include "base/Ref.h"
 #include "framework/TutorialPage.h"
 #include "scene/Sprite.h"
@@ -32,8 +33,8 @@ public:
     static constexpr int kConfirmationZOrder = 10;
     static constexpr const char* kBackgroundImage = "bgtutorial.png";
     static constexpr const char* kConfirmationImage = "confirm.png";
-    static constexpr const char* kButtonsImage = "buttons.png";
-    static constexpr const char* kClickSound = "sounds/suonoTasto.3gp";
+    static constexpr const char* kButtonsImage = MiniGameHandler::kButtonsImage;
+    static constexpr const char* kClickSound = MiniGameHandler::kClickSound;
     static constexpr const char* kExitCategory = "game_over";
 
     ~TutorialHandler() override;

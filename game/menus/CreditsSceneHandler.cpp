@@ -54,8 +54,8 @@ void CreditsSceneHandler::loadStage() {
         sceneLayer->addChild(bottom, kMaskZ);
     }
     auto* back = eng::MenuItemImage::createWithFrames(
-        SpriteFrameUtils::createAutoScaling("buttons.png", {456, 567, 440, 158}),
-        SpriteFrameUtils::createAutoScaling("buttons.png", {456, 377, 440, 158}), nullptr,
+        SpriteFrameUtils::createAutoScaling(kButtonsImage, {456, 567, 440, 158}),
+        SpriteFrameUtils::createAutoScaling(kButtonsImage, {456, 377, 440, 158}), nullptr,
         [this](eng::Ref* s) { backCallback(s); });
     if (back) {
         back->setAnchorPoint({0.5f, 0});
@@ -88,7 +88,7 @@ void CreditsSceneHandler::loadCredits() {
 void CreditsSceneHandler::backCallback(eng::Ref*) {
     if (leaving) return;
     leaving = true;
-    playSFX("sounds/suonoTasto.3gp", false, 1.0f, 0, 1.0f);
+    playSFX(kClickSound, false, 1.0f, 0, 1.0f);
     if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture);
     levelTexture = nullptr;
     GameManager::getInstance()->returnToMainMenu();

@@ -13,7 +13,6 @@
 #include <string>
 
 namespace {
-constexpr const char* kClick = "sounds/suonoTasto.3gp";
 constexpr const char* kMenuMusic = "sounds/bgmenu.mp3";
 constexpr int kPageZOrder = 1;
 } // namespace
@@ -96,7 +95,7 @@ void MainMenuHandler::startSlide(float direction) {
         animationStartX = sceneLayer->getPositionX();
         animationDirection = direction;
     }
-    playSFX(kClick, false, 1.0f, 0, 1.0f);
+    playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
 void MainMenuHandler::nextPageCallback(eng::Ref*) { startSlide(-1.0f); }
@@ -105,7 +104,7 @@ void MainMenuHandler::previousPageCallback(eng::Ref*) { startSlide(+1.0f); }
 
 void MainMenuHandler::creditsCallback(eng::Ref*) {
     if (!animating) GameManager::getInstance()->changeScene(CreditsScene::createScene());
-    playSFX(kClick, false, 1.0f, 0, 1.0f);
+    playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
 void MainMenuHandler::newGameCallback(eng::Ref*) {
@@ -124,5 +123,5 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
         cache.removeUnusedTextures();
         gm->changeScene(PassGameScene::createScene());
     }
-    playSFX(kClick, false, 1.0f, 0, 1.0f);
+    playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }

@@ -3,6 +3,7 @@
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
 #include "entities/SpriteFrameUtils.h"
+#include "framework/MiniGameHandler.h"
 #include "ui/Menu.h"
 
 void MainMenuPage::nextCallback(eng::Ref* sender) {
@@ -25,7 +26,7 @@ void MainMenuPage::choose(eng::Ref* sender, const std::vector<eng::MenuItem*>& i
         store(image->getTag());
     }
     if (nextButton) nextButton->setVisible(true);
-    playSFX("sounds/suonoTasto.3gp");
+    playSFX(MiniGameHandler::kClickSound);
 }
 
 bool MainMenuPage::initWithBackground(const std::string& path) {
@@ -40,8 +41,8 @@ bool MainMenuPage::initWithCallbacks(Action next, Action back) {
     const NavigationArt art = navigationArt();
 
     std::vector<eng::MenuItem*> items;
-    nextButton = eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling("buttons.png", art.nextNormal),
-                                                    SpriteFrameUtils::createAutoScaling("buttons.png", art.nextPressed),
+    nextButton = eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.nextNormal),
+                                                    SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.nextPressed),
                                                     nullptr, [this](eng::Ref* s) { nextCallback(s); });
     if (nextButton) {
         nextButton->setAnchorPoint({1, 0});
@@ -50,8 +51,8 @@ bool MainMenuPage::initWithCallbacks(Action next, Action back) {
         items.push_back(nextButton);
     }
     auto* backItem = eng::MenuItemImage::createWithFrames(
-        SpriteFrameUtils::createAutoScaling("buttons.png", art.backNormal),
-        SpriteFrameUtils::createAutoScaling("buttons.png", art.backPressed), nullptr,
+        SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.backNormal),
+        SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.backPressed), nullptr,
         [this](eng::Ref* s) { backCallback(s); });
     if (backItem) {
         backItem->setAnchorPoint({0, 0});
