@@ -26,7 +26,8 @@ void MoveBy::startWithTarget(Node* target) {
     start_ = target->getPosition();
 }
 void MoveBy::update(float t) {
-    if (target_) target_->setPosition(start_ + delta_ * t);
+    // Raw: a subclass's own setter may take other units (the game's art pixels), and start_ is raw.
+    if (target_) target_->setRawPosition(start_ + delta_ * t);
 }
 
 MoveTo* MoveTo::create(float d, const Vec2& to) { return autoreleased(new MoveTo(d, to)); }

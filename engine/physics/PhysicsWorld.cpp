@@ -427,7 +427,7 @@ void PhysicsInternals::writeToNode(PhysicsBody* body) {
         bn.angle = theta;
     }
 
-    node->setPosition(local);
+    node->setRawPosition(local);  // local is in the parent's points, whatever units the node's own setter takes
     node->setRotation(float(degrees));
     bn.lastWorld = pw * node->getNodeToParentTransform();
     bn.synced = true;

@@ -68,11 +68,17 @@ void Node::markTransformDirty() {
     ++transformVersion_;
 }
 
-void Node::setPosition(const Vec2& position) { Node::setPosition(position.x, position.y); }
+void Node::setPosition(const Vec2& position) {
+    setRawPosition(position);
+}
 
 void Node::setPosition(float x, float y) {
-    if (position_.x == x && position_.y == y) return;
-    position_ = {x, y};
+    setRawPosition({x, y});
+}
+
+void Node::setRawPosition(const Vec2& position) {
+    if (position_ == position) return;
+    position_ = position;
     markTransformDirty();
 }
 

@@ -35,6 +35,8 @@ public:
     /// Position of the anchor point in the parent's space, in points.
     virtual void setPosition(const Vec2& position);
     virtual void setPosition(float x, float y);
+    /// Sets the position in the parent's points, bypassing any subclass's own setter; what the engine itself uses.
+    void setRawPosition(const Vec2& position);
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }

@@ -109,6 +109,80 @@ TEST_F(ActionTest, MoveReachesItsEndExactlyAndHalfWayAtHalfTime) {
     EXPECT_EQ(node_->getNumberOfRunningActions(), 0u);
 }
 
+// A node whose own position setter takes other units, as the game's sprites do (their art
+// pixels from the visible origin): what it is given is doubled and shifted.
+class UnitsNode : public Node {
+public:
+    static constexpr Vec2 kShift{50, -50};
+    static UnitsNode* create() {
+        return eng::createObject(new UnitsNode(), [](UnitsNode* n) { return n->init(); });
+    }
+    void setPosition(float x, float y) override { Node::setPosition(kShift.x + 2 * x, kShift.y + 2 * y); }
+    void setPosition(const Vec2& p) override { setPosition(p.x, p.y); }
+
+private:
+    UnitsNode() = default;
+};
+
+TEST_F(ActionTest, MovesPlaceInTheParentsPointsWhateverTheNodesOwnSetterTakes) {
+    const struct {
+        const char* name;
+        eng::Action* (*make)();
+        Vec2 half, end;
+    } cases[] = {
+        {"zero move",
+         []() -> eng::Action* {
+             return eng::MoveBy::create(0.5f, {0, 0});
+         },
+         {200, 100},
+         {200, 100}},
+        {"move by",
+         []() -> eng::Action* {
+             return eng::MoveBy::create(0.5f, {30, -12});
+         },
+         {215, 94},
+         {230, 88}},
+        {"move to",
+         []() -> eng::Action* {
+             return eng::MoveTo::create(0.5f, {0, 0});
+         },
+         {100, 50},
+         {0, 0}},
+        {"instant move by",
+         []() -> eng::Action* {
+             return eng::MoveBy::create(0, {7, 9});
+         },
+         {207, 109},
+         {207, 109}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitsNode* n = UnitsNode::create();
+        scene_->addChild(n);
+        n->setRawPosition({200, 100});
+        ASSERT_EQ(n->getPosition(), Vec2(200, 100));
+        n->runAction(c.make());
+        step(15);
+        EXPECT_NEAR(n->getPositionX(), c.half.x, 1e-3f);
+        EXPECT_NEAR(n->getPositionY(), c.half.y, 1e-3f);
+        step(15);
+        EXPECT_EQ(n->getPosition(), c.end);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+        n->removeFromParent();
+    }
+}
+
+TEST_F(ActionTest, ThePlainSetterAndTheRawOneAgreeOnAPlainNode) {
+    node_->setPosition(3, 4);
+    EXPECT_EQ(node_->getPosition(), Vec2(3, 4));
+    const uint32_t version = node_->getTransformVersion();
+    node_->setRawPosition({3, 4});
+    EXPECT_EQ(node_->getTransformVersion(), version) << "the same place is no change";
+    node_->setRawPosition({-5, 6});
+    EXPECT_EQ(node_->getPosition(), Vec2(-5, 6));
+    EXPECT_GT(node_->getTransformVersion(), version);
+}
+
 TEST_F(ActionTest, RepeatRunsItsActionTheGivenNumberOfTimes) {
     struct Case {
         unsigned times;

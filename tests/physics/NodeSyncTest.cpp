@@ -17,7 +17,7 @@ using eng::PhysicsShape;
 using eng::Size;
 using eng::Vec2;
 
-void expectNear(Vec2 actual, Vec2 expected, float tolerance) {
+void expectNear(Vec2 actual, Vec2 expected, double tolerance) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
@@ -141,6 +141,46 @@ TEST_F(WorldTest, DynamicBodyMovesItsNodeInParentSpace) {
     EXPECT_NEAR(n->getRotation(), -270, 1e-2);  // no jump back at ±180
 }
 
+// A node whose own position setter takes other units, as the game's sprites do (their art
+// pixels from the visible origin): what it is given is doubled and shifted.
+class UnitsNode : public Node {
+public:
+    static constexpr Vec2 kShift{50, -50};
+    static UnitsNode* create() {
+        return eng::createObject(new UnitsNode(), [](UnitsNode* n) { return n->init(); });
+    }
+    void setPosition(float x, float y) override { Node::setPosition(kShift.x + 2 * x, kShift.y + 2 * y); }
+    void setPosition(const Vec2& p) override { setPosition(p.x, p.y); }
+
+private:
+    UnitsNode() = default;
+};
+
+TEST_F(WorldTest, ABodyMovesItsNodeInParentPointsWhateverTheNodesOwnSetterTakes) {
+    const struct {
+        const char* name;
+        float parentScale;
+        Vec2 moved;  // in the parent's points, after 1 s at 10 points/s to the right
+    } cases[] = {{"on the scene", 1, {10, 0}}, {"in a doubled parent", 2, {5, 0}}};
+    world_->setGravity({0, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* parent = Node::create();
+        parent->setScale(c.parentScale);
+        scene_->addChild(parent);
+        UnitsNode* n = UnitsNode::create();
+        n->setRawPosition({40, 30});
+        PhysicsBody* ball = PhysicsBody::createCircle(5);
+        n->setPhysicsBody(ball);
+        parent->addChild(n);
+        ball->setVelocity({10, 0});
+        frames(60);
+        expectNear(n->getPosition(), Vec2(40, 30) + c.moved, 1e-3);
+        expectNear(ball->getPosition(), n->convertToWorldSpaceAR({0, 0}), 1e-3);
+        parent->removeFromParent();
+    }
+}
+
 TEST_F(WorldTest, WriteBackUnderARotatedParent) {
     world_->setGravity({0, 0});
     Node* parent = Node::create();
@@ -234,6 +274,6 @@ INSTANTIATE_TEST_SUITE_P(Parents, SpinUnderParentTest,
                          ::testing::Values(ParentRow{"plain", 0, 1, 1, -90},
                                            ParentRow{"turned and doubled", 90, 2, 2, -90},
                                            ParentRow{"mirrored", 0, -1, 1, 90}, ParentRow{"stretched", 30, 2, 1, -90}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& param) { return std::to_string(param.index); });
 
 }  // namespace

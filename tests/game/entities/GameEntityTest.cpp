@@ -3,10 +3,12 @@
 
 #include "support/EngineFixture.h"
 
+#include "actions/Actions.h"
 #include "entities/PhysicsBodyUtils.h"
 #include "entities/SpriteEntity.h"
 #include "entities/SpriteFrameUtils.h"
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,55 @@ TEST_F(GameEntityTest, ThePositionSettersConvertAsTheirUnitsSay) {
         EXPECT_EQ(e->getPosition(), c.raw);
         e->move(3, -4);
         EXPECT_EQ(e->getPosition(), c.raw + eng::Vec2(3, -4));
+    }
+}
+
+TEST_F(GameEntityTest, MovesAndBodiesPlaceTheEntityInPointsNotInArtPixels) {
+    // At k = 2 with the origin at (0, 16), a move that went through the pixel setter would
+    // land at (0, 16) + p / 2: a zero move from (200, 100) would end at (100, 66).
+    useOffsetOrigin(2);
+    eng::Scene* scene = runScene(eng::Scene::createWithPhysics());
+    scene->getPhysicsWorld()->setGravity({0, 0});
+    const struct {
+        const char* name;
+        eng::Action* (*move)();  // null: a dynamic body moving 10 points/s to the right instead
+        eng::Vec2 end;
+    } cases[] = {
+        {"zero move",
+         []() -> eng::Action* {
+             return eng::MoveBy::create(0.5f, {0, 0});
+         },
+         {200, 100}},
+        {"move by",
+         []() -> eng::Action* {
+             return eng::MoveBy::create(0.5f, {10, -4});
+         },
+         {210, 96}},
+        {"move to",
+         []() -> eng::Action* {
+             return eng::MoveTo::create(0.5f, {120, 40});
+         },
+         {120, 40}},
+        {"dynamic body", nullptr, {210, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteEntity* e = entity();
+        ASSERT_NE(e, nullptr);
+        e->setPositionFromOrigin(200, 100);
+        scene->addChild(e);
+        if (c.move) {
+            e->runAction(c.move());
+        } else {
+            eng::PhysicsBody* body = PhysicsBodyUtils::createCircle(20, {1, 0, 0}, {});
+            ASSERT_NE(body, nullptr);
+            e->setPhysicsBody(body);
+            body->setVelocity({10, 0});
+        }
+        step(60);
+        EXPECT_NEAR(e->getPositionX(), c.end.x, 1e-3f);
+        EXPECT_NEAR(e->getPositionY(), c.end.y, 1e-3f);
+        e->removeFromParent();
     }
 }
 
