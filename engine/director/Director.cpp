@@ -84,7 +84,9 @@ void Director::mainLoop(float dt) {
         setRunningScene(next);
         next->release();  // setRunningScene took its own reference
     }
-    auto* transition = dynamic_cast<TransitionFade*>(runningScene_);
+    // Held for the frame: a scene change asked for by a timer or an action ends the fade and
+    // lets go of it before the fade's own step below.
+    RefPtr<TransitionFade> transition(dynamic_cast<TransitionFade*>(runningScene_));
     updateEventTargets();
 
     scheduler_.runQueuedFunctions();
@@ -97,7 +99,7 @@ void Director::mainLoop(float dt) {
     if (runningScene_) runningScene_->stepPhysics(dt);
     if (renderer_ && drawEveryFrame_) drawScene();
 
-    if (transition && transition->isFinished() && runningScene_ == transition) completeTransition();
+    if (transition && transition->isFinished() && runningScene_ == transition.get()) completeTransition();
     AutoreleasePool::instance().drain();
 }
 
@@ -125,13 +127,42 @@ void Director::setRunningScene(Scene* scene) {
     auto* transition = dynamic_cast<TransitionFade*>(scene);
     if (old) {
         // A fade keeps showing the old scene; it leaves at half time, when the transition swaps.
-        if (!transition || transition->getOutScene() != old) {
-            old->onExit();
-            old->cleanup();
-        }
+        if (!transition || transition->getOutScene() != old) dismiss(old);
         old->release();
     }
     scene->onEnter();
+}
+
+void Director::dismiss(Scene* scene) {
+    if (auto* t = dynamic_cast<TransitionFade*>(scene)) {
+        // Before half time the outgoing scene is on show and the incoming one was never entered;
+        // after it, the outgoing one has already left and the incoming one is on show.
+        if (!t->isSecondHalf()) {
+            if (Scene* out = t->getOutScene()) dismiss(out);
+            t->getInScene()->cleanup();
+        } else {
+            dismiss(t->getInScene());
+        }
+    }
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+}
+
+void Director::discardPending(Scene* scene) {
+    // A pending fade's outgoing scene is the running one, which leaves as the running scene.
+    if (auto* t = dynamic_cast<TransitionFade*>(scene)) t->getInScene()->cleanup();
+    scene->cleanup();
+}
+
+bool Director::refuseWhilePending(Scene* scene) {
+    if (!nextScene_) return false;
+    // A second fade would take the first one for its outgoing scene, and the scene really
+    // leaving would never be cleaned up; so the first request stands.
+    auto* pendingFade = dynamic_cast<TransitionFade*>(nextScene_);
+    const bool inUse = scene == nextScene_ || scene->isRunning() || (pendingFade && pendingFade->getInScene() == scene);
+    // Never entered, the refused scene still holds whatever its set-up started.
+    if (!inUse) scene->cleanup();
+    return true;
 }
 
 void Director::completeTransition() {
@@ -142,54 +173,54 @@ void Director::completeTransition() {
     in->retain();
     runningScene_ = in;
     t->onExit();
+    t->cleanup();
     t->release();
 }
 
 void Director::runWithScene(Scene* scene) {
     assert(scene && "runWithScene(nullptr): the first scene failed to create");
     assert(!runningScene_ && "runWithScene is for the first scene; use replaceScene afterwards");
-    if (!scene) return;
+    if (!scene || refuseWhilePending(scene)) return;
     recordSceneEvent("run", scene, "none", 0, Color3B::black());
     scene->retain();
     nextScene_ = scene;
+    updateEventTargets();
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene) return;
+    if (!scene || refuseWhilePending(scene)) return;
     recordSceneEvent("replace", scene, "none", 0, Color3B::black());
     completeTransition();  // the fade's incoming scene must leave like any running scene
     scene->retain();
-    if (nextScene_) nextScene_->release();
     nextScene_ = scene;
+    updateEventTargets();
 }
 
 void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B color) {
-    if (!scene) return;
+    if (!scene || refuseWhilePending(scene)) return;
     recordSceneEvent("replace", scene, "fade", durationSec, color);
-    // A scene change already waiting or fading is completed first, so the new fade starts from it.
+    // A fade still running is completed first, so the new one starts from its incoming scene.
     completeTransition();
-    if (nextScene_) {
-        Scene* pending = nextScene_;
-        nextScene_ = nullptr;
-        setRunningScene(pending);
-        pending->release();
-    }
     auto* t = TransitionFade::create(durationSec, scene, runningScene_, color);
     t->retain();
     nextScene_ = t;
+    updateEventTargets();
 }
 
 void Director::end() {
-    if (nextScene_) {
-        nextScene_->release();
-        nextScene_ = nullptr;
+    Scene* pending = nextScene_;
+    Scene* running = runningScene_;
+    nextScene_ = nullptr;
+    runningScene_ = nullptr;
+    // The running scene first: a pending fade's outgoing scene is that one, and must not be
+    // left to the fade's destructor.
+    if (running) {
+        dismiss(running);
+        running->release();
     }
-    if (runningScene_) {
-        Scene* s = runningScene_;
-        runningScene_ = nullptr;
-        s->onExit();
-        s->cleanup();
-        s->release();
+    if (pending) {
+        discardPending(pending);
+        pending->release();
     }
     events_.setActiveScene(nullptr);
 }
@@ -207,13 +238,14 @@ void Director::recordSceneEvent(const char* action, Scene* to, const char* trans
 }
 
 void Director::updateEventTargets() {
-    // During a fade the scene on show keeps hearing its contacts, but nobody hears touches.
+    // During a fade the scene on show keeps hearing its contacts, but nobody hears touches;
+    // nor between a request and the frame that starts it (a second tap would ask again).
     if (auto* t = dynamic_cast<TransitionFade*>(runningScene_)) {
         events_.setActiveScene(t->isSecondHalf() ? t->getInScene() : t->getOutScene());
         events_.setTouchEnabled(false);
     } else {
         events_.setActiveScene(runningScene_);
-        events_.setTouchEnabled(true);
+        events_.setTouchEnabled(!nextScene_);
     }
 }
 

@@ -76,6 +76,14 @@ public:
     Scene* getRunningScene() const { return runningScene_; }
     /// The scene the game is on: the running one, or the incoming one during a transition.
     Scene* getCurrentScene() const;
+    // A scene change is pending from the request until the next frame starts it; touches reach
+    // nobody meanwhile. While one is pending, a further request (runWithScene, replaceScene or
+    // replaceSceneWithFade) is refused: the first one stands, nothing is recorded for the refused
+    // scene, and since it is never entered it only gets its cleanup() and the director keeps no
+    // reference to it (an autoreleased scene is freed with the frame). A request during a running
+    // fade is not refused: the fade ends at once and the new change starts from its incoming scene.
+    // Every scene that leaves gets its exit and its clean-up once.
+
     /// Starts the first scene (no transition).
     void runWithScene(Scene* scene);
     /// Replaces the running scene at the start of the next frame (no transition).
@@ -83,6 +91,8 @@ public:
     /// Replaces the running scene through a fade: the old scene fades to color in the first
     /// half of durationSec, the new one fades in from it in the second half.
     void replaceSceneWithFade(Scene* scene, float durationSec, Color3B color);
+    /// Whether a scene change was asked for and the next frame has not started it yet.
+    bool isSceneChangePending() const { return nextScene_ != nullptr; }
     /// Drops the running scene and every pending one (used when shutting down).
     void end();
 
@@ -104,6 +114,12 @@ private:
     Director();
     ~Director();
     void setRunningScene(Scene* scene);
+    /// True (and scene cleaned up unless it is in use) when a scene change is already pending.
+    bool refuseWhilePending(Scene* scene);
+    /// Exit (if on show) and clean-up of a scene leaving for good; for a fade, of its scenes too.
+    static void dismiss(Scene* scene);
+    /// Clean-up of a pending scene that will never be entered.
+    static void discardPending(Scene* scene);
     void updateEventTargets();
     /// Ends a running fade at once: its incoming scene becomes the running one.
     void completeTransition();

@@ -1,10 +1,13 @@
-// Scene changes (the fade through a colour, frame by frame) and object lifetime across frames
-// (the autorelease pool).
+// Scene changes (the fade through a colour, frame by frame), requests that meet in one frame
+// or during a fade, and object lifetime across frames (the autorelease pool).
 
 #include "support/EngineFixture.h"
 
 #include "scene/Sprite.h"
 #include "scene/Transition.h"
+
+#include <deque>
+#include <string>
 
 namespace {
 
@@ -136,6 +139,248 @@ private:
     Tracked() = default;
     bool* destroyed_ = nullptr;
 };
+
+// What happened to one scene: how often it entered, exited and was cleaned up, and whether it is gone.
+struct SceneLife {
+    int enters = 0, exits = 0, cleanups = 0;
+    bool destroyed = false;
+};
+
+// A scene that keeps count of its life, with a child that holds on to the scene until the
+// scene's clean-up (as game nodes that keep their layer do): a scene that is never cleaned
+// up is never freed.
+class CountingScene : public Scene {
+public:
+    static CountingScene* create(SceneLife* life) {
+        return eng::createObject(new CountingScene(), [&](CountingScene* s) {
+            s->life_ = life;
+            if (!s->init()) return false;
+            s->addChild(Clinger::create(s));
+            return true;
+        });
+    }
+    ~CountingScene() override { life_->destroyed = true; }
+    void onEnter() override {
+        ++life_->enters;
+        Scene::onEnter();
+    }
+    void onExit() override {
+        ++life_->exits;
+        Scene::onExit();
+    }
+    void cleanup() override {
+        ++life_->cleanups;
+        Scene::cleanup();
+    }
+
+private:
+    class Clinger : public eng::Node {
+    public:
+        static Clinger* create(Scene* holds) {
+            return eng::createObject(new Clinger(), [&](Clinger* c) {
+                c->held_ = holds;
+                return c->init();
+            });
+        }
+        void cleanup() override {
+            held_ = nullptr;
+            Node::cleanup();
+        }
+
+    private:
+        Clinger() = default;
+        eng::RefPtr<Scene> held_;
+    };
+
+    CountingScene() = default;
+    SceneLife* life_ = nullptr;
+};
+
+class SceneChangeTest : public SceneTest {
+protected:
+    /// A counting scene with a touch listener over the whole of it that counts what it hears.
+    CountingScene* listeningScene(SceneLife* life, int* heard) {
+        CountingScene* s = CountingScene::create(life);
+        auto* l = eng::TouchListener::create();
+        l->onTouchBegan = [heard](eng::Touch*, eng::Event*) {
+            ++*heard;
+            return true;
+        };
+        l->onTouchMoved = [heard](eng::Touch*, eng::Event*) { ++*heard; };
+        l->onTouchEnded = [heard](eng::Touch*, eng::Event*) { ++*heard; };
+        director()->getEventDispatcher().addEventListenerWithSceneGraphPriority(l, s);
+        return s;
+    }
+    void fadeTo(Scene* s) { director()->replaceSceneWithFade(s, 1.0f, Color3B::black()); }
+
+    /// A record that outlives every scene of the test, even one a fault would free only at tear-down.
+    SceneLife& newLife() { return lives_.emplace_back(); }
+
+private:
+    std::deque<SceneLife> lives_;
+};
+
+TEST_F(SceneChangeTest, TwoFadesAskedForInOneFrameMakeOneFadeFromTheRealScene) {
+    SceneLife& oldLife = newLife();
+    SceneLife& firstLife = newLife();
+    SceneLife& refusedLife = newLife();
+    runScene(CountingScene::create(&oldLife));
+    eng::EventLog::shared().clear();
+    EXPECT_FALSE(director()->isSceneChangePending());
+
+    Scene* first = CountingScene::create(&firstLife);
+    fadeTo(first);
+    EXPECT_TRUE(director()->isSceneChangePending());
+    fadeTo(CountingScene::create(&refusedLife));  // a second tap on the same button
+    EXPECT_TRUE(director()->isSceneChangePending());
+    EXPECT_EQ(director()->getCurrentScene(), first) << "the first request stands";
+    const auto sceneEvents = events("scene");
+    ASSERT_EQ(sceneEvents.size(), 1u) << "nothing is recorded for the refused scene";
+    EXPECT_EQ(sceneEvents[0]["to"].asString(), "CountingScene");
+    EXPECT_EQ(refusedLife.cleanups, 1) << "what the refused scene set up is stopped";
+
+    step(1);
+    EXPECT_FALSE(director()->isSceneChangePending());
+    auto* fade = dynamic_cast<eng::TransitionFade*>(director()->getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->getInScene(), first);
+    EXPECT_EQ(dynamic_cast<eng::TransitionFade*>(fade->getOutScene()), nullptr) << "a fade out of a fade";
+    EXPECT_TRUE(refusedLife.destroyed) << "a scene built for nothing goes with the frame";
+    EXPECT_EQ(refusedLife.enters, 0);
+
+    step(60);
+    EXPECT_EQ(director()->getRunningScene(), first);
+    EXPECT_EQ(oldLife.exits, 1);
+    EXPECT_EQ(oldLife.cleanups, 1);
+    EXPECT_TRUE(oldLife.destroyed);
+    EXPECT_EQ(firstLife.enters, 1);
+    EXPECT_EQ(firstLife.exits, 0);
+    EXPECT_EQ(firstLife.cleanups, 0);
+}
+
+TEST_F(SceneChangeTest, TouchesReachNobodyFromTheRequestOn) {
+    for (const bool withFade : {false, true}) {
+        SCOPED_TRACE(withFade ? "fade" : "instant");
+        SceneLife& oldLife = newLife();
+        SceneLife& nextLife = newLife();
+        int oldHeard = 0, newHeard = 0;
+        runScene(listeningScene(&oldLife, &oldHeard));
+        const eng::Vec2 c = centre();
+        // A finger already down (a drag under way) when the change is asked for.
+        touch(eng::EventDispatcher::TouchPhase::Began, c.x, c.y, 1);
+        ASSERT_EQ(oldHeard, 1);
+
+        Scene* next = listeningScene(&nextLife, &newHeard);
+        if (withFade) {
+            fadeTo(next);
+        } else {
+            director()->replaceScene(next);
+        }
+        touch(eng::EventDispatcher::TouchPhase::Moved, c.x + 5, c.y, 1);
+        touch(eng::EventDispatcher::TouchPhase::Began, c.x, c.y, 2);
+        touch(eng::EventDispatcher::TouchPhase::Ended, c.x, c.y, 2);
+        EXPECT_EQ(oldHeard, 1) << "a touch after the request, before the next frame, reaches nobody";
+        touch(eng::EventDispatcher::TouchPhase::Ended, c.x + 5, c.y, 1);
+        EXPECT_EQ(oldHeard, 1);
+
+        step(withFade ? 61 : 1);
+        ASSERT_EQ(director()->getRunningScene(), next);
+        touch(eng::EventDispatcher::TouchPhase::Began, c.x, c.y, 1);
+        touch(eng::EventDispatcher::TouchPhase::Ended, c.x, c.y, 1);
+        EXPECT_EQ(newHeard, 2) << "the new scene hears touches once it runs";
+        EXPECT_EQ(oldHeard, 1);
+        EXPECT_EQ(oldLife.cleanups, 1);
+        EXPECT_TRUE(oldLife.destroyed);
+        director()->end();
+        step(1);
+    }
+}
+
+TEST_F(SceneChangeTest, EveryLeavingSceneExitsAndIsCleanedUpOnceWhateverTheOrderOfRequests) {
+    enum class Ask { Fade, Replace, End, FadeFromTimer };
+    enum Who { None, First, Second };
+    const struct {
+        const char* name;
+        Ask first;
+        int framesBetween;
+        Ask second;
+        Who running;      // on show once things settle
+        int sceneEvents;  // "scene" records of the two requests
+    } cases[] = {
+        {"fade then fade in one frame", Ask::Fade, 0, Ask::Fade, First, 1},
+        {"replace then fade in one frame", Ask::Replace, 0, Ask::Fade, First, 1},
+        {"fade then replace in one frame", Ask::Fade, 0, Ask::Replace, First, 1},
+        {"replace then replace in one frame", Ask::Replace, 0, Ask::Replace, First, 1},
+        {"fade during a fade's first half", Ask::Fade, 10, Ask::Fade, Second, 2},
+        {"fade during a fade's second half", Ask::Fade, 40, Ask::Fade, Second, 2},
+        {"fade asked by a timer during a fade's second half", Ask::Fade, 40, Ask::FadeFromTimer, Second, 2},
+        {"replace during a fade", Ask::Fade, 10, Ask::Replace, Second, 2},
+        {"end with a fade pending", Ask::Fade, 0, Ask::End, None, 1},
+        {"end with a replace pending", Ask::Replace, 0, Ask::End, None, 1},
+        {"end during a fade's first half", Ask::Fade, 10, Ask::End, None, 1},
+        {"end during a fade's second half", Ask::Fade, 40, Ask::End, None, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The scene running before, the first asked for, the second.
+        SceneLife* lives[3] = {&newLife(), &newLife(), &newLife()};
+        runScene(CountingScene::create(lives[0]));
+        eng::EventLog::shared().clear();
+        Scene* first = CountingScene::create(lives[1]);
+        Scene* second = CountingScene::create(lives[2]);
+        auto ask = [&](Ask a, Scene* s) {
+            switch (a) {
+                case Ask::Fade:
+                    fadeTo(s);
+                    break;
+                case Ask::Replace:
+                    director()->replaceScene(s);
+                    break;
+                case Ask::End:
+                    director()->end();
+                    break;
+                case Ask::FadeFromTimer:
+                    // From inside a frame: the running fade ends while the frame still steps it.
+                    director()->getCurrentScene()->scheduleOnce([this, s](float) { fadeTo(s); }, 0, "ask");
+                    step(1);
+                    break;
+            }
+        };
+        eng::RefPtr<Scene> keepSecond(second);  // until it is asked for, if ever
+        ask(c.first, first);
+        step(c.framesBetween);
+        ask(c.second, second);
+        if (c.second == Ask::End) second->cleanup();  // never asked for: the test's own to clean up
+        keepSecond = nullptr;
+        EXPECT_EQ(int(events("scene").size()), c.sceneEvents);
+        step(130);
+
+        Scene* expected = c.running == First ? first : c.running == Second ? second : nullptr;
+        if (expected) {
+            EXPECT_EQ(director()->getRunningScene(), expected);
+        } else {
+            EXPECT_EQ(director()->getRunningScene(), nullptr);
+        }
+        EXPECT_EQ(lives[0]->exits, 1) << "the scene running before";
+        EXPECT_EQ(lives[0]->cleanups, 1);
+        EXPECT_TRUE(lives[0]->destroyed);
+        if (c.running == First) {
+            EXPECT_EQ(lives[2]->enters, 0) << "the refused scene never ran";
+        } else {
+            EXPECT_TRUE(lives[1]->destroyed) << "the first scene";
+        }
+
+        director()->end();
+        step(1);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "scene " << i);
+            EXPECT_LE(lives[i]->enters, 1);
+            EXPECT_EQ(lives[i]->exits, lives[i]->enters) << "each scene that ran exits once";
+            EXPECT_EQ(lives[i]->cleanups, 1) << "and is cleaned up once";
+            EXPECT_TRUE(lives[i]->destroyed);
+        }
+    }
+}
 
 TEST_F(SceneTest, AutoreleasePoolFreesUnkeptObjectsAtTheEndOfTheFrame) {
     Scene* scene = runScene();

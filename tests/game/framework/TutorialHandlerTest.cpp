@@ -173,7 +173,9 @@ TEST_F(FrameworkTest, ExitAsksFirstThenReportsTheScreenAndLevelAndReturnsToTheMa
         ASSERT_EQ(clicks.size(), 1u);
         EXPECT_EQ(clicks[0]["path"].asString(), TutorialHandler::kClickSound);
 
-        // A fresh screen for the next case, in place of the pending fade.
+        // A fresh screen for the next case, once the fade to the menu is over (a change asked
+        // for while another is pending is refused).
+        step(62);
         scene = eng::Scene::createWithPhysics();
         layer = eng::Layer::create();
         scene->addChild(layer);
