@@ -65,7 +65,7 @@ void ObjectSpawner::update(float dt) {
     if (!active) return;
     elapsed += dt;
     if (elapsed < period) return;
-    if (!layer || !texture) return;
+    if (!getLayer() || !texture) return;
     drop();
     // Also after a failed drop (a bonus image that cannot load): try again a period later,
     // not every frame.
@@ -73,6 +73,8 @@ void ObjectSpawner::update(float dt) {
 }
 
 bool ObjectSpawner::drop() {
+    eng::Layer* target = getLayer();
+    if (!target) return false;
     const int i = chooseModel(cumulativeWeights, random01() * totalWeight);
     SpawnableObjectEntity* object = i < objectModelCount ? SpawnableObjectEntity::createFromModel(i, texture.get())
                                                          : BonusEntity::createFromModel(i - objectModelCount);
@@ -82,7 +84,7 @@ bool ObjectSpawner::drop() {
     const float x =
         d->getVisibleOrigin().x + (dropMinXFraction + dropXRangeFraction * random01()) * d->getVisibleSize().width;
     object->setPosition(x, getPositionY());
-    layer->addChild(object);
+    target->addChild(object);
 
     if (eng::PhysicsBody* body = object->getPhysicsBody()) {
         body->setAngularVelocity((random01() - 0.5f) * dropSpinRange);
@@ -94,7 +96,9 @@ bool ObjectSpawner::drop() {
     return true;
 }
 
-void ObjectSpawner::cleanup() {
-    layer = nullptr;
-    eng::Sprite::cleanup();
+eng::Layer* ObjectSpawner::getLayer() const {
+    // An ancestor is alive as long as this spawner is in it; anything else may be gone.
+    for (const eng::Node* n = getParent(); n; n = n->getParent())
+        if (n == layer) return layer;
+    return nullptr;
 }

@@ -32,7 +32,7 @@ public:
     /// An inactive spawner with nothing to drop yet; null on failure.
     static ObjectSpawner* create();
 
-    /// rate drops per second onto layer, falling objects cut from texture; starts the update.
+    /// rate drops per second onto layer (not owned), objects cut from texture; starts the update.
     void set(float rate, eng::Layer* layer, eng::Texture* texture);
     bool isActive() const { return active; }
     /// Drops only while active; inactive time does not count towards the next drop.
@@ -40,8 +40,6 @@ public:
 
     /// Counts active time and drops one object per period.
     void update(float dt) override;
-    /// Lets go of the layer (which usually holds this spawner) so neither keeps the other alive.
-    void cleanup() override;
 
     /// The first index whose running sum is strictly above v; 0 when v reaches the last sum.
     static int chooseModel(const std::array<float, modelCount>& cumulativeWeights, float v);
@@ -53,7 +51,8 @@ public:
     float getElapsed() const { return elapsed; }
     float getTotalWeight() const { return totalWeight; }
     const std::array<float, modelCount>& getCumulativeWeights() const { return cumulativeWeights; }
-    eng::Layer* getLayer() const { return layer.get(); }
+    /// The layer drops land on, while this spawner is inside it; null otherwise.
+    eng::Layer* getLayer() const;
 
 protected:
     ObjectSpawner() = default;
@@ -69,7 +68,9 @@ private:
     bool active = false;
     float totalWeight = 0;
     std::array<float, modelCount> cumulativeWeights{};
-    // Both retained: a spawner outliving its level must not drop onto a freed layer.
-    eng::RefPtr<eng::Layer> layer;
+    // Not owned: the layer holds this spawner, so owning it back would keep both alive. Only
+    // compared with the spawner's own ancestors, never followed unless it is one of them.
+    eng::Layer* layer = nullptr;
+    // Retained: a texture holds no nodes.
     eng::RefPtr<eng::Texture> texture;
 };

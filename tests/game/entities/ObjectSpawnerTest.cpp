@@ -1,5 +1,6 @@
 // The spawner: the weighted choice (strictly below a running sum), the sums it builds, its
-// period counted in active time only, where drops land, and what it does without a layer.
+// period counted in active time only, where drops land, what it does without a layer or
+// outside it, and that it never keeps its layer alive.
 
 #include "EntityFixture.h"
 
@@ -161,6 +162,89 @@ TEST_F(SpawnerTest, ALevelClearedWhileTheSpawnerRunsLeavesNothingDangling) {
     scene->removeChild(layer);  // the layer goes, with the spawner in it
     EXPECT_EQ(spawner->getLayer(), nullptr);
     step(5);
+}
+
+// A layer that says when it is freed.
+class WatchedLayer : public eng::Layer {
+public:
+    static WatchedLayer* create(bool* gone) {
+        return eng::createObject(new WatchedLayer(), [&](WatchedLayer* l) {
+            l->gone_ = gone;
+            return l->init();
+        });
+    }
+    ~WatchedLayer() override { *gone_ = true; }
+
+private:
+    WatchedLayer() = default;
+    bool* gone_ = nullptr;
+};
+
+TEST_F(SpawnerTest, ASpawnerOutsideItsLayerDropsNothing) {
+    const struct {
+        const char* name;
+        bool layerRemoved;  // as well as the spawner moved out of it onto the scene
+    } cases[] = {{"moved out of its layer", false}, {"moved out, and its layer removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool layerGone = false;
+        WatchedLayer* level = WatchedLayer::create(&layerGone);
+        scene->addChild(level);
+        eng::RefPtr<ObjectSpawner> s(ObjectSpawner::create());
+        level->addChild(s.get());
+        s->set(60.0f, level, sheet);  // one drop per frame
+        s->setIsActive(true);
+        step(2);
+        ASSERT_EQ(s->getLayer(), level);
+        const size_t dropped = level->getChildrenCount() - 1;
+        ASSERT_EQ(dropped, 2u);
+
+        // Moved without clean-up: still running and updating, only outside its layer now.
+        level->removeChild(s.get(), false);
+        scene->addChild(s.get());
+        if (c.layerRemoved) {
+            scene->removeChild(level);
+            EXPECT_TRUE(layerGone) << "the spawner must not keep its layer alive";
+        }
+        const size_t sceneChildren = scene->getChildrenCount();
+        step(30);
+        EXPECT_TRUE(s->isRunning());
+        EXPECT_EQ(s->getLayer(), nullptr);
+        EXPECT_EQ(scene->getChildrenCount(), sceneChildren) << "nothing dropped beside the spawner";
+        if (!c.layerRemoved) {
+            EXPECT_EQ(level->getChildrenCount(), dropped) << "nor into the layer it left";
+            level->removeFromParent();
+        }
+        s->removeFromParent();
+    }
+}
+
+TEST_F(SpawnerTest, ASpawnerInsideANodeOfItsLayerStillDrops) {
+    eng::Node* row = eng::Node::create();
+    layer->addChild(row);
+    spawner->removeFromParentAndCleanup(false);
+    row->addChild(spawner);
+    spawner->set(60.0f, layer, sheet);
+    spawner->setIsActive(true);
+    step(3);
+    EXPECT_EQ(spawner->getLayer(), layer);
+    EXPECT_EQ(drops().size(), 3u) << "drops land on the layer, not beside the spawner";
+}
+
+TEST_F(SpawnerTest, ALayerHoldingItsSpawnerIsFreedWithItsSceneEvenWithoutCleanup) {
+    // A level of its own whose scene is let go without the clean-up a scene change would do.
+    eng::RefPtr<eng::Scene> level(eng::Scene::createWithPhysics());
+    bool layerGone = false;
+    WatchedLayer* watched = WatchedLayer::create(&layerGone);
+    level->addChild(watched);
+    ObjectSpawner* s = ObjectSpawner::create();
+    watched->addChild(s);
+    s->set(1.0f, watched, sheet);
+    s->setIsActive(true);
+    step(1);
+    level = nullptr;
+    EXPECT_TRUE(layerGone) << "no cycle between the layer and its spawner";
+    step(1);
 }
 
 }  // namespace
