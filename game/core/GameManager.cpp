@@ -1,7 +1,18 @@
 #include "core/GameManager.h"
 
+#include "base/EventLog.h"
 #include "core/MainMenuScene.h"
 #include "director/Director.h"
+
+#include <string>
+
+namespace {
+// A change already asked for this frame wins: building a second scene would report its
+// screen and start its music for nothing.
+bool changeAlreadyAsked() {
+    return eng::Director::getInstance()->isSceneChangePending();
+}
+}  // namespace
 
 GameManager* GameManager::getInstance() {
     // Lives until the process ends, like the settings and the player it owns.
@@ -16,7 +27,25 @@ void GameManager::changeScene(eng::Scene* scene) {
     eng::Director::getInstance()->replaceSceneWithFade(scene, kSceneFadeSec, eng::Color3B::black());
 }
 
-void GameManager::returnToMainMenu() { changeScene(MainMenuScene::createScene()); }
+void GameManager::returnToMainMenu() {
+    if (changeAlreadyAsked()) return;
+    changeScene(MainMenuScene::createScene());
+}
+
+void GameManager::changeToScreen(CareerScreen screen) {
+    if (changeAlreadyAsked()) return;
+    if (!Career::isAvailable(screen)) {
+        const std::string name(Career::sceneName(screen));
+        eng::log("career: %s is not part of the game yet; back to the main menu", name.c_str());
+        returnToMainMenu();
+        return;
+    }
+    changeScene(Career::createScene(screen));
+}
+
+void GameManager::changeToNextScreen(CareerScreen from) {
+    changeToScreen(Career::next(from));
+}
 
 void GameManager::newGame() {
     if (player) player->reset();

@@ -2,6 +2,7 @@
 // The single game-wide object: owns the settings and the player for the whole process and
 // moves between screens (a 1-second fade through black).
 
+#include "core/Career.h"
 #include "core/GamePlayer.h"
 #include "core/GameSettings.h"
 
@@ -23,6 +24,10 @@ public:
     void changeScene(eng::Scene* scene);
     /// Builds a new main menu and changes to it through the black fade.
     void returnToMainMenu();
+    /// Builds screen's scene and changes to it; a screen not yet in the game sends the player to the menu.
+    void changeToScreen(CareerScreen screen);
+    /// Changes to the career's screen after from.
+    void changeToNextScreen(CareerScreen from);
     /// A new career: the player's score and lives reset; the settings stay.
     void newGame();
 

@@ -15,6 +15,11 @@ public:
         if (lives > 0) --lives;
         return lives;
     }
+    /// The career at score and lives (never below 0): a tester opening a screen mid-career.
+    void set(int newScore, int newLives) {
+        score = newScore;
+        lives = newLives > 0 ? newLives : 0;
+    }
     /// Score 0, three lives.
     void reset() {
         score = 0;

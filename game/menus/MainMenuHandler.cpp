@@ -1,8 +1,6 @@
 #include "menus/MainMenuHandler.h"
 
-#include "core/CreditsScene.h"
 #include "core/GameManager.h"
-#include "core/PassGameScene.h"
 #include "director/Director.h"
 #include "menus/MainMenuCharacterPage.h"
 #include "menus/MainMenuStartPage.h"
@@ -103,7 +101,7 @@ void MainMenuHandler::nextPageCallback(eng::Ref*) { startSlide(-1.0f); }
 void MainMenuHandler::previousPageCallback(eng::Ref*) { startSlide(+1.0f); }
 
 void MainMenuHandler::creditsCallback(eng::Ref*) {
-    if (!animating) GameManager::getInstance()->changeScene(CreditsScene::createScene());
+    if (!animating) GameManager::getInstance()->changeToScreen(CareerScreen::Credits);
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
@@ -121,7 +119,7 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
         if (levelTexture) cache.removeTexture(levelTexture);
         levelTexture = nullptr;
         cache.removeUnusedTextures();
-        gm->changeScene(PassGameScene::createScene());
+        gm->changeToNextScreen(CareerScreen::MainMenu);
     }
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }

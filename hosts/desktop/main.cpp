@@ -1,10 +1,12 @@
 // pralvio: the game in a desktop window. The game is portrait: it draws into a frame of
 // --frame WxH pixels (1080 x 1920 by default) that is scaled and letterboxed into a
 // resizable window fitting the screen. The mouse is one finger; minimising the window or
-// losing focus sends the game to the background; F11 toggles fullscreen.
+// losing focus sends the game to the background; F11 toggles fullscreen. --start SCENE opens
+// a screen of the career straight away (the screen being worked on).
 
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
+#include "automation/Automation.h"
 #include "director/Director.h"
 #include "platform/MessageBox.h"
 #include "render/Renderer.h"
@@ -28,6 +30,7 @@ constexpr float kScreenFill = 0.9f;
 struct Options {
     int frameW = kDefaultFrameW, frameH = kDefaultFrameH;
     std::string assets;
+    std::string start;  // a scene layer's name, opened once the game is up
     bool physicsDebug = false;
 };
 
@@ -42,10 +45,12 @@ bool parseOptions(int argc, char** argv, Options& o) {
             }
         } else if (a == "--assets" && i + 1 < argc) {
             o.assets = argv[++i];
+        } else if (a == "--start" && i + 1 < argc) {
+            o.start = argv[++i];
         } else if (a == "--physics-debug") {
             o.physicsDebug = true;
         } else {
-            std::fprintf(stderr, "usage: pralvio [--frame WxH] [--assets DIR] [--physics-debug]\n");
+            std::fprintf(stderr, "usage: pralvio [--frame WxH] [--assets DIR] [--start SCENE] [--physics-debug]\n");
             return false;
         }
     }
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
     if (!app->applicationDidFinishLaunching()) return 1;
 
     bool running = true, background = false, mouseDown = false;
+    int exitCode = 0;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
     auto toPoint = [&](int x, int y) {
@@ -188,6 +194,20 @@ int main(int argc, char** argv) {
         if (!director->isAnimating()) continue;  // in the background: no ticks, no drawing
         // Long stalls (a dragged window) advance the game by one frame only.
         director->mainLoop(float(std::min(elapsed, 4 * interval)));
+        if (!opt.start.empty()) {
+            // After the first frame, once the menu is up: the same change the protocol's goto makes.
+            eng::Json go = eng::Json::object();
+            go.set("cmd", "goto");
+            go.set("scene", opt.start);
+            opt.start.clear();
+            const auto handler = eng::automation::commandHandler("goto");
+            const eng::Json reply = handler ? handler(go) : eng::Json();
+            if (!reply["ok"].asBool()) {
+                std::fprintf(stderr, "pralvio: --start: %s\n", reply["error"].asString().c_str());
+                exitCode = 2;
+                running = false;
+            }
+        }
         SDL_SetRenderTarget(sdl, frame);
         director->drawScene();
         SDL_SetRenderTarget(sdl, nullptr);
@@ -207,5 +227,5 @@ int main(int argc, char** argv) {
     SDL_DestroyWindow(window);
     IMG_Quit();
     SDL_Quit();
-    return 0;
+    return exitCode;
 }

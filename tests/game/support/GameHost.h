@@ -44,10 +44,14 @@ public:
     }
 
     eng::Json send(const eng::Json& command) {
-        bool quit = false;
-        eng::Json reply = host_->handle(command, quit);
+        eng::Json reply = request(command);
         EXPECT_TRUE(reply["ok"].asBool()) << command.dump() << " -> " << reply.dump();
         return reply;
+    }
+    /// A command whose reply may be an error.
+    eng::Json request(const eng::Json& command) {
+        bool quit = false;
+        return host_->handle(command, quit);
     }
     void step(int frames) {
         eng::Json c = eng::Json::object();
