@@ -73,6 +73,7 @@ Json describeTree(Scene* scene) {
             j.set("box", Json::array({round2(box.minX()), round2(box.minY()), round2(box.size.width),
                                       round2(box.size.height)}));
             j.set("opacity", int(opacity));
+            j.set("rotation", n->getRotation());
             n->describe(j);
             nodes.push(std::move(j));
             for (Node* c : n->getChildren()) walk(c, id, visible, world, opacity, n->isCascadeOpacityEnabled());

@@ -34,10 +34,14 @@ void MenuItem::activate() {
 void MenuItem::selected() { selected_ = true; }
 void MenuItem::unselected() { selected_ = false; }
 void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
+void MenuItem::setLatched(bool latched) {
+    latched_ = latched;
+}
 
 void MenuItem::describe(Json& out) const {
     out.set("enabled", enabled_);
     out.set("selected", selected_);
+    out.set("latched", latched_);
 }
 
 // --- MenuItemSprite -------------------------------------------------------------------------
@@ -68,7 +72,8 @@ bool MenuItemSprite::initWithNodes(Node* normal, Node* selected, Node* disabled,
 void MenuItemSprite::updateLooks() {
     Node* shown = normal_;
     if (!enabled_ && disabled_) shown = disabled_;
-    else if (enabled_ && selected_ && selectedImage_) shown = selectedImage_;
+    else if (enabled_ && (selected_ || latched_) && selectedImage_)
+        shown = selectedImage_;
     for (Node* n : {normal_, selectedImage_, disabled_})
         if (n) n->setVisible(n == shown);
 }
@@ -85,6 +90,11 @@ void MenuItemSprite::unselected() {
 
 void MenuItemSprite::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
+    updateLooks();
+}
+
+void MenuItemSprite::setLatched(bool latched) {
+    MenuItem::setLatched(latched);
     updateLooks();
 }
 

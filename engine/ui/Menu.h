@@ -29,8 +29,11 @@ public:
     /// Back to the normal look.
     virtual void unselected();
     virtual void setEnabled(bool enabled);
+    /// A latched item keeps its selected look whatever the finger does (a switch showing "on").
+    virtual void setLatched(bool latched);
     bool isEnabled() const { return enabled_; }
     bool isSelected() const { return selected_; }
+    bool isLatched() const { return latched_; }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
     /// The item's rectangle in its parent's space (its bounding box).
     Rect rect() const { return getBoundingBox(); }
@@ -42,6 +45,7 @@ protected:
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
+    bool latched_ = false;
 };
 
 // An item showing one of three nodes: normal, selected and disabled (each optional but normal).
@@ -53,6 +57,7 @@ public:
     void selected() override;
     void unselected() override;
     void setEnabled(bool enabled) override;
+    void setLatched(bool latched) override;
     Node* getNormalImage() const { return normal_; }
     Node* getSelectedImage() const { return selectedImage_; }
     Node* getDisabledImage() const { return disabled_; }

@@ -37,7 +37,8 @@ bool soundOn() {
 
 MiniGameHandler::MiniGameHandler() = default;
 
-MiniGameHandler::MiniGameHandler(std::string name) : screenName(std::move(name)) {}
+MiniGameHandler::MiniGameHandler(std::string name, CareerScreen screen)
+    : screenName(std::move(name)), careerScreen(screen) {}
 
 MiniGameHandler::~MiniGameHandler() {
     // Fixed-priority listeners are held by the dispatcher and would outlive us.
@@ -59,10 +60,10 @@ std::string MiniGameHandler::formatScore(int score) {
 
 void MiniGameHandler::update(float dt) {
     eng::Node::update(dt);
-    if (!scoreLabel) return;
+    if (!inGameMenu.scoreLabel) return;
     GamePlayer* player = GameManager::getInstance()->getGamePlayer();
     if (!player) return;
-    scoreLabel->setString(formatScore(player->getScore()));
+    inGameMenu.scoreLabel->setString(formatScore(player->getScore()));
 }
 
 void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
@@ -93,10 +94,10 @@ void MiniGameHandler::changeStatus(MiniGameHandlerStatus newStatus) {
     status = newStatus;
     eng::PhysicsWorld* world = physicsWorld();
     if (world) world->setSpeed(1.0f);
-    if (pauseButton) pauseButton->setEnabled(false);
+    if (inGameMenu.pauseButton) inGameMenu.pauseButton->setEnabled(false);
     switch (newStatus) {
         case MiniGameHandlerStatusPlaying:
-            if (pauseButton) pauseButton->setEnabled(true);
+            if (inGameMenu.pauseButton) inGameMenu.pauseButton->setEnabled(true);
             break;
         case MiniGameHandlerStatusTutorial:
             if (world) world->setSpeed(0);
@@ -115,25 +116,92 @@ void MiniGameHandler::changeStatus(MiniGameHandlerStatus newStatus) {
 }
 
 namespace {
-// Loads a panel, puts it in the scene above the layer and hides it; null without a scene,
-// where nothing would keep it.
+// Takes a panel of an earlier load out of the scene: every load makes its own, and the old
+// ones would pile up, each with its update, for as long as the scene lives.
 template <class Panel>
-Panel* addResultPanel(eng::Scene* scene) {
-    if (!scene) return nullptr;
-    Panel* panel = Panel::create();
-    if (!panel) return nullptr;
+void removePanel(Panel*& panel) {
+    if (panel) panel->removeFromParentAndCleanup(true);
+    panel = nullptr;
+}
+
+// Loads a panel and puts it in the scene above the layer; null without a scene, where
+// nothing would keep it.
+template <class Panel>
+Panel* addPanel(eng::Scene* scene, Panel* panel) {
+    if (!scene || !panel) return nullptr;
     panel->load();
     scene->addChild(panel);
     panel->scheduleUpdate();
-    panel->hide();
     return panel;
 }
 }  // namespace
 
 void MiniGameHandler::loadScreens() {
     eng::Scene* scene = sceneLayer ? sceneLayer->getScene() : nullptr;
-    goodResultScreen = addResultPanel<GoodResultHandler>(scene);
-    badResultScreen = addResultPanel<BadResultHandler>(scene);
+    removePanel(goodResultScreen);
+    removePanel(badResultScreen);
+    goodResultScreen = addPanel(scene, scene ? GoodResultHandler::create() : nullptr);
+    if (goodResultScreen) goodResultScreen->hide();
+    badResultScreen = addPanel(scene, scene ? BadResultHandler::create() : nullptr);
+    if (badResultScreen) badResultScreen->hide();
+}
+
+void MiniGameHandler::replaceTutorialPanel(TutorialHandler* panel) {
+    removePanel(tutorialScreen);
+    tutorialScreen = addPanel(sceneLayer ? sceneLayer->getScene() : nullptr, panel);
+    if (showTutorialOnLoad) {
+        showTutorialOnLoad = false;
+        if (tutorialScreen) tutorialScreen->show(screenName, currentLevel);
+    } else {
+        if (tutorialScreen) tutorialScreen->hide();
+        playSFX(kWhistleSound, false, 1.0f, 0, 1.0f);
+    }
+}
+
+void MiniGameHandler::startMiniGame(eng::Layer* layer, const std::string& music) {
+    MiniGameHandler::startGameWithSceneLayer(layer);
+    changeStatus(MiniGameHandlerStatusTutorial);
+    playBGMusic(music);
+}
+
+void MiniGameHandler::updatePanels() {
+    switch (status) {
+        case MiniGameHandlerStatusTutorial:
+            if (tutorialScreen && tutorialScreen->getStatus() == TutorialStatusClosed) {
+                changeStatus(MiniGameHandlerStatusPlaying);
+                playSFX(kWhistleSound, false, 1.0f, 0, 1.0f);
+            }
+            break;
+        case MiniGameHandlerStatusVictory:
+            if (goodResultScreen && goodResultScreen->getStatus() == TutorialStatusClosed)
+                resultCloseCallback(goodResultScreen);
+            break;
+        case MiniGameHandlerStatusLose:
+            if (badResultScreen && badResultScreen->getStatus() == TutorialStatusClosed)
+                resultCloseCallback(badResultScreen);
+            break;
+        default:
+            break;
+    }
+}
+
+void MiniGameHandler::resultCloseCallback(eng::Ref* /*sender*/) {
+    if (status == MiniGameHandlerStatusVictory)
+        loadNextSceneLevel();
+    else
+        loadSceneLevel();
+}
+
+void MiniGameHandler::loadNextLevelOrScreen() {
+    currentLevel += 1;
+    if (currentLevel < levelCount) {
+        loadSceneLevel();
+        return;
+    }
+    changeStatus(MiniGameHandlerStatusCompleted);
+    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture);
+    levelTexture = nullptr;
+    GameManager::getInstance()->changeToNextScreen(careerScreen);
 }
 
 void MiniGameHandler::loadInGameMenu() {
@@ -146,73 +214,67 @@ void MiniGameHandler::loadInGameMenu() {
     eng::Texture* sheet = director->getTextureCache().addImage(kButtonsImage);
     auto frame = [sheet](const eng::Rect& px) { return SpriteFrameUtils::createAutoScaling(sheet, px); };
 
-    if (sheet) sidePanel = eng::Sprite::createWithSpriteFrame(frame(kSidePanelPx));
-    if (sidePanel) {
-        sidePanel->setAnchorPoint({1, 1});
+    if (sheet) inGameMenu.sidePanel = eng::Sprite::createWithSpriteFrame(frame(kSidePanelPx));
+    if (inGameMenu.sidePanel) {
+        inGameMenu.sidePanel->setAnchorPoint({1, 1});
         // The visible origin's y is deliberately not added: the panel hangs from the visible height.
-        sidePanel->setPosition(origin.x + visible.width, visible.height - kSidePanelTopPx / k);
-        sidePanel->setScale(stageScale);
-        sceneLayer->addChild(sidePanel, kInGameMenuZOrder);
+        inGameMenu.sidePanel->setPosition(origin.x + visible.width, visible.height - kSidePanelTopPx / k);
+        inGameMenu.sidePanel->setScale(stageScale);
+        sceneLayer->addChild(inGameMenu.sidePanel, kInGameMenuZOrder);
 
-        pauseButton =
+        inGameMenu.pauseButton =
             eng::MenuItemImage::createWithFrames(frame(kPauseNormalPx), frame(kPausePressedPx), frame(kPausePressedPx),
                                                  [this](eng::Ref* s) { pauseButtonCallback(s); });
-        if (pauseButton) {
-            pauseButton->setAnchorPoint({0, 0});
-            pauseButton->setPosition(kButtonLeftPx / k, kPauseBottomPx / k);
-            pauseButton->setEnabled(false);
+        if (inGameMenu.pauseButton) {
+            inGameMenu.pauseButton->setAnchorPoint({0, 0});
+            inGameMenu.pauseButton->setPosition(kButtonLeftPx / k, kPauseBottomPx / k);
+            inGameMenu.pauseButton->setEnabled(false);
         }
-        soundButton =
+        inGameMenu.soundButton =
             eng::MenuItemImage::createWithFrames(frame(kSoundNormalPx), frame(kSoundPressedPx), frame(kSoundPressedPx),
                                                  [this](eng::Ref* s) { soundsButtonCallback(s); });
-        if (soundButton) {
-            soundButton->setAnchorPoint({0, 0});
-            soundButton->setPosition(kButtonLeftPx / k, 0);
+        if (inGameMenu.soundButton) {
+            inGameMenu.soundButton->setAnchorPoint({0, 0});
+            inGameMenu.soundButton->setPosition(kButtonLeftPx / k, 0);
         }
-        sideMenu = eng::Menu::createWithItems({pauseButton, soundButton});
-        if (sideMenu) {
-            sideMenu->setPosition(0, 0);
-            sidePanel->addChild(sideMenu, kInGameMenuZOrder);
+        inGameMenu.sideMenu = eng::Menu::createWithItems({inGameMenu.pauseButton, inGameMenu.soundButton});
+        if (inGameMenu.sideMenu) {
+            inGameMenu.sideMenu->setPosition(0, 0);
+            inGameMenu.sidePanel->addChild(inGameMenu.sideMenu, kInGameMenuZOrder);
         }
     }
 
     if (sheet)
-        scoreBar = eng::MenuItemImage::createWithFrames(frame(kScoreBarPx), frame(kScoreBarPx), frame(kScoreBarPx));
-    if (scoreBar) {
-        scoreBar->setAnchorPoint({0.5f, 1});
-        scoreBar->setPosition(0, 0);
-        scoreBar->setScale(stageScale);
+        inGameMenu.scoreBar =
+            eng::MenuItemImage::createWithFrames(frame(kScoreBarPx), frame(kScoreBarPx), frame(kScoreBarPx));
+    if (inGameMenu.scoreBar) {
+        inGameMenu.scoreBar->setAnchorPoint({0.5f, 1});
+        inGameMenu.scoreBar->setPosition(0, 0);
+        inGameMenu.scoreBar->setScale(stageScale);
     }
-    scoreLabel = eng::Label::createWithTTF("00000", kScoreFont, kScoreFontSize, {}, eng::TextHAlignment::Left,
-                                           eng::TextVAlignment::Top);
-    if (scoreLabel) scoreLabelItem = eng::MenuItemLabel::create(scoreLabel);
-    if (scoreLabelItem) {
-        scoreLabelItem->setAnchorPoint({0, 1});
-        scoreLabelItem->setPosition(kScoreTextLeftPx / k, -kScoreTextDownPx / k);
+    inGameMenu.scoreLabel = eng::Label::createWithTTF("00000", kScoreFont, kScoreFontSize, {},
+                                                      eng::TextHAlignment::Left, eng::TextVAlignment::Top);
+    if (inGameMenu.scoreLabel) inGameMenu.scoreLabelItem = eng::MenuItemLabel::create(inGameMenu.scoreLabel);
+    if (inGameMenu.scoreLabelItem) {
+        inGameMenu.scoreLabelItem->setAnchorPoint({0, 1});
+        inGameMenu.scoreLabelItem->setPosition(kScoreTextLeftPx / k, -kScoreTextDownPx / k);
     } else {
-        scoreLabel = nullptr;  // nothing would keep it
+        inGameMenu.scoreLabel = nullptr;  // nothing would keep it
     }
-    scoreMenu = eng::Menu::createWithItems({scoreBar, scoreLabelItem});
-    if (scoreMenu) {
-        scoreMenu->setAnchorPoint({0, 1});
-        scoreMenu->setPosition(origin.x + visible.width / 2, origin.y + visible.height);
-        sceneLayer->addChild(scoreMenu, kInGameMenuZOrder);
+    inGameMenu.scoreMenu = eng::Menu::createWithItems({inGameMenu.scoreBar, inGameMenu.scoreLabelItem});
+    if (inGameMenu.scoreMenu) {
+        inGameMenu.scoreMenu->setAnchorPoint({0, 1});
+        inGameMenu.scoreMenu->setPosition(origin.x + visible.width / 2, origin.y + visible.height);
+        sceneLayer->addChild(inGameMenu.scoreMenu, kInGameMenuZOrder);
     } else {
-        scoreBar = nullptr;
-        scoreLabelItem = nullptr;
-        scoreLabel = nullptr;
+        inGameMenu.scoreBar = nullptr;
+        inGameMenu.scoreLabelItem = nullptr;
+        inGameMenu.scoreLabel = nullptr;
     }
 }
 
 void MiniGameHandler::clearLevelPointers() {
-    sidePanel = nullptr;
-    sideMenu = nullptr;
-    pauseButton = nullptr;
-    soundButton = nullptr;
-    scoreMenu = nullptr;
-    scoreBar = nullptr;
-    scoreLabelItem = nullptr;
-    scoreLabel = nullptr;
+    inGameMenu = {};
 }
 
 void MiniGameHandler::clearScene() {
@@ -267,16 +329,17 @@ void MiniGameHandler::soundsButtonCallback(eng::Ref*) {
         audio.setEffectsVolume(1.0f);
         audio.setBackgroundMusicVolume(1.0f);
     } else {
-        if (soundButton) soundButton->selected();
         // The music keeps running, silent, so turning the sound on again resumes it where it is.
         audio.setEffectsVolume(0.0f);
         audio.setBackgroundMusicVolume(0.0f);
     }
+    applySoundSwitchLook();
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
 void MiniGameHandler::applySoundSwitchLook() {
-    if (!soundOn() && soundButton) soundButton->selected();
+    // Latched rather than merely selected, so a finger sliding off the button cannot undo it.
+    if (inGameMenu.soundButton) inGameMenu.soundButton->setLatched(!soundOn());
 }
 
 void MiniGameHandler::playBGMusic(const std::string& path) {

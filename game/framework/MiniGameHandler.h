@@ -2,12 +2,16 @@
 // The controller behind every screen: builds the screen in a fixed order, keeps its status,
 // builds the in-game menu of the mini-games (pause, sound, score bar) and the victory and
 // defeat panels, rebuilds a level on demand and puts every sound behind the sound switch.
+// It also holds the cycle every mini-game shares (tutorial, play, result panel, next level
+// or next screen of the career), so a game only writes its own rules.
 
 #include "base/Json.h"
 #include "base/Ref.h"
+#include "core/Career.h"
 #include "entities/BaseCharacterEntity.h"
 #include "input/EventListener.h"
 #include "scene/Node.h"
+#include "scene/Scene.h"
 
 #include <cstdint>
 #include <string>
@@ -116,8 +120,9 @@ public:
     virtual void changeStatus(MiniGameHandlerStatus newStatus);
 
     // --- Other operations ---------------------------------------------------------------
-    /// Builds the screen on layer (called once, before the handler joins the layer) and reports it.
-    void startGameWithSceneLayer(eng::Layer* layer);
+    /// Builds the screen on layer (called once, before the handler joins the layer) and reports it;
+    /// the mini-games add the tutorial status and their music.
+    virtual void startGameWithSceneLayer(eng::Layer* layer);
     /// Reports the screen to analytics; value is not used.
     void trackScreen(const std::string& name, int value);
     /// Reports an event to analytics; value is not used.
@@ -132,6 +137,8 @@ public:
 
     MiniGameHandlerStatus getStatus() const { return status; }
     const std::string& getScreenName() const { return screenName; }
+    /// The screen of the career this handler drives.
+    CareerScreen getCareerScreen() const { return careerScreen; }
     eng::Layer* getSceneLayer() const { return sceneLayer; }
     int32_t getCurrentLevel() const { return currentLevel; }
     int32_t getLevelCount() const { return levelCount; }
@@ -141,27 +148,58 @@ public:
     TutorialHandler* getTutorialScreen() const { return tutorialScreen; }
     GoodResultHandler* getGoodResultScreen() const { return goodResultScreen; }
     BadResultHandler* getBadResultScreen() const { return badResultScreen; }
-    eng::Sprite* getSidePanel() const { return sidePanel; }
-    eng::Menu* getSideMenu() const { return sideMenu; }
-    eng::MenuItemImage* getPauseButton() const { return pauseButton; }
-    eng::MenuItemImage* getSoundButton() const { return soundButton; }
-    eng::Menu* getScoreMenu() const { return scoreMenu; }
-    eng::MenuItemImage* getScoreBar() const { return scoreBar; }
-    eng::MenuItemLabel* getScoreLabelItem() const { return scoreLabelItem; }
-    eng::Label* getScoreLabel() const { return scoreLabel; }
+    eng::Sprite* getSidePanel() const { return inGameMenu.sidePanel; }
+    eng::Menu* getSideMenu() const { return inGameMenu.sideMenu; }
+    eng::MenuItemImage* getPauseButton() const { return inGameMenu.pauseButton; }
+    eng::MenuItemImage* getSoundButton() const { return inGameMenu.soundButton; }
+    eng::Menu* getScoreMenu() const { return inGameMenu.scoreMenu; }
+    eng::MenuItemImage* getScoreBar() const { return inGameMenu.scoreBar; }
+    eng::MenuItemLabel* getScoreLabelItem() const { return inGameMenu.scoreLabelItem; }
+    eng::Label* getScoreLabel() const { return inGameMenu.scoreLabel; }
     const std::vector<eng::RefPtr<eng::EventListener>>& getEventListeners() const { return eventListeners; }
     const std::vector<eng::RefPtr<BaseCharacterEntity>>& getCharacters() const { return characters; }
 
 protected:
+    // The nodes of the in-game menu: children of the scene layer, forgotten together when it is cleared.
+    struct InGameMenu {
+        eng::Sprite* sidePanel = nullptr;
+        eng::Menu* sideMenu = nullptr;
+        eng::MenuItemImage* pauseButton = nullptr;
+        eng::MenuItemImage* soundButton = nullptr;
+        eng::Menu* scoreMenu = nullptr;
+        eng::MenuItemImage* scoreBar = nullptr;
+        eng::MenuItemLabel* scoreLabelItem = nullptr;
+        eng::Label* scoreLabel = nullptr;
+    };
+
     MiniGameHandler();
-    explicit MiniGameHandler(std::string name);
+    explicit MiniGameHandler(std::string name, CareerScreen screen = CareerScreen::MainMenu);
+
+    // --- The cycle every mini-game shares ------------------------------------------------
+    /// A mini-game's start: the base start, then the tutorial status and the game's music.
+    void startMiniGame(eng::Layer* layer, const std::string& music);
+    /// Puts a new tutorial panel of the game's kind in the scene, in place of the last one; the
+    /// game's first load shows it, later loads keep it hidden and blow the whistle instead.
+    template <class Panel>
+    void loadTutorialPanel() {
+        eng::Scene* scene = sceneLayer ? sceneLayer->getScene() : nullptr;
+        replaceTutorialPanel(scene ? Panel::create() : nullptr);
+    }
+    /// The panels' part of a mini-game's update: the closed tutorial starts play with the whistle,
+    /// a closed result panel calls resultCloseCallback.
+    void updatePanels();
+    /// After a result panel: the next level after a victory, the same level after a defeat.
+    virtual void resultCloseCallback(eng::Ref* sender);
+    /// The next level, or after the last one the status Completed, the level sheet dropped and the
+    /// career's next screen.
+    void loadNextLevelOrScreen();
 
     /// Forgets the node pointers that clearScene is about to destroy; a game with its own
     /// level pointers overrides it, nulls them and calls the base.
     virtual void clearLevelPointers();
     /// The physics world of the scene around the layer, or null.
     eng::PhysicsWorld* physicsWorld() const;
-    /// Puts the sound button in its pressed look when the sound switch is off.
+    /// The sound button shows the switch: its pressed look while the sound is off.
     void applySoundSwitchLook();
     /// The fixed build order of a screen: stage, player, tutorial, panels, in-game menu, input,
     /// then the sound button's look.
@@ -178,16 +216,12 @@ protected:
     std::vector<eng::RefPtr<eng::EventListener>> eventListeners;
     std::vector<eng::RefPtr<BaseCharacterEntity>> characters;
     int32_t levelCount = kLevelCount;
-    // Children of the scene layer: clearScene forgets them.
-    eng::Sprite* sidePanel = nullptr;
-    eng::Menu* sideMenu = nullptr;
-    eng::MenuItemImage* pauseButton = nullptr;
-    eng::MenuItemImage* soundButton = nullptr;
-    eng::Menu* scoreMenu = nullptr;
-    eng::MenuItemImage* scoreBar = nullptr;
-    eng::MenuItemLabel* scoreLabelItem = nullptr;
-    eng::Label* scoreLabel = nullptr;
+    InGameMenu inGameMenu;
     bool showTutorialOnLoad = true;
     int32_t bonusScore = 0;
     std::string screenName;
+    CareerScreen careerScreen = CareerScreen::MainMenu;
+
+private:
+    void replaceTutorialPanel(TutorialHandler* panel);
 };

@@ -15,7 +15,7 @@ constexpr int kBackgroundZ = 0, kCreditsZ = 10, kMaskZ = 1000, kBackButtonZ = 10
 constexpr float kBackButtonBottomPx = 12;
 } // namespace
 
-CreditsSceneHandler::CreditsSceneHandler() : MiniGameHandler("Crediti") {}
+CreditsSceneHandler::CreditsSceneHandler() : MiniGameHandler("Crediti", CareerScreen::Credits) {}
 
 CreditsSceneHandler* CreditsSceneHandler::create() {
     return eng::createObject(new CreditsSceneHandler(), [](CreditsSceneHandler* h) { return h->init(); });

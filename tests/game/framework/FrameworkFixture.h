@@ -45,16 +45,7 @@ public:
     void loadPlayer() override { calls.push_back("player"); }
     void loadTutorial() override {
         calls.push_back("tutorial");
-        tutorialScreen = PenaltyGameTutorialHandler::create();
-        tutorialScreen->load();
-        sceneLayer->getScene()->addChild(tutorialScreen);
-        tutorialScreen->scheduleUpdate();
-        if (showTutorialOnLoad) {
-            tutorialScreen->show(screenName, currentLevel);
-            showTutorialOnLoad = false;
-        } else {
-            tutorialScreen->hide();
-        }
+        loadTutorialPanel<PenaltyGameTutorialHandler>();
     }
     void loadScreens() override {
         calls.push_back("screens");

@@ -226,7 +226,7 @@ TEST_F(FrameworkTest, AScreenStartedWithSoundOffLooksOffAndNeverStartsItsMusic) 
 TEST_F(FrameworkTest, ClearSceneForgetsEveryRemovedNodeAndTheLevelCanBeRebuilt) {
     startHandler();
     TutorialHandler* firstTutorial = handler->getTutorialScreen();
-    GoodResultHandler* firstVictoryPanel = handler->getGoodResultScreen();
+    eng::RefPtr<GoodResultHandler> firstVictoryPanel(handler->getGoodResultScreen());
     ASSERT_EQ(handler->getEventListeners().size(), 1u);
     ASSERT_NE(handler->marker, nullptr);
 
@@ -256,9 +256,9 @@ TEST_F(FrameworkTest, ClearSceneForgetsEveryRemovedNodeAndTheLevelCanBeRebuilt) 
     EXPECT_TRUE(handler->isUpdateScheduled());
     ASSERT_NE(handler->getPauseButton(), nullptr);
     EXPECT_EQ(handler->getPauseButton()->getScene(), scene);
-    EXPECT_NE(handler->getGoodResultScreen(), firstVictoryPanel);
-    EXPECT_FALSE(firstVictoryPanel->isVisible()) << "the panels of earlier loads stay hidden in the scene";
-    EXPECT_EQ(firstVictoryPanel->getParent(), scene);
+    EXPECT_NE(handler->getGoodResultScreen(), firstVictoryPanel.get());
+    EXPECT_EQ(firstVictoryPanel->getParent(), nullptr) << "each load's panels take the place of the last ones";
+    EXPECT_FALSE(firstVictoryPanel->isUpdateScheduled());
     EXPECT_FALSE(handler->tutorialOnLoad());
     EXPECT_FALSE(handler->getTutorialScreen()->isVisible()) << "a reload does not show the tutorial";
 
@@ -323,6 +323,80 @@ TEST_F(FrameworkTest, AMissingButtonSheetLeavesTheButtonsOutWithOneLogLine) {
     step(2);
     EXPECT_EQ(handler->getSoundButton(), nullptr);
     EXPECT_EQ(logs("buttons.png").size(), linesBefore + 1);
+}
+
+}  // namespace
+}  // namespace frameworktest
+
+namespace frameworktest {
+namespace {
+
+using Phase = eng::EventDispatcher::TouchPhase;
+
+// Every node below n, n included.
+size_t countNodes(const eng::Node* n) {
+    size_t count = 1;
+    for (const eng::Node* c : n->getChildren()) count += countNodes(c);
+    return count;
+}
+
+TEST_F(FrameworkTest, EachLoadReplacesThePanelsOfTheLastSoTheSceneDoesNotGrow) {
+    startHandler();
+    handler->loadSceneLevel();
+    step(2);
+    const size_t afterOne = countNodes(scene);
+    for (int retry = 0; retry < 100; ++retry) handler->loadSceneLevel();
+    step(2);
+    EXPECT_EQ(countNodes(scene), afterOne);
+    int panels = 0;
+    for (const eng::Node* n : scene->getChildren()) panels += dynamic_cast<const TutorialHandler*>(n) != nullptr;
+    EXPECT_EQ(panels, 3) << "one tutorial, one victory and one defeat panel";
+}
+
+TEST_F(FrameworkTest, TheSoundButtonAlwaysShowsTheSwitchEvenWhenTheFingerSlidesOff) {
+    const struct { bool soundOn; } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.soundOn ? "sound on" : "sound off");
+        GameManager::getInstance()->getGameSettings()->enableSound(c.soundOn);
+        startHandler();
+        eng::MenuItemImage* sound = handler->getSoundButton();
+        ASSERT_NE(sound, nullptr);
+        const eng::Size s = sound->getContentSize();
+        const eng::Vec2 on = sound->convertToWorldSpace({s.width / 2, s.height / 2});
+        const eng::Vec2 off = sound->convertToWorldSpace({-s.width, s.height / 2});
+        touch(Phase::Began, on.x, on.y);
+        touch(Phase::Moved, off.x, off.y);
+        touch(Phase::Ended, off.x, off.y);
+        step(1);
+        EXPECT_EQ(GameManager::getInstance()->getGameSettings()->isSoundEnabled(), c.soundOn) << "nothing was switched";
+        EXPECT_EQ(sound->getSelectedImage()->isVisible(), !c.soundOn) << "the pressed look means the sound is off";
+        EXPECT_EQ(sound->getNormalImage()->isVisible(), c.soundOn);
+        handler->clearScene();
+        step(1);
+    }
+}
+
+// A mini-game of the test's own that starts the way every mini-game does.
+class StartingGameHandler : public TestGameHandler {
+public:
+    static StartingGameHandler* create() {
+        return eng::createObject(new StartingGameHandler(), [](StartingGameHandler* h) { return h->init(); });
+    }
+    void startGameWithSceneLayer(eng::Layer* layer) override { startMiniGame(layer, "sounds/bggame.mp3"); }
+
+private:
+    StartingGameHandler() : TestGameHandler("Dribolling") {}
+};
+
+TEST_F(FrameworkTest, AMiniGameStartedThroughTheBaseTypeStillOpensOnItsTutorialWithItsMusic) {
+    eng::RefPtr<MiniGameHandler> game(StartingGameHandler::create());
+    MiniGameHandler* base = game.get();
+    const size_t before = mark();
+    base->startGameWithSceneLayer(layer);
+    layer->addChild(base);
+    EXPECT_EQ(base->getStatus(), MiniGameHandlerStatusTutorial);
+    EXPECT_FLOAT_EQ(physicsSpeed(), 0) << "the world waits under the tutorial";
+    EXPECT_FALSE(events("music", "play", before).empty());
 }
 
 }  // namespace
