@@ -17,9 +17,11 @@ enum BonusType : int32_t {
 class BonusEntity : public SpawnableObjectEntity {
 public:
     /// Tag of bonuses' nodes and bodies.
-    static constexpr int bonusTag = 2;
-    static constexpr uint32_t bonusContactTestBits = 0x1b5;
-    static constexpr uint32_t bonusCategoryBits = 2;
+    static constexpr int bonusTag = PhysicsTagBonus;
+    /// A bonus hears the characters, the ground, the ball, the head and the foot.
+    static constexpr uint32_t bonusContactTestBits =
+        maskOf(PhysicsTagPlayer, PhysicsTagOpponent, PhysicsTagGround, PhysicsTagBall, PhysicsTagHead, PhysicsTagFoot);
+    static constexpr uint32_t bonusCategoryBits = maskOf(PhysicsTagBonus);
     /// Body radius, px.
     static constexpr float bodyRadiusPx = 100.0f;
     static constexpr float bonusScale = 0.65f;

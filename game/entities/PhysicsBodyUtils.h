@@ -4,6 +4,8 @@
 
 #include "physics/PhysicsBody.h"
 
+#include <cstdint>
+
 class PhysicsBodyUtils {
 public:
     /// A box of size (px) / k points.
@@ -12,4 +14,8 @@ public:
     /// A circle of radius (px) / k points.
     static eng::PhysicsBody* createCircle(float radiusPx, const eng::PhysicsMaterial& material,
                                           const eng::Vec2& offset);
+    /// A box of size (px) / k points that never moves (walls, posts, standing characters),
+    /// hearing the tags of contactTest.
+    static eng::PhysicsBody* createStaticBox(const eng::Size& sizePx, const eng::PhysicsMaterial& material,
+                                             const eng::Vec2& offset, uint32_t contactTest);
 };

@@ -5,6 +5,7 @@
 
 #include "actions/Actions.h"
 #include "base/Ref.h"
+#include "entities/PhysicsTags.h"
 #include "entities/SpawnableObjectModel.h"
 #include "scene/Sprite.h"
 
@@ -17,9 +18,10 @@ class Texture;
 class SpawnableObjectEntity : public eng::Sprite {
 public:
     /// Tag of falling objects' nodes and bodies.
-    static constexpr int objectTag = 512;
-    static constexpr uint32_t objectContactTestBits = 0x190;
-    static constexpr uint32_t objectCategoryBits = 512;
+    static constexpr int objectTag = PhysicsTagFallingObject;
+    /// A falling object hears the ground, the head and the foot.
+    static constexpr uint32_t objectContactTestBits = maskOf(PhysicsTagGround, PhysicsTagHead, PhysicsTagFoot);
+    static constexpr uint32_t objectCategoryBits = maskOf(PhysicsTagFallingObject);
     static constexpr float linearDampingPerSec = 0.6f;
     static constexpr float angularDampingPerSec = 0.2f;
     static constexpr float objectScale = 0.75f;

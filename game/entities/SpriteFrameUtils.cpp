@@ -10,3 +10,7 @@ eng::SpriteFrame* SpriteFrameUtils::createAutoScaling(const std::string& file, c
 eng::SpriteFrame* SpriteFrameUtils::createAutoScaling(eng::Texture* texture, const eng::Rect& rectPx) {
     return eng::SpriteFrame::createWithTexture(texture, SpriteEntity::toPoints(rectPx), false);
 }
+
+eng::Sprite* SpriteFrameUtils::createSprite(eng::Texture* texture, const eng::Rect& rectPx) {
+    return eng::Sprite::createWithTexture(texture, SpriteEntity::toPoints(rectPx));
+}

@@ -7,8 +7,9 @@
 #include <string>
 
 namespace eng {
+class Sprite;
 class Texture;
-}
+}  // namespace eng
 
 class SpriteFrameUtils {
 public:
@@ -16,4 +17,6 @@ public:
     static eng::SpriteFrame* createAutoScaling(const std::string& file, const eng::Rect& rectPx);
     /// The same from a texture already loaded; null for a null texture.
     static eng::SpriteFrame* createAutoScaling(eng::Texture* texture, const eng::Rect& rectPx);
+    /// A plain engine sprite showing rect (px) of texture; null for a null texture.
+    static eng::Sprite* createSprite(eng::Texture* texture, const eng::Rect& rectPx);
 };

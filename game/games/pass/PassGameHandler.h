@@ -6,6 +6,7 @@
 // walls. It must come to rest within 40 points of the teammate's feet, without touching an
 // opponent; the closer it stops the more it scores. Three levels, then the bounce game.
 
+#include "framework/AimedKick.h"
 #include "framework/MiniGameHandler.h"
 
 #include <cstdint>
@@ -26,8 +27,6 @@ class TeammateEntity;
 class PassGameHandler : public MiniGameHandler {
 public:
     // --- Tuning ---------------------------------------------------------------------------
-    /// Time from the release of the finger to the impulse, while the kick plays, seconds.
-    static constexpr float kickDelaySec = 0.6f;
     /// Impulse at full power (mass × points per second): the ball of mass 10 starts at 800 points/s.
     static constexpr float kickImpulseFull = 8000.0f;
     /// The ball counts as stopped at this speed or below, points per second.
@@ -43,12 +42,6 @@ public:
     static constexpr float targetRadii[3] = {40.0f, 25.0f, 10.0f};
     /// The shadow sits this far below the ball's centre, px.
     static constexpr float shadowDropPx = 36.0f;
-
-    // --- Tags of the nodes in contact rules (bits; the sums below are their ORs) ------------
-    static constexpr int bonusTag = 2;
-    static constexpr int opponentTag = 4;
-    static constexpr int ballTag = 32;
-    static constexpr int wallTag = 64;
 
     static constexpr const char* kLevelSheet = "pass/passlevel.png";
     static constexpr const char* kMusic = "sounds/bggame.mp3";
@@ -75,7 +68,7 @@ public:
     bool checkVictoryCondition() override;
     /// The ball at rest farther away.
     bool checkLoseCondition() override;
-    /// The next level, or the bounce game after the third.
+    /// The next level, or the career's next screen after the third.
     void loadNextSceneLevel() override;
     /// The same level from scratch, straight into play.
     void loadSceneLevel() override;
@@ -85,36 +78,23 @@ public:
     void onLoseEvent() override;
     /// Points add to the bonus score, boost lets the ball through one opponent, power speeds the ball up.
     void onBonus(BonusEntity* bonus) override;
-    /// The ball, its speed, the power, the pass's flags, the bonus score, the distance and the teammate's feet.
+    /// The base start, then the tutorial status and the game's music.
+    void startGameWithSceneLayer(eng::Layer* layer) override;
+    /// The ball, its speed, the shot, the pass's flags, the bonus score, the distance and the teammate's feet.
     void describeState(eng::Json& state) const override;
 
     // --- Own operations -----------------------------------------------------------------------
-    /// The base start, then the tutorial status and the game's music.
-    void startGameWithSceneLayer(eng::Layer* layer);
     void createFirstLevel();
     void createSecondLevel();
     void createThirdLevel();
     /// The pitch (sets stageScale) and the two side walls.
     void createBackground(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
-    void createTeammate(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
-    void createTarget(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
+    void createTeammate();
+    void createTarget();
     /// The ball with its body, its shadow and the contact listener.
     void createBall(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
-    void createArrow(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
-    void createGauge(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
-
-    /// A finger on the ball in status Playing starts an aim; any other touch is not taken.
-    bool touchBegan(eng::Touch* touch, eng::Event* event);
-    /// Power and aim follow the finger.
-    void touchMoved(eng::Touch* touch, eng::Event* event);
-    /// Releases the pass (also for a cancelled touch): the kick now, the impulse 0.6 s later.
-    void touchEnded(eng::Touch* touch, eng::Event* event);
-    /// Turns the arrow towards p.
-    void calcArrowRotation(const eng::Vec2& p);
-    /// Power from p's distance to the arrow's base (full at the arrow's length), shown by the gauge.
-    void calcPower(const eng::Vec2& p);
-    /// Gives the ball its impulse.
-    void kickTheBall(float dt);
+    /// Gives the ball its impulse, 0.6 s after the release.
+    void kickTheBall();
     /// Points between the ball and the teammate's feet; 0 when either is missing.
     float calcDistance() const;
     /// Every character of the level at rest (not the teammate).
@@ -123,27 +103,6 @@ public:
     bool onContactBegin(eng::PhysicsContact& contact);
     /// The ball leaving an opponent ends a boost's pass-through.
     void onContactSeparate(eng::PhysicsContact& contact);
-    /// After a result panel: the next level after a victory, the same one after a defeat.
-    void resultCloseCallback(eng::Ref* sender);
-
-    PlayerEntity* getPlayer() const { return player; }
-    eng::Sprite* getBall() const { return ball; }
-    eng::Sprite* getBallShadow() const { return ballShadow; }
-    TeammateEntity* getTeammate() const { return teammate; }
-    PassTargetEntity* getTarget() const { return target; }
-    eng::Sprite* getArrow() const { return arrow; }
-    eng::Node* getGauge() const { return gauge; }
-    eng::Sprite* getGaugeFrame() const { return gaugeFrame; }
-    eng::Sprite* getGaugeFill() const { return gaugeFill; }
-    eng::Label* getMissingLevelLabel() const { return missingLevelLabel; }
-    const eng::Vec2& getTouchStart() const { return touchStart; }
-    float getPower() const { return power; }
-    bool isBallKicked() const { return ballKicked; }
-    const eng::Vec2& getKickImpulse() const { return kickImpulse; }
-    bool isBallBlocked() const { return ballBlocked; }
-    bool isPassThrough() const { return passThrough; }
-    /// The ball's speed, points per second (0 without a ball or body).
-    float getBallSpeed() const;
 
 protected:
     PassGameHandler();
@@ -172,25 +131,25 @@ private:
     };
     static const LevelSettings mLevelSettings[3];
 
+    // The level's nodes: children of the scene layer, forgotten together when it is cleared.
+    struct LevelNodes {
+        PlayerEntity* player = nullptr;
+        eng::Sprite* ball = nullptr;
+        eng::Sprite* ballShadow = nullptr;
+        TeammateEntity* teammate = nullptr;
+        PassTargetEntity* target = nullptr;
+        eng::Label* missingLevelLabel = nullptr;  // only while the level sheet is missing
+    };
+
     /// Builds a level of the table, in the order every level is built.
     void createLevel(const LevelSettings& level);
     /// Says on screen that the level sheet is missing.
     void showMissingLevel(const eng::Vec2& origin, const eng::Size& visibleSize);
+    /// The ball's speed, points per second (0 without a ball or body).
+    float ballSpeed() const;
 
-    PlayerEntity* player = nullptr;
-    eng::Sprite* ball = nullptr;
-    eng::Sprite* ballShadow = nullptr;
-    TeammateEntity* teammate = nullptr;
-    eng::Vec2 touchStart;
-    eng::Sprite* arrow = nullptr;
-    eng::Node* gauge = nullptr;
-    eng::Sprite* gaugeFrame = nullptr;
-    eng::Sprite* gaugeFill = nullptr;
-    float power = 0;
-    bool ballKicked = false;
-    eng::Vec2 kickImpulse;
+    LevelNodes nodes;
+    AimedKick aim;
     bool ballBlocked = false;
-    PassTargetEntity* target = nullptr;
     bool passThrough = false;
-    eng::Label* missingLevelLabel = nullptr;  // only while the level sheet is missing
 };

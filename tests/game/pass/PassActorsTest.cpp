@@ -25,10 +25,7 @@ PassGameHandler* handler() { return PassSession::handler(); }
 
 template <class T>
 std::vector<T*> levelNodes() {
-    std::vector<T*> out;
-    for (eng::Node* n : handler()->getSceneLayer()->getChildren())
-        if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
-    return out;
+    return PassSession::levelNodes<T>();
 }
 
 TEST(PassActors, TheTargetLightsTheRingWhoseBandHoldsTheBall) {
@@ -39,14 +36,14 @@ TEST(PassActors, TheTargetLightsTheRingWhoseBandHoldsTheBall) {
                  {15, false, true},  {10, false, true}, {5, false, false}, {0, false, false}};
     PassSession s;
     s.startFromMenu();  // under the tutorial the world is halted and the ball stays where it is put
-    PassTargetEntity* target = handler()->getTarget();
+    PassTargetEntity* target = PassSession::targetNode();
     ASSERT_EQ(target->getRingCount(), 3);
-    EXPECT_EQ(target->getTrackedNode(), handler()->getBall());
+    EXPECT_EQ(target->getTrackedNode(), PassSession::ballNode());
     const eng::Vec2 centre = target->getPosition();
-    EXPECT_EQ(centre, handler()->getTeammate()->getPosition());
+    EXPECT_EQ(centre, PassSession::teammateNode()->getPosition());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.distance);
-        handler()->getBall()->setPosition(centre.x, centre.y - c.distance);
+        PassSession::ballNode()->setPosition(centre.x, centre.y - c.distance);
         s.game.step(1);
         EXPECT_EQ(target->isRingLit(0), c.outer);
         EXPECT_EQ(target->isRingLit(1), c.middle);
@@ -85,10 +82,10 @@ TEST(PassActors, AnOpponentLungesOnceAtABallWithinItsReach) {
             opponent = levelNodes<PassLevelMovingOpponentEntity>().at(0);
         else
             opponent = levelNodes<PassLevelOpponentEntity>().at(0);
-        ASSERT_EQ(opponent->getTrackedNode(), handler()->getBall());
+        ASSERT_EQ(opponent->getTrackedNode(), PassSession::ballNode());
         const std::string resting = opponent->getCurrentAnimationName();
         // Ahead of a walker (it looks before it steps), beside a standing one; never touching.
-        eng::Sprite* ball = handler()->getBall();
+        eng::Sprite* ball = PassSession::ballNode();
         const eng::Vec2 home = ball->getPosition();
         ball->setPosition(opponent->getPositionX() + c.distance, opponent->getPositionY());
         s.game.step(1);
@@ -102,7 +99,7 @@ TEST(PassActors, AnOpponentLungesOnceAtABallWithinItsReach) {
         ball->setPosition(opponent->getPositionX() + c.distance, opponent->getPositionY());
         s.game.step(1);
         EXPECT_EQ(opponent->getCurrentAnimationName(), resting);
-        EXPECT_FALSE(handler()->isBallBlocked());
+        EXPECT_FALSE(s.game.state()["ballBlocked"].asBool());
     }
 }
 

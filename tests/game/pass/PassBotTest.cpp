@@ -5,6 +5,8 @@
 #include "PassAssets.h"
 #include "PassBot.h"
 
+#include "core/Career.h"
+
 #include <gtest/gtest.h>
 
 
@@ -34,6 +36,7 @@ TEST(PassBot, WinsTheThreeLevelsAddsTheirPointsAndAsksForTheBounceGameOnce) {
     AssetRequests assets;
     s.startPlaying();
     int score = 0;
+    eng::RefPtr<PassGameHandler> lastHandler;
     for (int level = 0; level < 3; ++level) {
         SCOPED_TRACE("level " + std::to_string(level + 1));
         ASSERT_EQ(s.game.state()["level"].asNumber(), level);
@@ -57,10 +60,14 @@ TEST(PassBot, WinsTheThreeLevelsAddsTheirPointsAndAsksForTheBounceGameOnce) {
         EXPECT_EQ(st["lives"].asNumber(), 3);
         assets.collect();
         s.game.step(30);
+        lastHandler = PassSession::handler();
         s.closeResult();
     }
+    EXPECT_EQ(lastHandler->getStatus(), MiniGameHandlerStatusCompleted);
     s.game.step(2 * 60);
-    EXPECT_EQ(s.status(), MiniGameHandlerStatusCompleted);
+    // The career goes on to its next screen, or to the menu while that screen is not in the game.
+    EXPECT_EQ(s.game.state()["scene"].asString(),
+              Career::isAvailable(CareerScreen::BounceGame) ? "BounceGameScene" : "MainMenuScene");
     EXPECT_EQ(s.game.state()["score"].asNumber(), score);
     EXPECT_EQ(nextSceneRequests(s.events()), 1);
     s.game.step(5 * 60);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -34,10 +35,7 @@ float arrowLength() { return 473.0f / eng::Director::getInstance()->getContentSc
 
 template <class T>
 std::vector<T*> levelNodes() {
-    std::vector<T*> out;
-    for (eng::Node* n : handler()->getSceneLayer()->getChildren())
-        if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
-    return out;
+    return PassSession::levelNodes<T>();
 }
 
 // A point of the straight line from a to b at height y.
@@ -97,8 +95,8 @@ TEST(PassGame, ATouchOffTheBallOrOutsidePlayIsNotTaken) {
         const int statusBefore = s.status();
         const eng::Vec2 at = ball + c.offset;
         s.pass(at, at + eng::Vec2(0, arrowLength()));
-        EXPECT_FALSE(handler()->getArrow()->isVisible());
-        EXPECT_FALSE(handler()->getGauge()->isVisible());
+        EXPECT_FALSE(s.arrow()["visible"].asBool());
+        EXPECT_FALSE(s.gaugeFill()["visible"].asBool());
         EXPECT_EQ(s.status(), statusBefore);
         EXPECT_FLOAT_EQ(float(s.game.state()["power"].asNumber()), powerBefore);
         if (!c.afterAPass) {
@@ -120,19 +118,20 @@ TEST(PassGame, TheDragSetsThePowerUpToTheArrowsLengthAndTurnsTheArrow) {
     const eng::Vec2 ball = s.ball();
     const float k = eng::Director::getInstance()->getContentScaleFactor();
     s.game.touch("began", ball.x, ball.y);
-    EXPECT_TRUE(handler()->getArrow()->isVisible());
-    EXPECT_TRUE(handler()->getGauge()->isVisible());
+    EXPECT_TRUE(s.arrow()["visible"].asBool());
+    EXPECT_TRUE(s.gaugeFill()["visible"].asBool());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lengths);
         const eng::Vec2 to = ball + eng::Vec2(0, c.lengths * arrowLength());
         s.game.touch("moved", to.x, to.y);
         EXPECT_NEAR(s.game.state()["power"].asNumber(), c.power, 1e-4);
         // The bar grows up from the bottom of the frame, full at power 1.
-        const eng::Sprite* fill = handler()->getGaugeFill();
-        EXPECT_NEAR(fill->getContentSize().height, c.power * 408 / k, 1e-3);
-        EXPECT_NEAR(fill->getTextureRect().size.height * k, c.power * 408, 1e-2);
-        EXPECT_TRUE(fill->isTextureRectRotated());
-        EXPECT_NEAR(handler()->getArrow()->getRotation(), 0, 1e-3);
+        const eng::Json fill = s.gaugeFill();
+        EXPECT_NEAR(fill["box"][3].asNumber(), c.power * 408 / k, 2e-2);
+        EXPECT_NEAR(fill["rect"][3].asNumber(), c.power * 408, 1e-2);
+        EXPECT_NEAR(fill["rect"][2].asNumber(), 45, 1e-2)
+            << "stored a quarter turn round, its width runs down the sheet";
+        EXPECT_NEAR(s.arrow()["rotation"].asNumber(), 0, 1e-3);
     }
     const struct {
         eng::Vec2 towards;
@@ -141,8 +140,54 @@ TEST(PassGame, TheDragSetsThePowerUpToTheArrowsLengthAndTurnsTheArrow) {
     for (const auto& t : turns) {
         const eng::Vec2 to = ball + t.towards * 20;
         s.game.touch("moved", to.x, to.y);
-        EXPECT_NEAR(handler()->getArrow()->getRotation(), t.degrees, 1e-3);
+        EXPECT_NEAR(s.arrow()["rotation"].asNumber(), t.degrees, 1e-3);
     }
+}
+
+TEST(PassGame, TheArrowShowsTheWayTheBallWillGoWhereverTheFingerWentDown) {
+    // The kick follows the drag from where the finger went down, not from the ball's centre:
+    // a finger put down off the centre and moved till the arrow points at the receiver must
+    // send the ball at the receiver.
+    const struct {
+        float offset;  // of the touch-down point, right of the ball's centre, points
+    } cases[] = {{0}, {4}, {8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        PassSession s;
+        s.startPlaying();
+        const eng::Vec2 ball = s.ball();
+        const eng::Vec2 down = ball + eng::Vec2(c.offset, 0);
+        const eng::Vec2 up = down + eng::Vec2(0, 0.5f * arrowLength());
+        s.game.touch("began", down.x, down.y);
+        s.game.touch("moved", up.x, up.y);
+        EXPECT_NEAR(s.arrow()["rotation"].asNumber(), 0, 1e-3) << "straight up, like the drag";
+        const eng::Vec2 slanted = down + eng::Vec2(20, 20);
+        s.game.touch("moved", slanted.x, slanted.y);
+        EXPECT_NEAR(s.arrow()["rotation"].asNumber(), 45, 1e-3);
+        s.game.touch("ended", up.x, up.y);
+        const eng::Json impulse = s.game.state()["kickImpulse"];
+        const double kickDegrees = std::atan2(impulse[0].asNumber(), impulse[1].asNumber()) * 180 / M_PI;
+        EXPECT_NEAR(kickDegrees, 0, 1e-3) << "the ball goes where the arrow pointed last";
+    }
+}
+
+TEST(PassGame, AHundredRetriesLeaveTheSceneNoLargerThanOne) {
+    PassSession s;
+    s.startPlaying();
+    auto loseAndRetry = [&s]() {
+        const eng::Vec2 ball = s.ball();
+        s.game.touch("began", ball.x, ball.y);
+        s.game.touch("ended", ball.x, ball.y);
+        s.stepUntilResolved();
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+        s.closeResult();
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    };
+    loseAndRetry();
+    const size_t afterOne = s.game.tree().size();
+    for (int retry = 0; retry < 99; ++retry) loseAndRetry();
+    EXPECT_EQ(s.game.tree().size(), afterOne);
+    EXPECT_EQ(s.game.state()["lives"].asNumber(), 0) << "lives stop at zero and the career goes on";
 }
 
 TEST(PassGame, AReleaseWhereTheFingerWentDownLeavesTheBallStillAndLoses) {
@@ -153,7 +198,7 @@ TEST(PassGame, AReleaseWhereTheFingerWentDownLeavesTheBallStillAndLoses) {
     s.game.touch("ended", ball.x, ball.y);
     EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
     s.game.step(1);
-    EXPECT_EQ(handler()->getPlayer()->getCurrentAnimationName(), "kick");
+    EXPECT_EQ(PassSession::playerNode()->getCurrentAnimationName(), "kick");
     // The ball lies still from the start, but nothing is judged before the kick.
     s.game.step(kKickFrames - 2);
     EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
@@ -180,7 +225,8 @@ TEST(PassGame, ACancelledTouchKicksExactlyLikeARelease) {
         const PitchLayout p = readLayout(s.game);
         release(s, p, straightPass(p, p.feet), phases[i]);
         EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving) << phases[i];
-        impulses[i] = handler()->getKickImpulse();
+        const eng::Json impulse = s.game.state()["kickImpulse"];
+        impulses[i] = {float(impulse[0].asNumber()), float(impulse[1].asNumber())};
         s.game.step(kKickFrames);
         EXPECT_TRUE(s.game.state()["ballKicked"].asBool()) << phases[i];
     }
@@ -202,8 +248,8 @@ TEST(PassGame, TheRestingDistanceScoresByBandsWhoseBoundsBelongToTheBetterBand) 
         SCOPED_TRACE(c.distance);
         PassSession s;
         s.startPlaying();
-        const eng::Vec2 feet = handler()->getTeammate()->getPosition();
-        handler()->getBall()->setPosition(feet.x, feet.y - c.distance);
+        const eng::Vec2 feet = PassSession::teammateNode()->getPosition();
+        PassSession::ballNode()->setPosition(feet.x, feet.y - c.distance);
         s.game.step(1);
         s.game.touch("began", feet.x, feet.y - c.distance);
         s.game.touch("ended", feet.x, feet.y - c.distance);
@@ -241,8 +287,8 @@ TEST(PassGame, ABallThatTouchedAnOpponentLosesOnTheTargetUnlessABoostWasCollecte
         handler()->loadNextSceneLevel();  // the second level holds the boost and two opponents
         s.game.step(2);
         ASSERT_EQ(s.game.state()["level"].asNumber(), 1);
-        const eng::Vec2 ball = handler()->getBall()->getPosition();
-        const eng::Vec2 feet = handler()->getTeammate()->getPosition();
+        const eng::Vec2 ball = PassSession::ballNode()->getPosition();
+        const eng::Vec2 feet = PassSession::teammateNode()->getPosition();
         auto opponents = levelNodes<PassLevelOpponentEntity>();
         ASSERT_EQ(opponents.size(), 2u);
         // The guard's box starts just above the feet: the ball stops against it on the target.
@@ -452,25 +498,36 @@ TEST(PassGame, ARebuiltLevelKeepsNoPointerToTheOldOne) {
         SCOPED_TRACE(retry);
         const eng::Vec2 ball = s.ball();
         s.game.touch("began", ball.x, ball.y);
+        EXPECT_TRUE(s.arrow()["visible"].asBool()) << "the ball answers the finger with the arrow";
         s.game.touch("ended", ball.x, ball.y);
         s.stepUntilResolved();
         ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
         s.closeResult();
         ASSERT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+        // One of each piece, in the layer, and the handler reports and drives those.
         PassGameHandler* h = handler();
         const eng::Node* layer = h->getSceneLayer();
-        EXPECT_TRUE(nodeIsIn(h->getBall(), layer));
-        EXPECT_TRUE(nodeIsIn(h->getBallShadow(), layer));
-        EXPECT_TRUE(nodeIsIn(h->getTeammate(), layer));
-        EXPECT_TRUE(nodeIsIn(h->getTarget(), layer));
-        EXPECT_TRUE(nodeIsIn(h->getArrow(), layer));
-        EXPECT_TRUE(nodeIsIn(h->getGauge(), layer));
-        EXPECT_TRUE(nodeIsIn(h->getPlayer(), layer));
-        EXPECT_TRUE(nodeIsIn(h->getGaugeFill(), h->getGauge()));
-        EXPECT_TRUE(nodeIsIn(h->getGaugeFrame(), h->getGauge()));
-        EXPECT_TRUE(nodeIsIn(h->getScoreLabel(), h->getScoreLabelItem()));
-        EXPECT_EQ(h->getTarget()->getTrackedNode(), h->getBall());
+        eng::Sprite* ballNode = PassSession::ballNode();
+        ASSERT_TRUE(nodeIsIn(ballNode, layer));
+        EXPECT_EQ(s.ball(), ballNode->getPosition());
+        const eng::Json st = s.game.state();
+        const eng::Vec2 feet = PassSession::teammateNode()->getPosition();
+        EXPECT_EQ(eng::Vec2(float(st["teammate"][0].asNumber()), float(st["teammate"][1].asNumber())), feet);
+        EXPECT_EQ(PassSession::targetNode()->getTrackedNode(), ballNode);
         EXPECT_EQ(h->getCharacters().size(), 2u);  // the user's character and the opponent
+        int arrows = 0, fills = 0, shadows = 0, scores = 0;
+        const eng::Json nodes = s.game.tree();
+        for (auto& n : nodes.items()) {
+            arrows += rectOf(n) == std::vector<int>({1658, 222, 222, 473});
+            fills += n["texture"].asString() == "pass/passlevel.png" && rectOf(n).size() == 4 && rectOf(n)[0] == 1623 &&
+                     rectOf(n)[1] == 1525;
+            shadows += rectOf(n) == std::vector<int>({1703, 1416, 145, 30});
+            scores += n["class"].asString() == "Label" && n["text"].asString() == "00000";
+        }
+        EXPECT_EQ(arrows, 1);
+        EXPECT_EQ(fills, 1);
+        EXPECT_EQ(shadows, 1);
+        EXPECT_EQ(scores, 1);
     }
     // A rebuild while a kick is pending drops the kick with the old ball.
     const PitchLayout p = readLayout(s.game);

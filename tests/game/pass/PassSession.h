@@ -7,8 +7,13 @@
 
 #include "core/GameAutomation.h"
 #include "director/Director.h"
+#include "entities/PhysicsTags.h"
+#include "entities/PlayerEntity.h"
+#include "entities/TeammateEntity.h"
 #include "games/pass/PassGameHandler.h"
+#include "games/pass/PassTargetEntity.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +160,42 @@ public:
     static PassGameHandler* handler() {
         return dynamic_cast<PassGameHandler*>(
             GameAutomation::handlerOf(eng::Director::getInstance()->getCurrentScene()));
+    }
+
+    // The level's own nodes, found in the scene layer, for set-ups a player could only reach by
+    // luck (a ball resting at an exact distance): tests move them in-process between frames.
+    template <class T>
+    static std::vector<T*> levelNodes() {
+        std::vector<T*> out;
+        for (eng::Node* n : handler()->getSceneLayer()->getChildren())
+            if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
+        return out;
+    }
+    static eng::Sprite* ballNode() {
+        return dynamic_cast<eng::Sprite*>(handler()->getSceneLayer()->getChildByTag(PhysicsTagBall));
+    }
+    static TeammateEntity* teammateNode() { return levelNodes<TeammateEntity>().at(0); }
+    static PassTargetEntity* targetNode() { return levelNodes<PassTargetEntity>().at(0); }
+    static PlayerEntity* playerNode() { return levelNodes<PlayerEntity>().at(0); }
+
+    /// The shot's arrow as `tree` shows it.
+    eng::Json arrow() { return findNode("Sprite", "pass/passlevel.png", {1658, 222, 222, 473}); }
+    /// The gauge's fill as `tree` shows it (its rect grows with the power).
+    eng::Json gaugeFill() {
+        const eng::Json nodes = game.tree();  // kept alive while we walk it
+        for (auto& n : nodes.items())
+            if (n["texture"].asString() == "pass/passlevel.png" && rectOf(n).size() == 4 && rectOf(n)[0] == 1623 &&
+                rectOf(n)[1] == 1525)
+                return n;
+        return eng::Json();
+    }
+    /// The first node of a class showing rect of texture in `tree`, visible or not; null Json when none.
+    eng::Json findNode(const std::string& cls, const std::string& texture, std::initializer_list<int> rect) {
+        const std::vector<int> want(rect);
+        const eng::Json nodes = game.tree();  // kept alive while we walk it
+        for (auto& n : nodes.items())
+            if (n["class"].asString() == cls && n["texture"].asString() == texture && rectOf(n) == want) return n;
+        return eng::Json();
     }
 
     GameHost game;
