@@ -1,5 +1,5 @@
-# Shared by scripts/play and scripts/test: install what a fresh Debian 12 machine lacks,
-# then configure and build. Sourced, not run.
+# Shared by scripts/play, scripts/test and scripts/check-style: install what a fresh Debian 12
+# machine lacks, then configure and build. Sourced, not run.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PRALVIO_BUILD_DIR:-$ROOT/build}"
@@ -33,9 +33,19 @@ ensure_packages() {
   fi
 }
 
+# configure BUILD_DIR [extra cmake arguments...]
+# The build type is RelWithDebInfo unless the arguments name another (-DCMAKE_BUILD_TYPE=...).
+configure() {
+  local dir="$1"; shift
+  local type=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) a
+  for a in "$@"; do
+    case "$a" in -DCMAKE_BUILD_TYPE=*) type=() ;; esac
+  done
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${type[@]}" "$@"
+}
+
 # configure_and_build BUILD_DIR [extra cmake arguments...]
 configure_and_build() {
-  local dir="$1"; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir"
+  configure "$@"
+  cmake --build "$1"
 }
