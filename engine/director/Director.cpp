@@ -139,9 +139,9 @@ void Director::dismiss(Scene* scene) {
         // after it, the outgoing one has already left and the incoming one is on show.
         if (!t->isSecondHalf()) {
             if (Scene* out = t->getOutScene()) dismiss(out);
-            t->getInScene()->cleanup();
-        } else {
-            dismiss(t->getInScene());
+            if (Scene* in = t->getInScene()) in->cleanup();
+        } else if (Scene* in = t->getInScene()) {
+            dismiss(in);
         }
     }
     if (scene->isRunning()) scene->onExit();
@@ -150,7 +150,8 @@ void Director::dismiss(Scene* scene) {
 
 void Director::discardPending(Scene* scene) {
     // A pending fade's outgoing scene is the running one, which leaves as the running scene.
-    if (auto* t = dynamic_cast<TransitionFade*>(scene)) t->getInScene()->cleanup();
+    if (auto* t = dynamic_cast<TransitionFade*>(scene))
+        if (Scene* in = t->getInScene()) in->cleanup();
     scene->cleanup();
 }
 

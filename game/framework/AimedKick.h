@@ -50,8 +50,8 @@ public:
     void createGauge(eng::Node* layer, eng::Texture* sheet);
     /// Registers the touch listener on ball through handler (so clearing the level removes it).
     /// onRelease runs as the finger lets go; onKick runs kickDelaySec later, when the game applies the impulse.
-    void listen(MiniGameHandler* handler, eng::Sprite* ball, std::function<void()> onRelease,
-                std::function<void()> onKick);
+    void listen(MiniGameHandler* owner, eng::Sprite* ball, std::function<void()> whenReleased,
+                std::function<void()> whenKicked);
     /// The level is going: forgets its nodes and drops a kick still pending.
     void forget();
     /// A new level: nothing aimed, nothing kicked.

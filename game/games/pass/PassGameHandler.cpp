@@ -308,7 +308,7 @@ void PassGameHandler::loadPlayer() {
     const eng::Vec2& b = nodes.ball->getPosition();
     nodes.player->setPositionFromOrigin(b.x + kPlayerFromBallXPx / k, b.y + kPlayerFromBallYPx / k);
     sceneLayer->addChild(nodes.player, kPlayerZ);
-    characters.push_back(nodes.player);
+    characters.emplace_back(nodes.player);
 }
 
 void PassGameHandler::loadTutorial() {

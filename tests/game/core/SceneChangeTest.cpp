@@ -21,13 +21,13 @@ using testsupport::GameHost;
 int count(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
           const std::string& value) {
     int n = 0;
-    for (auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
+    for (const auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
     return n;
 }
 
 int mainMenuChanges(const std::vector<eng::Json>& events) {
     int n = 0;
-    for (auto& e : events)
+    for (const auto& e : events)
         n += e["type"].asString() == "scene" && e["action"].asString() == "replace" &&
              e["to"].asString() == "MainMenuScene";
     return n;
@@ -35,7 +35,7 @@ int mainMenuChanges(const std::vector<eng::Json>& events) {
 
 int mainMenuScreenReports(const std::vector<eng::Json>& events) {
     int n = 0;
-    for (auto& e : events)
+    for (const auto& e : events)
         n += e["type"].asString() == "java" && e["method"].asString() == "onNativeTrackCurrentScreen" &&
              e["args"][0].asString() == "Main Menu";
     return n;
@@ -90,7 +90,7 @@ TEST(SceneChange, TwoTapsOnYesToLeaveThePassGameReturnToTheMenuOnceAndFreeTheGam
     EXPECT_EQ(mainMenuChanges(events), 1);
     EXPECT_EQ(mainMenuScreenReports(events), 1);
     int exits = 0;
-    for (auto& e : events)
+    for (const auto& e : events)
         exits += e["type"].asString() == "java" && e["method"].asString() == "onNativeTrackEvent" &&
                  e["args"][0].asString() == "game_over";
     EXPECT_EQ(exits, 1) << "the exit is reported once";

@@ -517,7 +517,7 @@ TEST(PassGame, ARebuiltLevelKeepsNoPointerToTheOldOne) {
         EXPECT_EQ(h->getCharacters().size(), 2u);  // the user's character and the opponent
         int arrows = 0, fills = 0, shadows = 0, scores = 0;
         const eng::Json nodes = s.game.tree();
-        for (auto& n : nodes.items()) {
+        for (const auto& n : nodes.items()) {
             arrows += rectOf(n) == std::vector<int>({1658, 222, 222, 473});
             fills += n["texture"].asString() == "pass/passlevel.png" && rectOf(n).size() == 4 && rectOf(n)[0] == 1623 &&
                      rectOf(n)[1] == 1525;

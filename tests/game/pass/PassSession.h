@@ -183,7 +183,7 @@ public:
     /// The gauge's fill as `tree` shows it (its rect grows with the power).
     eng::Json gaugeFill() {
         const eng::Json nodes = game.tree();  // kept alive while we walk it
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["texture"].asString() == "pass/passlevel.png" && rectOf(n).size() == 4 && rectOf(n)[0] == 1623 &&
                 rectOf(n)[1] == 1525)
                 return n;
@@ -193,7 +193,7 @@ public:
     eng::Json findNode(const std::string& cls, const std::string& texture, std::initializer_list<int> rect) {
         const std::vector<int> want(rect);
         const eng::Json nodes = game.tree();  // kept alive while we walk it
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["class"].asString() == cls && n["texture"].asString() == texture && rectOf(n) == want) return n;
         return eng::Json();
     }
