@@ -2,6 +2,7 @@
 // actions and timers wait until their node is in the running scene.
 
 #include "support/EngineFixture.h"
+#include "support/UnitsNode.h"
 
 #include "actions/Actions.h"
 #include "scene/Animation.h"
@@ -109,20 +110,7 @@ TEST_F(ActionTest, MoveReachesItsEndExactlyAndHalfWayAtHalfTime) {
     EXPECT_EQ(node_->getNumberOfRunningActions(), 0u);
 }
 
-// A node whose own position setter takes other units, as the game's sprites do (their art
-// pixels from the visible origin): what it is given is doubled and shifted.
-class UnitsNode : public Node {
-public:
-    static constexpr Vec2 kShift{50, -50};
-    static UnitsNode* create() {
-        return eng::createObject(new UnitsNode(), [](UnitsNode* n) { return n->init(); });
-    }
-    void setPosition(float x, float y) override { Node::setPosition(kShift.x + 2 * x, kShift.y + 2 * y); }
-    void setPosition(const Vec2& p) override { setPosition(p.x, p.y); }
-
-private:
-    UnitsNode() = default;
-};
+using testsupport::UnitsNode;
 
 TEST_F(ActionTest, MovesPlaceInTheParentsPointsWhateverTheNodesOwnSetterTakes) {
     const struct {

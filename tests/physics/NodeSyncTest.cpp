@@ -2,6 +2,7 @@
 // dynamic bodies move their nodes after each step, in the node's parent space.
 
 #include "PhysicsTestSupport.h"
+#include "support/UnitsNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,20 +142,7 @@ TEST_F(WorldTest, DynamicBodyMovesItsNodeInParentSpace) {
     EXPECT_NEAR(n->getRotation(), -270, 1e-2);  // no jump back at ±180
 }
 
-// A node whose own position setter takes other units, as the game's sprites do (their art
-// pixels from the visible origin): what it is given is doubled and shifted.
-class UnitsNode : public Node {
-public:
-    static constexpr Vec2 kShift{50, -50};
-    static UnitsNode* create() {
-        return eng::createObject(new UnitsNode(), [](UnitsNode* n) { return n->init(); });
-    }
-    void setPosition(float x, float y) override { Node::setPosition(kShift.x + 2 * x, kShift.y + 2 * y); }
-    void setPosition(const Vec2& p) override { setPosition(p.x, p.y); }
-
-private:
-    UnitsNode() = default;
-};
+using testsupport::UnitsNode;
 
 TEST_F(WorldTest, ABodyMovesItsNodeInParentPointsWhateverTheNodesOwnSetterTakes) {
     const struct {
