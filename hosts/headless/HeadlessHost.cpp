@@ -221,9 +221,15 @@ eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
 
 bool HeadlessHost::screenshot(const std::string& path) {
     if (!surface_) return false;
-    eng::Director::getInstance()->drawScene();
-    SDL_RenderFlush(sdlRenderer_);
+    drawFrame();
     return IMG_SavePNG(surface_, path.c_str()) == 0;
+}
+
+void HeadlessHost::drawFrame() {
+    if (!surface_) return;
+    eng::Director::getInstance()->drawScene();
+    // The software renderer batches its copies; the frame is only drawn once they are flushed.
+    SDL_RenderFlush(sdlRenderer_);
 }
 
 } // namespace host

@@ -48,6 +48,8 @@ public:
     long frame() const { return frame_; }
     /// Draws the current frame and writes it as PNG.
     bool screenshot(const std::string& path);
+    /// Draws the current frame into the offscreen surface (what a screenshot would save).
+    void drawFrame();
 
 private:
     eng::Json step(const eng::Json& command);
