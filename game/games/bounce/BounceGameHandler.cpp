@@ -367,6 +367,10 @@ void BounceGameHandler::clearLevelPointers() {
     // The windows' timers act on the sensors about to go.
     unschedule(kFootTimer);
     unschedule(kHeadTimer);
+    // The finger belonged to the listener of the old ball, which will not hear it lift.
+    isTouching = false;
+    isTouchMoved = false;
+    touchDuration = 1.0f;
     nodes = {};
     MiniGameHandler::clearLevelPointers();
 }
@@ -422,8 +426,7 @@ void BounceGameHandler::update(float dt) {
 void BounceGameHandler::updatePlaying(float dt) {
     // Without a level (its sheet missing) there is nothing to play: the clock waits rather
     // than handing out a victory of 0 hits out of 0.
-    if (!nodes.ball) return;
-    timeLeft -= dt;
+    if (nodes.ball) timeLeft -= dt;
     if (timeLeft < 0) {
         if (nodes.player) nodes.player->playAnimation("idle", true, false);
         changeStatus(MiniGameHandlerStatusResolving);

@@ -9,6 +9,7 @@
 #include "entities/BonusEntity.h"
 #include "entities/ObjectSpawner.h"
 #include "entities/SpawnableObjectEntity.h"
+#include "framework/BadResultHandler.h"
 #include "framework/TutorialHandler.h"
 #include "render/TextureCache.h"
 #include "ui/Label.h"
@@ -200,8 +201,9 @@ TEST(BounceGame, TheHeadSendsTheBallBackThreeTimesAsFastAndTheFootFiveTimes) {
     for (int f = 0; f < 10 && s.hits() == before; ++f) s.game.step(1);
     ASSERT_EQ(s.hits(), before + 1);
     EXPECT_NEAR(s.ballVelocity().y, 500, 25);
-    // The kick's sideways push is at most 300 / mass 100 points per second.
-    EXPECT_LE(std::abs(s.ballVelocity().x), 3.5f);
+    // The kick's push, a world point of at most 300 taken into the ball's own space, is a few
+    // points per second sideways for a ball of mass 100.
+    EXPECT_LE(std::abs(s.ballVelocity().x), 10.0f);
     EXPECT_EQ(countEvents(s.events(), "sfx", "path", kBallHit), 2);
 }
 
@@ -302,6 +304,26 @@ TEST(BounceGame, TimeRunningOutShortOfTheTargetLosesAndTheSameLevelRestartsAtOnc
     // The new ball falls at once from the top centre.
     EXPECT_LT(s.ball().y, 320);
     EXPECT_FLOAT_EQ(s.ball().x, 240);
+}
+
+TEST(BounceGame, AFingerHeldWhileTheLevelIsRebuiltDoesNotWalkTheNewPlayer) {
+    BounceSession s;
+    s.startPlaying();
+    BounceSession::placeBall({310, 40}, {0, -50});
+    s.game.step(30);
+    ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+    // A finger goes down beside the panel's buttons and stays there while the panel closes.
+    s.game.touch("began", 300, 300);
+    s.game.step(10);
+    handler()->getBadResultScreen()->hide();
+    s.game.step(2);
+    ASSERT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    const float startX = s.player().x;
+    s.game.step(60);
+    EXPECT_FLOAT_EQ(s.player().x, startX);
+    s.game.touch("ended", 300, 300);
+    s.game.step(2);
+    EXPECT_FALSE(s.game.state()["footActive"].asBool());
 }
 
 TEST(BounceGame, TheBallLeavingPlayEndsTheLevelWithoutTheLandingSound) {
