@@ -23,7 +23,8 @@ float uniform(unsigned short* seed) { return float(erand48(seed)); }
 
 TEST(RandomTouches, NeverBreakTheGame) {
     const std::set<std::string> screens = {"MainMenuScene", "CreditsScene", "PassGameScene", "TransitionFade"};
-    for (unsigned short run : {static_cast<unsigned short>(1), static_cast<unsigned short>(2), static_cast<unsigned short>(3)}) {
+    for (unsigned short run :
+         {static_cast<unsigned short>(1), static_cast<unsigned short>(2), static_cast<unsigned short>(3)}) {
         GameHost game(run);
         unsigned short seed[3] = {run, 77, 5};
         game.step(2);
