@@ -108,12 +108,6 @@ int bodyTags(eng::PhysicsContact& contact) {
     return contact.getBodyA()->getTag() | contact.getBodyB()->getTag();
 }
 
-// Whichever node of the contact is a T, A's first.
-template <class T>
-T* nodeOf(eng::PhysicsContact& contact) {
-    return contactNodeOf<T>(contact);
-}
-
 }  // namespace
 
 const BounceGameHandler::LevelSettings BounceGameHandler::mLevelSettings[3] = {
@@ -218,7 +212,7 @@ void BounceGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng:
         if (eng::PhysicsBody* body = PhysicsBodyUtils::createBox(b.bodyPx, kWallMaterial, offset)) {
             body->setDynamic(false);
             body->setTag(b.bodyTag);
-            if (b.tag == PhysicsTagGround) body->setContactTestBitmask(b.contactTest);
+            body->setContactTestBitmask(b.contactTest);  // the walls report nothing
             piece->setPhysicsBody(body);
         }
         piece->setTag(b.tag);
@@ -574,14 +568,14 @@ bool BounceGameHandler::playContact(eng::PhysicsContact& contact, int t, bool& d
             changeStatus(MiniGameHandlerStatusResolving);
             break;
         case kObjectBall:
-            if (auto* object = nodeOf<SpawnableObjectEntity>(contact)) object->blowUp();
+            if (auto* object = contactNodeOf<SpawnableObjectEntity>(contact)) object->blowUp();
             playSFX(kLandedSound, false, 1.0f, 0, 1.0f);
             return true;
         case kBonusBall:
         case kBonusPlayer:
         case kBonusFoot:
         case kBonusHead:
-            if (auto* bonus = nodeOf<BonusEntity>(contact)) {
+            if (auto* bonus = contactNodeOf<BonusEntity>(contact)) {
                 onBonus(bonus);
                 bonus->blowUp();
             }
@@ -614,7 +608,7 @@ bool BounceGameHandler::anyStatusContact(eng::PhysicsContact& contact, int t) {
         case kGroundPlayer:
             return false;
         case kBonusPlayer:
-            if (auto* bonus = nodeOf<BonusEntity>(contact)) {
+            if (auto* bonus = contactNodeOf<BonusEntity>(contact)) {
                 onBonus(bonus);
                 bonus->blowUp();
             }
