@@ -1,5 +1,6 @@
 #include "core/Career.h"
 
+#include "core/BounceGameScene.h"
 #include "core/CreditsScene.h"
 #include "core/MainMenuScene.h"
 #include "core/PassGameScene.h"
@@ -18,7 +19,7 @@ struct Step {
 constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::MainMenu, "MainMenuScene", &MainMenuScene::createScene},
     {CareerScreen::PassGame, "PassGameScene", &PassGameScene::createScene},
-    {CareerScreen::BounceGame, "BounceGameScene", nullptr},
+    {CareerScreen::BounceGame, "BounceGameScene", &BounceGameScene::createScene},
     {CareerScreen::PressConference, "PressConferenceScene", nullptr},
     {CareerScreen::FirstScore, "ScoreScene", nullptr},
     {CareerScreen::DribblingGame, "DribblingGameScene", nullptr},

@@ -6,6 +6,7 @@
 
 #include "core/AppDelegate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +141,107 @@ Drag aimPass(Session& s, double aimRight, double contentScale) {
 }
 void releasePass(Session& s, const Drag& to) { s.touch("ended", to.x, to.y); }
 
+// The bounce game played as its test bot plays it: follow the ball to where it meets the
+// head, stand so that the header sends it back up at 220 points/s toward the middle, and
+// swipe up just before it arrives. With the target reached it lets the ball land.
+class BounceAutopilot {
+public:
+    explicit BounceAutopilot(Session& session) : s(session) {}
+
+    /// One frame of play; false once the level is no longer in play.
+    bool frame(bool keepUp) {
+        const eng::Json st = s.state();
+        if (int(st["status"].asNumber(-1)) != kBouncePlaying) return false;
+        const bool done = !keepUp && st["hits"].asNumber() >= st["targetHits"].asNumber();
+        Meeting m{};
+        const bool coming = !done && predict(st["ball"], st["ballVelocity"], m);
+        if (liftIn > 0) {
+            if (--liftIn == 0) lift();
+        } else if (coming) {
+            const double headX = std::clamp(m.x - kReach * std::sin(aim(m)), 155.0, 325.0);
+            if (!down) {
+                s.touch("began", headX, kFingerY);
+                down = true;
+                fingerX = headX;
+            }
+            if (m.seconds < 0.3 && !st["headActive"].asBool()) {
+                s.touch("moved", fingerX, kFingerY + 3);
+                liftIn = 2;
+            } else if (std::abs(headX - fingerX) > 0.5) {
+                s.touch("moved", headX, kFingerY);
+                fingerX = headX;
+            }
+        } else if (down) {
+            lift();
+        }
+        s.step(1);
+        return true;
+    }
+    /// Plays until the level ends or maxFrames pass.
+    void play(int maxFrames, bool keepUp = false) {
+        for (int f = 0; f < maxFrames && frame(keepUp); ++f) {
+        }
+    }
+
+private:
+    static constexpr int kBouncePlaying = 3;
+    static constexpr double kReach = 15.625, kHeadY = 65.625, kFingerY = 150;
+    struct Meeting {
+        double seconds, x, vx, vy;
+    };
+    void lift() {
+        s.touch("ended", fingerX, kFingerY);
+        down = false;
+    }
+    static bool predict(const eng::Json& ball, const eng::Json& velocity, Meeting& m) {
+        if (ball.isNull() || velocity.isNull()) return false;
+        double x = ball[0].asNumber(), y = ball[1].asNumber(), vx = velocity[0].asNumber(), vy = velocity[1].asNumber();
+        const double dt = 1.0 / 60, damp = std::exp(-0.6 * dt), left = 159.375, right = 320.625;
+        for (double t = 0; t < 10; t += dt) {
+            vy += -98 * dt;
+            vx *= damp;
+            vy *= damp;
+            x += vx * dt;
+            y += vy * dt;
+            if (x < left) x = 2 * left - x, vx = -vx;
+            if (x > right) x = 2 * right - x, vx = -vx;
+            if (vy < 0 && y <= kHeadY + kReach) {
+                m = {t, x, vx, vy};
+                return true;
+            }
+        }
+        return false;
+    }
+    static double aim(const Meeting& m) {
+        const double wantVx = std::clamp((240 - m.x) * 0.8, -50.0, 50.0);
+        double best = 0, bestCost = 1e9;
+        for (int i = -100; i <= 100; ++i) {
+            const double th = i * 0.5 * 3.14159265358979 / 180, sn = std::sin(th), cs = std::cos(th);
+            const double vn = m.vx * sn + m.vy * cs;
+            if (vn >= 0) continue;
+            const double cost = std::abs(m.vy - 4 * vn * cs - 220) + 0.5 * std::abs(m.vx - 4 * vn * sn - wantVx);
+            if (cost < bestCost) bestCost = cost, best = th;
+        }
+        return best;
+    }
+
+    Session& s;
+    bool down = false;
+    int liftIn = 0;
+    double fingerX = 0;
+};
+
+// The bounce game opened with goto, its tutorial closed, in play.
+void startBounceGame(Session& s) {
+    s.step(30);
+    s.send(R"({"cmd":"goto","scene":"BounceGameScene","avatar":2,"score":4200})");
+    s.step(kFadeFrames + 30);
+    s.tapItem("buttons.png", {2, 888, 371, 133});
+    s.step(2);
+    s.tapItem("buttons.png", {908, 888, 371, 133});
+    s.step(2);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +314,46 @@ int main(int argc, char** argv) {
         startPassGame(s, 2);
         aimPass(s, 0, k);
         s.shot(out / "pass-level1-aim.png");
+        ok = ok && s.ok();
+    }
+    {
+        // The bounce game: the ball in the air in level 1, its victory panel, and level 3 busy
+        // with falling objects and a bonus.
+        Session s(assets, frameW, frameH);
+        startBounceGame(s);
+        BounceAutopilot pilot(s);
+        // Up to the fourth hit, then the moment the ball is high on its way back down.
+        for (int f = 0; f < 60 * 60 && s.state()["hits"].asNumber() < 4; ++f) pilot.frame(true);
+        for (int f = 0; f < 4 * 60 && s.state()["ballVelocity"][1].asNumber() > -40; ++f) pilot.frame(true);
+        s.shot(out / "bounce-level1.png");
+        pilot.play(60 * 60);
+        s.stepUntilStatus(5, 120);
+        s.step(30);
+        s.shot(out / "bounce-victory.png");
+        s.tapItem("buttons.png", {908, 888, 371, 133});
+        s.step(2);
+        BounceAutopilot second(s);
+        second.play(75 * 60);
+        s.stepUntilStatus(5, 120);
+        s.tapItem("buttons.png", {908, 888, 371, 133});
+        s.step(2);
+        BounceAutopilot third(s);
+        // An object falling and a bonus, both well in view below the score bar.
+        auto busy = [&s]() {
+            const eng::Json st = s.state();
+            if (st["fallingObjects"].asNumber() < 1 || st["bonuses"].asNumber() < 1) return false;
+            const eng::Json reply = s.send(R"({"cmd":"tree"})");
+            bool object = false, bonus = false;
+            for (auto& n : reply["nodes"].items()) {
+                const double y = n["box"][1].asNumber() + n["box"][3].asNumber() / 2;
+                if (y < 60 || y > 270) continue;
+                object = object || n["tag"].asNumber() == 512;
+                bonus = bonus || n["texture"].asString() == "bonus.png";
+            }
+            return object && bonus;
+        };
+        for (int f = 0; f < 80 * 60 && !busy(); ++f) third.frame(true);
+        s.shot(out / "bounce-level3.png");
         ok = ok && s.ok();
     }
     return ok ? 0 : 1;

@@ -1,0 +1,179 @@
+#pragma once
+// BounceSession: the bounce game opened with `goto` in the headless host, with helpers to
+// close its panels, walk, tap and swipe as a finger would, and to reach the handler's own
+// nodes in-process for set-ups a player could only reach by luck (a ball just above the head).
+
+#include "support/GameHost.h"
+
+#include "core/GameAutomation.h"
+#include "director/Director.h"
+#include "entities/PlayerEntity.h"
+#include "games/bounce/BounceGameHandler.h"
+#include "physics/PhysicsBody.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace bouncetest {
+
+using testsupport::GameHost;
+
+constexpr int kFadeFrames = 60;  // the 1-second scene change
+constexpr int kFramesPerSec = 60;
+/// The kick and header windows, in frames.
+constexpr int kWindowFrames = 36;
+/// Ball radius plus head radius, points: the ball's centre is this far from the head's at contact.
+constexpr float kHeadReach = 15.625f;
+
+// Buttons of the panels in "buttons.png", px.
+constexpr std::initializer_list<int> kPanelNext{2, 888, 371, 133};
+constexpr std::initializer_list<int> kPanelClose{908, 888, 371, 133};
+constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
+
+inline std::vector<int> rectOf(const eng::Json& node) {
+    std::vector<int> got;
+    for (auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
+    return got;
+}
+
+/// Events of one type whose key is value.
+inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
+                       const std::string& value) {
+    int n = 0;
+    for (auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
+    return n;
+}
+
+inline eng::Vec2 vec(const eng::Json& pair) {
+    return {float(pair[0].asNumber()), float(pair[1].asNumber())};
+}
+
+class BounceSession {
+public:
+    explicit BounceSession(long seed = 1) : game(seed) {}
+
+    /// Opens the bounce game from the menu with goto (career state optional), on its tutorial.
+    void open(int score = 0) {
+        game.step(2);
+        eng::Json go = GameHost::command("goto");
+        go.set("scene", "BounceGameScene");
+        go.set("score", score);
+        game.send(go);
+        game.step(kFadeFrames + 2);
+        ASSERT_EQ(game.state()["scene"].asString(), "BounceGameScene");
+    }
+
+    /// Pages the tutorial to its end and closes it: play starts at the next frame.
+    void closeTutorial() {
+        ASSERT_TRUE(tapItem(kPanelNext));
+        game.step(1);
+        ASSERT_TRUE(tapItem(kPanelClose));
+        game.step(1);
+    }
+
+    /// The bounce game, tutorial closed, in status Playing.
+    void startPlaying(int score = 0) {
+        open(score);
+        closeTutorial();
+        ASSERT_EQ(status(), MiniGameHandlerStatusPlaying);
+    }
+
+    /// Closes the victory or defeat panel on show.
+    void closeResult() {
+        ASSERT_TRUE(tapItem(kPanelClose));
+        game.step(2);
+    }
+
+    /// Taps the on-screen item showing rect of "buttons.png"; false when there is none.
+    bool tapItem(std::initializer_list<int> rect) {
+        const std::vector<int> want(rect);
+        for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
+            const float x = GameHost::centre(n).x;
+            if (rectOf(n) == want && x > 150 && x < 330) {
+                game.tapNode(n);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// An upward (or any) swipe: finger down at from, one move by step, one frame, lifted.
+    void swipe(eng::Vec2 from, eng::Vec2 step) {
+        game.touch("began", from.x, from.y);
+        game.touch("moved", from.x + step.x, from.y + step.y);
+        game.step(1);
+        game.touch("ended", from.x + step.x, from.y + step.y);
+    }
+
+    /// Holds a finger at x until the player stands there (at most seconds), then lifts it.
+    void walkTo(float x, float seconds = 3) {
+        game.touch("began", x, 150);
+        for (int f = 0; f < int(seconds * kFramesPerSec) && std::abs(player().x - x) > 0.01f; ++f) game.step(1);
+        game.touch("ended", x, 150);
+    }
+
+    int status() { return int(game.state()["status"].asNumber(-1)); }
+    int hits() { return int(game.state()["hits"].asNumber(-1)); }
+    eng::Vec2 ball() { return vec(game.state()["ball"]); }
+    eng::Vec2 ballVelocity() { return vec(game.state()["ballVelocity"]); }
+    eng::Vec2 player() { return vec(game.state()["player"]); }
+    eng::Vec2 head() { return vec(game.state()["head"]); }
+    eng::Vec2 foot() { return vec(game.state()["foot"]); }
+
+    /// Events since the last call; every one is also kept in history.
+    std::vector<eng::Json> events() {
+        std::vector<eng::Json> e = game.events();
+        history.insert(history.end(), e.begin(), e.end());
+        return e;
+    }
+    /// Warnings logged so far (all of history, after taking the pending events).
+    std::vector<std::string> warnings() {
+        events();
+        std::vector<std::string> out;
+        for (auto& e : history)
+            if (e["type"].asString() == "log" && e["level"].asString() == "warning")
+                out.push_back(e["text"].asString());
+        return out;
+    }
+
+    /// The running bounce game's handler, in-process.
+    static BounceGameHandler* handler() {
+        return dynamic_cast<BounceGameHandler*>(
+            GameAutomation::handlerOf(eng::Director::getInstance()->getCurrentScene()));
+    }
+    static eng::PhysicsBody* ballBody() { return handler()->getBall()->getPhysicsBody(); }
+
+    /// Puts the ball at p with velocity v (in-process, between frames).
+    static void placeBall(eng::Vec2 p, eng::Vec2 v) {
+        handler()->getBall()->setPosition(p);
+        ballBody()->setVelocity(v);
+    }
+    /// Keeps the ball hanging where it is, out of the way of everything: for tests about the clock.
+    static void hangBall(eng::Vec2 p) {
+        placeBall(p, {0, 0});
+        ballBody()->setGravityEnable(false);
+    }
+
+    /// n headers in a row, each on a ball put just above the head and falling onto it.
+    void headHits(int n) {
+        for (int i = 0; i < n; ++i) {
+            const int before = hits();
+            const eng::Vec2 h = head();
+            placeBall({h.x, h.y + kHeadReach + 6}, {0, -60});
+            swipe({h.x, 150}, {0, 3});
+            for (int f = 0; f < kWindowFrames && hits() == before; ++f) game.step(1);
+            ASSERT_EQ(hits(), before + 1) << "header " << i + 1;
+            game.step(kWindowFrames);  // the window closes before the next header
+        }
+    }
+
+    GameHost game;
+    std::vector<eng::Json> history;
+};
+
+}  // namespace bouncetest
