@@ -268,6 +268,18 @@ public:
         return false;
     }
 
+    /// Moves every bonus to the left edge, off the way of any shot, in-process.
+    static void moveBonusesAside() {
+        const eng::Vec2 o = eng::Director::getInstance()->getVisibleOrigin();
+        for (BonusEntity* b : bonuses()) b->setPosition(o.x + 12, 100);
+    }
+    /// A planned goal with every bonus moved aside first; true when it went in.
+    bool scoreWithoutBonuses() {
+        moveBonusesAside();
+        game.step(1);
+        return takeShot(true) == PenaltyScoreSlotStatusGoal;
+    }
+
     /// The shot's arrow and the gauge's fill as `tree` shows them.
     eng::Json arrow() { return findNode("penalty/penaltybg.png", {1456, 6, 222, 473}); }
     eng::Json gaugeFill() {
