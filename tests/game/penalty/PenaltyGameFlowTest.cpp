@@ -227,6 +227,19 @@ TEST(PenaltyGame, ABallReachingTheGoalsBoxIsAGoalEvenIfItComesStraightOut) {
     EXPECT_EQ(st["goals"].asNumber(), 1);
 }
 
+TEST(PenaltyGame, ABallThatLeavesTheScreenIsAMissOnceItHasSlowedToAFifthOfAPointPerSecond) {
+    PenaltySession s;
+    s.startPlaying();
+    // Full power, down and out of the bottom of the screen: 1000 points per second, damped by
+    // e each second, takes ln(1000 / 0.2) = 8.5 s to come down to 0.2.
+    s.shoot({{240, -100}});
+    const int frames = s.stepUntilDecided();
+    const eng::Json st = s.game.state();
+    EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusMissed);
+    EXPECT_LT(s.ball().y, 0) << "off the screen";
+    EXPECT_NEAR(frames, kKickFrames + std::log(1000 / 0.2) * kFramesPerSec, 3);
+}
+
 TEST(PenaltyGame, AfterAGoalTheNextShotStartsWithTheBallAtRestOnTheSpot) {
     PenaltySession s;
     s.startPlaying();
