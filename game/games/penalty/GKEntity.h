@@ -1,8 +1,7 @@
 #pragma once
-// The goalkeeper of the penalty game: walks along the goal line from side to side, turning
-// back at 15 % and 85 % of the visible width, at 60 points per second times the level's
-// factor and the physics world's speed (so he halts under a panel). The ball stops him, a
-// freezing bonus holds him in his frozen frame until start() lets him walk again.
+// The goalkeeper of the penalty game: walks along the goal line, turning back at 15 % and
+// 85 % of the visible width, at 60 points per second times the level's factor and the world's
+// speed (so he halts under a panel); the ball stops him, a freezing bonus holds him.
 
 #include "entities/BaseCharacterEntity.h"
 

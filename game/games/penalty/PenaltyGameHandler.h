@@ -1,11 +1,8 @@
 #pragma once
-// Drives "Tiri in Vorla", the career's penalty shoot-out: the user's character stands by the
-// ball on the spot, a goalkeeper walks from post to post, bonuses lie on the pitch. A finger
-// on the ball aims an arrow and fills a power gauge; on release the character kicks and the
-// ball flies; the posts, the net bar and the keeper stop or deflect it. A ball reaching the
-// goal's box is a goal, one that slows down first a miss. Five shots a level (one more for
-// an extra-shot bonus), three goals to win it; three levels, the keeper faster in each, then
-// the match.
+// Drives "Tiri in Vorla", the career's penalty shoot-out: shots from the spot against a
+// goalkeeper walking from post to post, with bonuses on the pitch. A ball reaching the goal's
+// box is a goal, one that slows down first a miss; five shots a level (one more for an
+// extra-shot bonus), three goals to win it, three levels with a faster keeper, then the match.
 
 #include "framework/AimedKick.h"
 #include "framework/MiniGameHandler.h"
