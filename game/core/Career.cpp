@@ -4,6 +4,7 @@
 #include "core/CreditsScene.h"
 #include "core/MainMenuScene.h"
 #include "core/PassGameScene.h"
+#include "core/PenaltyGameScene.h"
 
 #include <array>
 
@@ -23,7 +24,7 @@ constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::PressConference, "PressConferenceScene", nullptr},
     {CareerScreen::FirstScore, "ScoreScene", nullptr},
     {CareerScreen::DribblingGame, "DribblingGameScene", nullptr},
-    {CareerScreen::PenaltyGame, "PenaltyGameScene", nullptr},
+    {CareerScreen::PenaltyGame, "PenaltyGameScene", &PenaltyGameScene::createScene},
     {CareerScreen::Match, "MatchScene", nullptr},
     {CareerScreen::FinalScore, "ScoreFinalScene", nullptr},
     {CareerScreen::Credits, "CreditsScene", &CreditsScene::createScene},

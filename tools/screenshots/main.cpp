@@ -78,6 +78,16 @@ public:
         ok_ = false;
         return false;
     }
+    /// Steps one frame at a time until the state's status is status, at most maxFrames.
+    bool stepFramesUntilStatus(int status, int maxFrames) {
+        for (int f = 0; f < maxFrames; ++f) {
+            if (int(state()["status"].asNumber(-1)) == status) return true;
+            step(1);
+        }
+        std::fprintf(stderr, "pralvio-screenshots: status %d never came\n", status);
+        ok_ = false;
+        return false;
+    }
     void shot(const std::filesystem::path& file) {
         send(R"({"cmd":"screenshot","path":")" + file.string() + "\"}");
         if (ok_) std::printf("%s\n", file.c_str());
@@ -139,7 +149,9 @@ Drag aimPass(Session& s, double aimRight, double contentScale) {
     s.step(6);
     return to;
 }
-void releasePass(Session& s, const Drag& to) { s.touch("ended", to.x, to.y); }
+void releasePass(Session& s, const Drag& to) {
+    s.touch("ended", to.x, to.y);
+}
 
 // The bounce game played as its test bot plays it: follow the ball to where it meets the
 // head, stand so that the header sends it back up at 220 points/s toward the middle, and
@@ -242,7 +254,38 @@ void startBounceGame(Session& s) {
     s.step(2);
 }
 
-} // namespace
+// The penalty game's statuses, as the protocol reports them.
+constexpr int kPenaltyIdle = 0, kPenaltyPlaying = 3;
+constexpr double kPenaltyArrowPx = 473;
+
+// The penalty game's first level, opened with goto, its tutorial closed, in play.
+void startPenaltyGame(Session& s) {
+    s.step(30);
+    s.send(R"({"cmd":"goto","scene":"PenaltyGameScene","avatar":0,"shirt":0})");
+    s.step(kFadeFrames + 30);
+    s.tapItem("buttons.png", {2, 888, 371, 133});
+    s.step(2);
+    s.tapItem("buttons.png", {908, 888, 371, 133});
+    s.step(2);
+    s.stepFramesUntilStatus(kPenaltyPlaying, 60);
+}
+
+// Holds a full-power drag from the ball towards the side of the goal the keeper is walking
+// away from (or towards x when given), for the screenshot; released by releasePass.
+Drag aimPenalty(Session& s, double contentScale, double x = -1) {
+    const eng::Json st = s.state();
+    const double bx = st["ball"][0].asNumber(), by = st["ball"][1].asNumber();
+    if (x < 0) x = st["keeperDirection"].asNumber() > 0 ? 200 : 280;
+    const double dx = x - bx, dy = 300 - by, d = std::sqrt(dx * dx + dy * dy);
+    const double drag = 1.2 * kPenaltyArrowPx / contentScale;
+    Drag to{bx + dx / d * drag, by + dy / d * drag};
+    s.touch("began", bx, by);
+    for (int i = 1; i <= 4; ++i) s.touch("moved", bx + (to.x - bx) * i / 4, by + (to.y - by) * i / 4);
+    s.step(6);
+    return to;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -354,6 +397,32 @@ int main(int argc, char** argv) {
         };
         for (int f = 0; f < 80 * 60 && !busy(); ++f) third.frame(true);
         s.shot(out / "bounce-level3.png");
+        ok = ok && s.ok();
+    }
+    {
+        // The penalty game: aiming past the keeper, a goal in the shot column, the frozen keeper.
+        const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
+        Session s(assets, frameW, frameH);
+        startPenaltyGame(s);
+        s.step(20);
+        const Drag first = aimPenalty(s, k);
+        s.shot(out / "penalty-aim.png");
+        releasePass(s, first);
+        s.stepFramesUntilStatus(kPenaltyIdle, 10 * 60);
+        s.step(6);
+        s.shot(out / "penalty-goal.png");
+        // Two more shots, then the fourth goes through the freezing bonus in the middle.
+        for (int shot = 1; shot < 3; ++shot) {
+            s.stepFramesUntilStatus(kPenaltyPlaying, 5 * 60);
+            s.step(2);
+            releasePass(s, aimPenalty(s, k));
+            s.stepFramesUntilStatus(kPenaltyIdle, 10 * 60);
+        }
+        s.stepFramesUntilStatus(kPenaltyPlaying, 5 * 60);
+        s.step(2);
+        releasePass(s, aimPenalty(s, k, 240));
+        s.step(36 + 14);
+        s.shot(out / "penalty-freeze.png");
         ok = ok && s.ok();
     }
     return ok ? 0 : 1;

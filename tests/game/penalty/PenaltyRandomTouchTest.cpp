@@ -1,0 +1,72 @@
+// Random taps and drags on the penalty screen, many of them from the ball, at any moment: in
+// the tutorial, in play, while a shot flies, during the fade between two shots and over the
+// result panels. Nothing may crash or hang, and the shot count, the slots and the status
+// must always agree; run under the sanitizers this also catches use-after-free in the
+// callbacks that touches, kicks and fades trigger.
+
+#include "PenaltySession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+using namespace penaltytest;
+
+float uniform(unsigned short* seed) {
+    return float(erand48(seed));
+}
+
+TEST(PenaltyRandomTouches, NeverBreakTheGame) {
+    const std::set<std::string> screens = {"PenaltyGameScene", "MainMenuScene", "PassGameScene", "CreditsScene",
+                                           "TransitionFade"};
+    const std::set<int> statuses = {MiniGameHandlerStatusIdle,      MiniGameHandlerStatusLoading,
+                                    MiniGameHandlerStatusTutorial,  MiniGameHandlerStatusPlaying,
+                                    MiniGameHandlerStatusResolving, MiniGameHandlerStatusVictory,
+                                    MiniGameHandlerStatusLose,      MiniGameHandlerStatusCompleted};
+    PenaltySession s(3);
+    s.open();
+    unsigned short seed[3] = {3, 14, 15};
+    int shots = 0;
+    for (int i = 0; i < 1500; ++i) {
+        eng::Json st = s.game.state();
+        if (st["scene"].asString() == "MainMenuScene") {
+            s.open();
+            st = s.game.state();
+        }
+        eng::Vec2 at{150 + uniform(seed) * 180, uniform(seed) * 320};
+        if (!st["ball"].isNull() && uniform(seed) < 0.4f)
+            at = {float(st["ball"][0].asNumber()) + (uniform(seed) - 0.5f) * 16,
+                  float(st["ball"][1].asNumber()) + (uniform(seed) - 0.5f) * 16};
+        const int kind = int(uniform(seed) * 3);
+        if (kind == 0) {
+            s.game.tap(at.x, at.y);
+        } else if (kind == 1) {
+            s.game.touch("began", at.x, at.y);
+            for (int m = 0; m < 3; ++m) {
+                s.game.step(1);
+                s.game.touch("moved", at.x + (uniform(seed) - 0.5f) * 160, at.y + uniform(seed) * 200);
+            }
+            s.game.touch(uniform(seed) < 0.2f ? "cancelled" : "ended", at.x + (uniform(seed) - 0.5f) * 160,
+                         at.y + uniform(seed) * 200);
+            shots += s.status() == MiniGameHandlerStatusResolving;
+        } else {
+            s.game.touch("moved", at.x, at.y);
+            s.game.touch("ended", at.x, at.y);
+        }
+        s.game.step(1 + int(uniform(seed) * 60));
+        st = s.game.state();
+        ASSERT_TRUE(screens.count(st["scene"].asString())) << "gesture " << i << " on " << st["scene"].asString();
+        if (st["scene"].asString() != "PenaltyGameScene" || st["handler"].asString() != "PenaltyGameHandler") continue;
+        ASSERT_TRUE(statuses.count(int(st["status"].asNumber()))) << "gesture " << i;
+        const int shotCount = int(st["shotCount"].asNumber());
+        ASSERT_TRUE(shotCount == 5 || shotCount == 6) << "gesture " << i;
+        ASSERT_EQ(int(st["slots"].size()), shotCount) << "gesture " << i;
+        ASSERT_LE(int(st["currentShot"].asNumber()), shotCount) << "gesture " << i;
+    }
+    EXPECT_GT(shots, 50) << "the fingers should take shots as well";
+}
+
+}  // namespace
