@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace eng {
 
@@ -33,17 +35,101 @@ void forEachWrappedPiece(float start, float length, float period, F fn) {
 }
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+    SDL_RendererInfo info;
+    // Only the software renderer stretches on the CPU; a GPU stretches for free.
+    if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0)
+        cacheEnabled_ = (info.flags & SDL_RENDERER_SOFTWARE) && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
+
+Renderer::~Renderer() {
+    clearScaledCopies();
+}
 
 void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
     view_ = worldToPixels;
+    if (!(framePixels == frame_)) clearScaledCopies();
     frame_ = framePixels;
 }
 
 void Renderer::beginFrame(Color4B clear) {
     stats_ = {};
+    ++frameNumber_;
+    // Copies asked for once and never again are forgotten now and then.
+    if (frameNumber_ % 60 == 0)
+        for (auto it = cache_.begin(); it != cache_.end();)
+            it = (!it->second.texture && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(sdl_);
+}
+
+void Renderer::setScaledCopyCache(bool on) {
+    if (!on) clearScaledCopies();
+    cacheEnabled_ = on;
+}
+
+size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    size_t h = std::hash<uint64_t>()(k.serial);
+    for (int v : {k.srcX, k.srcY, k.srcW, k.srcH, k.dstW, k.dstH, k.flip}) h = h * 1000003u ^ size_t(unsigned(v));
+    return h;
+}
+
+void Renderer::clearScaledCopies() {
+    for (auto& [key, copy] : cache_)
+        if (copy.texture) SDL_DestroyTexture(copy.texture);
+    cache_.clear();
+    cacheBytes_ = 0;
+}
+
+void Renderer::evictScaledCopies(size_t needed) {
+    while (cacheBytes_ + needed > kScaledCacheBytes) {
+        auto oldest = cache_.end();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->second.texture && (oldest == cache_.end() || it->second.lastFrame < oldest->second.lastFrame))
+                oldest = it;
+        if (oldest == cache_.end()) return;
+        SDL_DestroyTexture(oldest->second.texture);
+        cacheBytes_ -= oldest->second.bytes;
+        cache_.erase(oldest);
+    }
+}
+
+SDL_Texture* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
+    ScaledCopy& copy = cache_[key];
+    const uint64_t seen = copy.lastFrame;
+    copy.lastFrame = frameNumber_;
+    if (copy.texture) return copy.texture;
+    // A size seen only this frame may be a scale animation: stretching it into a copy would
+    // cost more than it saves.
+    if (seen + 1 != frameNumber_) return nullptr;
+    const size_t bytes = size_t(key.dstW) * size_t(key.dstH) * 4;
+    if (bytes > kScaledCacheBytes / 4) return nullptr;
+    evictScaledCopies(bytes);
+    SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
+    if (!made) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+    SDL_SetRenderTarget(sdl_, made);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+    SDL_RenderClear(sdl_);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex->sdl(), &mode);
+    SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex->sdl(), 255);
+    const SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
+    const SDL_Rect dst{0, 0, key.dstW, key.dstH};
+    if (key.flip == SDL_FLIP_NONE)
+        SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
+    else
+        SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(key.flip));
+    SDL_SetTextureBlendMode(tex->sdl(), mode);
+    SDL_SetRenderTarget(sdl_, previous);
+    SDL_SetTextureBlendMode(made, tex->hasAlpha() ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    copy.texture = made;
+    copy.bytes = bytes;
+    cacheBytes_ += bytes;
+    return made;
 }
 
 bool Renderer::culled(const Rect& box) {
@@ -94,6 +180,28 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         int flip = SDL_FLIP_NONE;
         if ((m.a < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
         if ((m.d > 0) != flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
+        // The software renderer truncates a copy's place and size to whole pixels; the cached
+        // copy is made at exactly that size so the picture does not change.
+        const bool inReach = std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f;
+        const int dstW = inReach ? int(dst.w) : 0, dstH = inReach ? int(dst.h) : 0;
+        const bool stretched = dstW != src.w || dstH != src.h || flip != SDL_FLIP_NONE;
+        if (cacheEnabled_ && stretched && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
+            dstH <= kMaxScaledSidePx) {
+            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
+            if (SDL_Texture* copy = scaledCopy(tex, key)) {
+                SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(copy, color.a);
+                SDL_SetTextureBlendMode(copy,
+                                        tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                const SDL_Rect at{int(dst.x), int(dst.y), dstW, dstH};
+                SDL_RenderCopy(sdl_, copy, nullptr, &at);
+                ++stats_.copies;
+                ++stats_.cachedCopies;
+                return;
+            }
+        }
+        SDL_SetTextureBlendMode(tex->sdl(),
+                                tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
         else SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         ++stats_.copies;
@@ -124,6 +232,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
     SDL_SetTextureAlphaMod(tex->sdl(), 255);
+    // The vertex colours carry the opacity, which only blending applies.
+    SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl_, tex->sdl(), v, 4, indices, 6);
     ++stats_.geometry;
 }

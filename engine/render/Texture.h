@@ -5,6 +5,7 @@
 #include "base/Ref.h"
 #include "base/Types.h"
 
+#include <cstdint>
 #include <string>
 
 struct SDL_Texture;
@@ -20,6 +21,10 @@ public:
     ~Texture() override;
 
     SDL_Texture* sdl() const { return texture_; }
+    /// A number no other texture of the process has had: caches key on it, never on the address.
+    uint64_t getSerial() const { return serial_; }
+    /// Whether the image has an alpha channel; an opaque one is copied without blending.
+    bool hasAlpha() const { return hasAlpha_; }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     /// Size in points: pixels divided by the content scale factor.
@@ -37,6 +42,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int width_ = 0, height_ = 0;
     std::string path_;
+    uint64_t serial_ = 0;
+    bool hasAlpha_ = true;
     bool linear_ = true, repeatX_ = false, repeatY_ = false;
 };
 

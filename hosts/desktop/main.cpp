@@ -112,14 +112,15 @@ int main(int argc, char** argv) {
     SDL_Texture* frame =
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opt.frameW, opt.frameH);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    eng::Renderer renderer(sdl);
+    // Freed before the SDL renderer whose textures it holds.
+    auto renderer = std::make_unique<eng::Renderer>(sdl);
     // Silent, with one warning, where the machine has no sound device.
     eng::AudioEngine::shared().init(eng::AudioEngine::Device::Default);
     eng::MessageBox::setPresenter(eng::MessageBox::sdlPresenter(window));
 
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(opt.assets);
-    director->setRenderer(&renderer);
+    director->setRenderer(renderer.get());
     director->setFrameSize({float(opt.frameW), float(opt.frameH)});
     director->setPhysicsDebugDraw(opt.physicsDebug);
     director->setDrawEveryFrame(false);  // drawn below into the frame texture
@@ -222,6 +223,7 @@ int main(int argc, char** argv) {
     eng::Director::destroyInstance();
     app.reset();
     eng::AudioEngine::shared().shutdown();
+    renderer.reset();
     SDL_DestroyTexture(frame);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
