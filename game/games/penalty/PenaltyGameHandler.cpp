@@ -75,6 +75,7 @@ constexpr int kKeeperBonus = PhysicsTagGoalkeeper | PhysicsTagBonus;
 eng::PhysicsBody* staticPolygon(const eng::Vec2* px, int count, float k, const eng::PhysicsMaterial& material,
                                 const eng::Vec2& offset) {
     std::vector<eng::Vec2> points;
+    points.reserve(size_t(count));
     for (int i = 0; i < count; ++i) points.push_back(px[i] / k);
     eng::PhysicsBody* body = eng::PhysicsBody::createPolygon(points.data(), count, material, offset);
     if (body) body->setDynamic(false);
@@ -362,7 +363,7 @@ void PenaltyGameHandler::loadPlayer() {
     const eng::Vec2& b = nodes.ball->getPosition();
     nodes.player->setPositionFromOrigin(b.x + kPlayerFromBallXPx / k, b.y + kPlayerFromBallYPx / k);
     sceneLayer->addChild(nodes.player, kPlayerZ);
-    characters.push_back(nodes.player);
+    characters.emplace_back(nodes.player);
 }
 
 void PenaltyGameHandler::loadTutorial() {

@@ -223,7 +223,7 @@ TEST(PenaltyScorePanel, ShowsTheLooksOfTheButtonsSheetAndATapChangesNone) {
     auto slotLooks = [&s]() {
         std::vector<std::vector<int>> looks;
         const eng::Json nodes = s.game.tree();
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["class"].asString() == "MenuItemImage" && n["texture"].asString() == "buttons.png" &&
                 rectOf(n)[2] == 67)
                 looks.push_back(rectOf(n));

@@ -20,7 +20,7 @@ using namespace penaltytest;
 
 int matchRequests(const std::vector<eng::Json>& events) {
     int n = 0;
-    for (auto& e : events) {
+    for (const auto& e : events) {
         n += e["type"].asString() == "scene" && e["action"].asString() == "replace" &&
              e["to"].asString() == "MatchScene";
         n += e["type"].asString() == "log" && e["text"].asString().find("MatchScene") != std::string::npos;

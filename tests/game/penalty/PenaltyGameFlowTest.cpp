@@ -509,7 +509,7 @@ TEST(PenaltyGame, AMissingLevelSheetSaysSoAndLeavesTheWayOut) {
     EXPECT_EQ(st["slots"].size(), 0u);
     bool said = false;
     const eng::Json nodes = s.game.tree();
-    for (auto& n : nodes.items())
+    for (const auto& n : nodes.items())
         said |= n["class"].asString() == "Label" && n["visible"].asBool() &&
                 n["text"].asString() == PenaltyGameHandler::kMissingLevelText;
     EXPECT_TRUE(said);
@@ -561,7 +561,7 @@ TEST(PenaltyGame, NoPointerOutlivesARebuildOrTheFadeBetweenShots) {
         EXPECT_EQ(handler()->getSceneLayer()->getOpacity(), 255);
         int balls = 0, keepers = 0, panels = 0;
         const eng::Json nodes = s.game.tree();
-        for (auto& n : nodes.items()) {
+        for (const auto& n : nodes.items()) {
             if (rectOf(n) == std::vector<int>({1282, 83, 119, 119})) {
                 ++balls;
                 EXPECT_EQ(n["opacity"].asNumber(), 255) << "the rebuilt level is not left faded";

@@ -36,7 +36,7 @@ constexpr int kResetFrames = 180;
 
 inline std::vector<int> rectOf(const eng::Json& node) {
     std::vector<int> got;
-    for (auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
+    for (const auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
     return got;
 }
 
@@ -67,7 +67,7 @@ constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
                        const std::string& value) {
     int n = 0;
-    for (auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
+    for (const auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
     return n;
 }
 
@@ -219,7 +219,7 @@ public:
     std::vector<int> slots() {
         std::vector<int> out;
         const eng::Json st = game.state();
-        for (auto& v : st["slots"].items()) out.push_back(int(v.asNumber()));
+        for (const auto& v : st["slots"].items()) out.push_back(int(v.asNumber()));
         return out;
     }
 
@@ -284,7 +284,7 @@ public:
     eng::Json arrow() { return findNode("penalty/penaltybg.png", {1456, 6, 222, 473}); }
     eng::Json gaugeFill() {
         const eng::Json nodes = game.tree();
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["texture"].asString() == "penalty/penaltybg.png" && rectOf(n).size() == 4 && rectOf(n)[0] == 0 &&
                 rectOf(n)[1] == 434)
                 return n;
@@ -293,7 +293,7 @@ public:
     eng::Json findNode(const std::string& texture, std::initializer_list<int> rect) {
         const std::vector<int> want(rect);
         const eng::Json nodes = game.tree();
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["texture"].asString() == texture && rectOf(n) == want) return n;
         return eng::Json();
     }
