@@ -67,8 +67,8 @@ TEST_P(ContainsRegion, AnswersAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContainsRegion, ::testing::ValuesIn(kRegionCases),
-                         [](const ::testing::TestParamInfo<RegionCase>& info) {
-                             return "case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<RegionCase>& testInfo) {
+                             return "case" + std::to_string(testInfo.index);
                          });
 
 TEST(AssetManifest, ReadsFilesWithTheirKindsPacksAndSizes) {
@@ -140,8 +140,8 @@ TEST_P(RejectsBadManifest, AndKeepsWhatWasLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RejectsBadManifest, ::testing::ValuesIn(kBadCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) {
-                             return "case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<BadCase>& testInfo) {
+                             return "case" + std::to_string(testInfo.index);
                          });
 
 TEST(AssetManifest, MissingFileIsAnError) {
