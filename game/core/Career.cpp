@@ -1,6 +1,7 @@
 #include "core/Career.h"
 
 #include "core/CreditsScene.h"
+#include "core/DribblingGameScene.h"
 #include "core/MainMenuScene.h"
 #include "core/PassGameScene.h"
 
@@ -21,7 +22,7 @@ constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::BounceGame, "BounceGameScene", nullptr},
     {CareerScreen::PressConference, "PressConferenceScene", nullptr},
     {CareerScreen::FirstScore, "ScoreScene", nullptr},
-    {CareerScreen::DribblingGame, "DribblingGameScene", nullptr},
+    {CareerScreen::DribblingGame, "DribblingGameScene", &DribblingGameScene::createScene},
     {CareerScreen::PenaltyGame, "PenaltyGameScene", nullptr},
     {CareerScreen::Match, "MatchScene", nullptr},
     {CareerScreen::FinalScore, "ScoreFinalScene", nullptr},
