@@ -447,6 +447,7 @@ bool DribblingGameHandler::movePlayer(const eng::Vec2& target, float dt) {
     }
     auto* director = eng::Director::getInstance();
     const float originX = director->getVisibleOrigin().x, width = director->getVisibleSize().width;
+    if (dx == 0) return false;
     // While the run is thrown back the step is negative: the character drifts away from the finger.
     const float move = dx > 0 ? step : -step;
     const float x = nodes.player->getPositionX() + move;

@@ -5,6 +5,7 @@
 // (an opponent right on the character, the goal line one frame away) are made in-process.
 
 #include "DribblingSession.h"
+#include "game/pass/PassAssets.h"
 
 #include "framework/GoodResultHandler.h"
 #include "scene/Sprite.h"
@@ -398,6 +399,75 @@ TEST(DribblingGame, EachBonusCountsOnceAndTheLastWinDropsBothSheetsAndAsksForThe
     }
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dribblingtest;
+
+TEST(DribblingGame, TenLostAndReplayedLevelsLeaveNothingOfTheOldOnes) {
+    DribblingSession s;
+    s.startPlaying();
+    for (int retry = 0; retry < 10; ++retry) {
+        SCOPED_TRACE(retry);
+        DribblingSession::handler()->getGoal()->setRawPosition({240, -100000});
+        ASSERT_TRUE(s.stepUntil([&] { return s.status() == MiniGameHandlerStatusLose; }, 52));
+        s.closeResult();
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+        DribblingGameHandler* h = DribblingSession::handler();
+        // Only the new level's nodes are tracked: the character and what it has met so far.
+        EXPECT_EQ(h->getCharacters().size(), 0u);
+        EXPECT_TRUE(h->getSpawnedObjects().empty());
+        for (const eng::Node* n :
+             {static_cast<const eng::Node*>(h->getPlayer()), static_cast<const eng::Node*>(h->getField()),
+              static_cast<const eng::Node*>(h->getGoal()), static_cast<const eng::Node*>(h->getSpawner())})
+            EXPECT_TRUE(n && n->getParent() == h->getSceneLayer() && n->isRunning());
+    }
+    EXPECT_TRUE(s.warnings().empty());
+}
+
+TEST(DribblingGame, ALevelClearedWithARowWaitingDropsTheRowWithIt) {
+    DribblingSession s;
+    s.startPlaying();
+    DribblingGameHandler* h = DribblingSession::handler();
+    // A row handed over after this frame's play step: it waits for the next one.
+    eng::RefPtr<DribblingLevelOpponentEntity> waiting(
+        DribblingSession::addToPitch(DribblingLevelOpponentEntity::create(), {240, 0}));
+    h->loadSceneLevel();
+    EXPECT_EQ(waiting->getParent(), nullptr) << "cleared with the level";
+    s.game.step(2);
+    EXPECT_TRUE(h->getSpawnedObjects().empty()) << "the next play step takes nothing of the old level";
+    EXPECT_TRUE(h->getCharacters().empty());
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+}
+
+TEST(DribblingGame, TheBusiestLevelAsksOnlyForRegionsOfTheManifest) {
+    DribblingSession s;
+    s.startPlaying();
+    DribblingSession::handler()->loadNextSceneLevel();
+    DribblingSession::handler()->loadNextSceneLevel();
+    ASSERT_EQ(s.game.state()["level"].asNumber(), 2);
+    passtest::AssetRequests requests;
+    eng::Sprite* field = DribblingSession::handler()->getField();
+    const float period = field->getTextureRect().size.height;
+    for (int second = 0; second < 30; ++second) {
+        s.game.step(kFramesPerSec);
+        // The field's picture repeats: its window slides within one period of the image, and
+        // what it cuts is the whole field region.
+        const eng::Rect window = field->getTextureRect();
+        EXPECT_GE(window.origin.y, 0);
+        EXPECT_LT(window.origin.y, period);
+        field->setTextureRect({window.origin.x, 0, window.size.width, window.size.height});
+        requests.collect();
+        field->setTextureRect(window);
+    }
+    EXPECT_GE(s.game.state()["objects"].items().size(), 4u) << "several rows on screen";
+    EXPECT_TRUE(requests.has("dribbling/opponent00.png"));
+    EXPECT_TRUE(requests.has("dribbling/dribbling_field_bg.jpg"));
+    requests.expectAllInManifest();
+    EXPECT_TRUE(s.warnings().empty());
 }
 
 }  // namespace
