@@ -118,9 +118,13 @@ public:
     void updateGoal(float dt);
     /// Steers the character towards target.x at the run's speed, within the side bounds; always false.
     bool movePlayer(const eng::Vec2& target, float dt);
+    /// A finger goes down anywhere: steering starts towards it; always claims the touch.
     bool touchBegan(eng::Touch* touch, eng::Event* event);
+    /// The finger moves: the character steers towards its new place.
     void touchMoved(eng::Touch* touch, eng::Event* event);
+    /// The finger lifts: the character runs straight.
     void touchEnded(eng::Touch* touch, eng::Event* event);
+    /// The touch is cancelled: as if the finger lifted.
     void touchCancelled(eng::Touch* touch, eng::Event* event);
     /// The spawner's listener: keeps the new row until the next play step takes it.
     void onObjectsSpawned(DribblingObjectSpawner::Row objects);

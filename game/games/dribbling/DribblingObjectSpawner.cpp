@@ -86,7 +86,7 @@ void DribblingObjectSpawner::update(float dt) {
     makeRow();
 }
 
-eng::Sprite* DribblingObjectSpawner::createObject(Kind kind) const {
+eng::Sprite* DribblingObjectSpawner::makeObject(Kind kind) const {
     BaseCharacterEntity* opponent = nullptr;
     switch (kind) {
         case StandingOpponent:
@@ -113,7 +113,7 @@ void DribblingObjectSpawner::makeRow() {
     int previousLane = -1;
     for (int i = 0; i < count; ++i) {
         const Kind kind = chooseKind(cumulativeWeights, random01() * totalWeight);
-        eng::Sprite* object = createObject(kind);
+        eng::Sprite* object = makeObject(kind);
         int lane = int(lrand48() % long(laneFractions.size()));
         while (lane == previousLane) lane = int(lrand48() % long(laneFractions.size()));
         previousLane = lane;

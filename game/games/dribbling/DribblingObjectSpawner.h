@@ -74,7 +74,7 @@ private:
     /// Creates, places and hands over one row.
     void makeRow();
     /// One object of kind, not yet placed; null when it cannot be made.
-    eng::Sprite* createObject(Kind kind) const;
+    eng::Sprite* makeObject(Kind kind) const;
 
     float spawnRate = 0;
     float rowDistance = -1;
