@@ -5,6 +5,7 @@
 // (an opponent right on the character, the goal line one frame away) are made in-process.
 
 #include "DribblingSession.h"
+#include "core/Career.h"
 #include "game/pass/PassAssets.h"
 
 #include "framework/GoodResultHandler.h"
@@ -391,10 +392,16 @@ TEST(DribblingGame, EachBonusCountsOnceAndTheLastWinDropsBothSheetsAndAsksForThe
     EXPECT_EQ(cache.getTextureForKey(DribblingGameHandler::kLevelSheet), nullptr);
     EXPECT_EQ(cache.getTextureForKey(DribblingGameHandler::kFieldImage), nullptr);
     s.game.step(kFadeFrames + 2);
-    EXPECT_EQ(s.game.state()["scene"].asString(), "MainMenuScene") << "until the penalty game is in the career";
+    // The penalty game, or the main menu while the career does not have it yet.
+    const bool penaltyInGame = Career::isAvailable(CareerScreen::PenaltyGame);
+    EXPECT_EQ(s.game.state()["scene"].asString(), penaltyInGame ? "PenaltyGameScene" : "MainMenuScene");
     int asked = 0, changes = 0;
     for (auto& e : s.events()) {
-        asked += e["type"].asString() == "log" && e["text"].asString().find("PenaltyGameScene") != std::string::npos;
+        if (penaltyInGame)
+            asked += e["type"].asString() == "scene" && e["to"].asString() == "PenaltyGameScene";
+        else
+            asked +=
+                e["type"].asString() == "log" && e["text"].asString().find("PenaltyGameScene") != std::string::npos;
         changes += e["type"].asString() == "scene";
     }
     EXPECT_EQ(asked, 1);

@@ -43,8 +43,8 @@ TEST(DribblingGame, PauseHaltsTheClockTheRunAndTheRunnersUntilTheTutorialCloses)
 }
 
 TEST(DribblingGame, RandomTouchesAtAnyMomentBreakNothing) {
-    const std::set<std::string> screens = {"DribblingGameScene", "MainMenuScene", "CreditsScene", "PassGameScene",
-                                           "TransitionFade"};
+    const std::set<std::string> screens = {"DribblingGameScene", "PenaltyGameScene", "MainMenuScene",
+                                           "CreditsScene",       "PassGameScene",    "TransitionFade"};
     for (unsigned short run : {uint16_t(1), uint16_t(2)}) {
         DribblingSession s(run);
         s.open();
