@@ -208,6 +208,27 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         return;
     }
 
+    // A quarter turn leaves both the corners and the texture coordinates axis-aligned, and
+    // SDL's software renderer then takes the triangles for a plain copy and loses the turn:
+    // such sprites are copied turned instead.
+    if (!srcRotated && m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
+        const float w = std::fabs(m.b) * quad.size.width, h = std::fabs(m.c) * quad.size.height;
+        const Vec2 mid = m.apply({quad.midX(), quad.midY()});
+        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
+                     int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
+        SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
+        // Turned clockwise the picture's up runs to the right of the frame, anticlockwise to the
+        // left; a node mirrored across its turn shows it upside down.
+        const bool clockwise = m.b > 0;
+        const bool mirrored = clockwise != (m.c > 0);
+        int flip = SDL_FLIP_NONE;
+        if (flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if (mirrored != flipY) flip |= SDL_FLIP_VERTICAL;
+        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, clockwise ? 90.0 : -90.0, nullptr, SDL_RendererFlip(flip));
+        ++stats_.geometry;
+        return;
+    }
+
     // Corners in quad space: bottom-left, bottom-right, top-right, top-left.
     const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
                              {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};

@@ -2,6 +2,7 @@
 
 #include "core/BounceGameScene.h"
 #include "core/CreditsScene.h"
+#include "core/DribblingGameScene.h"
 #include "core/MainMenuScene.h"
 #include "core/PassGameScene.h"
 #include "core/PenaltyGameScene.h"
@@ -23,7 +24,7 @@ constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::BounceGame, "BounceGameScene", &BounceGameScene::createScene},
     {CareerScreen::PressConference, "PressConferenceScene", nullptr},
     {CareerScreen::FirstScore, "ScoreScene", nullptr},
-    {CareerScreen::DribblingGame, "DribblingGameScene", nullptr},
+    {CareerScreen::DribblingGame, "DribblingGameScene", &DribblingGameScene::createScene},
     {CareerScreen::PenaltyGame, "PenaltyGameScene", &PenaltyGameScene::createScene},
     {CareerScreen::Match, "MatchScene", nullptr},
     {CareerScreen::FinalScore, "ScoreFinalScene", nullptr},

@@ -3,6 +3,7 @@
 
 #include "support/EngineFixture.h"
 
+#include "render/Texture.h"
 #include "scene/Sprite.h"
 #include "ui/Label.h"
 
@@ -138,6 +139,37 @@ TEST_F(DrawTest, TurnedSpriteCoversWhereItsTransformSaysAndNothingElse) {
     EXPECT_EQ(pixelAtPoint(centre() + Vec2(0, 25)), kRed);
     EXPECT_EQ(pixelAtPoint(centre() + Vec2(0, -25)), kRed);
     EXPECT_EQ(pixelAtPoint(centre() + Vec2(25, 0)), (Color4B{0, 0, 0, 255}));
+}
+
+TEST_F(DrawTest, AQuarterTurnTurnsThePictureNotJustItsBox) {
+    // A 60 x 10 bar, red on its left half and blue on its right: turned a quarter clockwise its
+    // right end points down, turned the other way up; mirrored as well, the ends swap back.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 60, 10, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    const SDL_Rect right{30, 0, 30, 10};
+    SDL_FillRect(surface, &right, SDL_MapRGBA(surface->format, 0, 0, 255, 255));
+    eng::Texture* two = eng::Texture::createFromSurface(renderer().sdl(), surface, "two colours");
+    SDL_FreeSurface(surface);
+    ASSERT_NE(two, nullptr);
+    const struct {
+        float rotation;
+        float scaleY;
+        Color4B above, below;
+    } cases[] = {{90, 1, kRed, kBlue}, {-90, 1, kBlue, kRed}, {90, -1, kRed, kBlue}, {270, 1, kBlue, kRed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        scene_->removeAllChildren();
+        Sprite* bar = Sprite::createWithTexture(two);
+        bar->setPosition(centre());
+        bar->setRotation(c.rotation);
+        bar->setScaleY(c.scaleY);
+        scene_->addChild(bar);
+        director()->drawScene();
+        EXPECT_EQ(pixelAtPoint(centre() + Vec2(0, 20)), c.above);
+        EXPECT_EQ(pixelAtPoint(centre() + Vec2(0, -20)), c.below);
+        EXPECT_EQ(pixelAtPoint(centre() + Vec2(15, 0)), (Color4B{0, 0, 0, 255}));
+    }
 }
 
 // A node that reports the opacity it is drawn with.

@@ -17,6 +17,9 @@
 
 namespace {
 
+// A 9:16 frame shows the design area from this x on.
+constexpr double kVisibleLeft = 150;
+
 // Drives one session through the protocol, as a tester would.
 class Session {
 public:
@@ -95,7 +98,7 @@ public:
 
 private:
     // A 9:16 frame shows x 150 to 330 of the design area.
-    static constexpr double kVisibleMinX = 150, kVisibleMaxX = 330;
+    static constexpr double kVisibleMinX = kVisibleLeft, kVisibleMaxX = kVisibleLeft + 180;
     std::unique_ptr<host::HeadlessHost> host_;
     bool ok_ = false;
 };
@@ -285,7 +288,41 @@ Drag aimPenalty(Session& s, double contentScale, double x = -1) {
     return to;
 }
 
-}  // namespace
+// The dribbling run: a finger that keeps the character's body clear of the opponents coming
+// within the next seconds, as the protocol shows them (the body sits 11.7 points right of
+// the character's centre and 25 below; an opponent's box 16.7 below its centre).
+constexpr int kDribblingPlaying = 3;
+constexpr double kDribblingBodyRight = 11.7, kDribblingBodyDown = 25, kDribblingBoxDown = 16.7;
+constexpr double kDribblingClearance = 23;  // body radius + half a box, and a little room
+constexpr double kDribblingRunnerSpeed = 40;
+
+double dribblingSteer(const eng::Json& st) {
+    const double px = st["player"][0].asNumber(), py = st["player"][1].asNumber();
+    const double speed = std::max(st["runSpeed"].asNumber(), 1.0);
+    double bestX = px, bestScore = -1e9;
+    for (double x = kVisibleLeft + 36; x <= kVisibleLeft + 144; x += 2) {
+        const double bx = x + kDribblingBodyRight;
+        bool clear = true;
+        double nearest = 40;
+        for (auto& o : st["objects"].items()) {
+            if (o["kind"].asString() == "bonus") continue;
+            const double closing = speed + (o["kind"].asString() == "movingOpponent" ? kDribblingRunnerSpeed : 0);
+            const double arrive = (py - kDribblingBodyDown - (o["y"].asNumber() - kDribblingBoxDown) - 20) / closing;
+            if (arrive < -0.7 || arrive > 2.5) continue;
+            const double gap = std::fabs(o["x"].asNumber() - bx);
+            clear = clear && gap >= kDribblingClearance;
+            nearest = std::min(nearest, gap);
+        }
+        const double score = (clear ? 1000 : 0) + nearest - std::fabs(x - px) * 0.3;
+        if (score > bestScore) {
+            bestScore = score;
+            bestX = x;
+        }
+    }
+    return bestX;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -424,6 +461,57 @@ int main(int argc, char** argv) {
         s.step(36 + 14);
         s.shot(out / "penalty-freeze.png");
         ok = ok && s.ok();
+    }
+    {
+        // The dribbling run, steered: rows of opponents and a bonus on screen, the blinking
+        // after an impact, and the goal line coming up.
+        Session s(assets, frameW, frameH);
+        s.step(30);
+        s.send(R"({"cmd":"goto","scene":"DribblingGameScene","avatar":1})");
+        s.step(kFadeFrames + 2);
+        s.tapItem("buttons.png", {2, 888, 371, 133});
+        s.step(2);
+        s.tapItem("buttons.png", {908, 888, 371, 133});
+        s.step(2);
+        bool run = false, hit = false, goal = false, down = false;
+        int hitAt = -1;
+        double target = 240;
+        for (int f = 0; f < 60 * 60 && s.ok() && !(run && hit && goal); ++f) {
+            const eng::Json st = s.state();
+            if (int(st["status"].asNumber(-1)) != kDribblingPlaying) break;
+            int opponents = 0, bonuses = 0;
+            for (auto& o : st["objects"].items()) {
+                const double y = o["y"].asNumber();
+                if (o["kind"].asString() == "bonus")
+                    bonuses += y > 20 && y < 280;
+                else
+                    opponents += y > 0 && y < 300;
+            }
+            if (!run && f > 300 && opponents >= 3 && bonuses >= 1 && !st["isHit"].asBool()) {
+                s.shot(out / "dribbling-run.png");
+                run = true;
+            }
+            if (hitAt < 0 && st["isHit"].asBool()) hitAt = f;
+            if (!hit && hitAt >= 0 && f - hitAt == 15) {
+                s.shot(out / "dribbling-hit.png");
+                hit = true;
+            }
+            if (!goal && st["goalDistance"].asNumber() < 110) {
+                s.shot(out / "dribbling-goal.png");
+                goal = true;
+            }
+            if (f % 6 == 0) target = dribblingSteer(st);
+            if (st["runSpeed"].asNumber() > 0.5) {
+                s.touch(down ? "moved" : "began", target, 100);
+                down = true;
+            } else if (down) {
+                s.touch("ended", target, 100);
+                down = false;
+            }
+            s.step(1);
+        }
+        if (!(run && hit && goal)) std::fprintf(stderr, "pralvio-screenshots: the dribbling run missed a moment\n");
+        ok = ok && s.ok() && run && hit && goal;
     }
     return ok ? 0 : 1;
 }
