@@ -304,7 +304,7 @@ double dribblingSteer(const eng::Json& st) {
         const double bx = x + kDribblingBodyRight;
         bool clear = true;
         double nearest = 40;
-        for (auto& o : st["objects"].items()) {
+        for (const auto& o : st["objects"].items()) {
             if (o["kind"].asString() == "bonus") continue;
             const double closing = speed + (o["kind"].asString() == "movingOpponent" ? kDribblingRunnerSpeed : 0);
             const double arrive = (py - kDribblingBodyDown - (o["y"].asNumber() - kDribblingBoxDown) - 20) / closing;
@@ -424,7 +424,7 @@ int main(int argc, char** argv) {
             if (st["fallingObjects"].asNumber() < 1 || st["bonuses"].asNumber() < 1) return false;
             const eng::Json reply = s.send(R"({"cmd":"tree"})");
             bool object = false, bonus = false;
-            for (auto& n : reply["nodes"].items()) {
+            for (const auto& n : reply["nodes"].items()) {
                 const double y = n["box"][1].asNumber() + n["box"][3].asNumber() / 2;
                 if (y < 60 || y > 270) continue;
                 object = object || n["tag"].asNumber() == 512;
@@ -480,7 +480,7 @@ int main(int argc, char** argv) {
             const eng::Json st = s.state();
             if (int(st["status"].asNumber(-1)) != kDribblingPlaying) break;
             int opponents = 0, bonuses = 0;
-            for (auto& o : st["objects"].items()) {
+            for (const auto& o : st["objects"].items()) {
                 const double y = o["y"].asNumber();
                 if (o["kind"].asString() == "bonus")
                     bonuses += y > 20 && y < 280;

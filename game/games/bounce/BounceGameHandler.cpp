@@ -328,7 +328,7 @@ void BounceGameHandler::loadPlayer() {
     player->setAnchorPoint({0.5f, 0.5f});
     sceneLayer->addChild(player);
     nodes.player = player;
-    characters.push_back(player);
+    characters.emplace_back(player);
 
     if (eng::Node* boxNode = eng::Node::create()) {
         boxNode->setAnchorPoint({0, 0});

@@ -657,7 +657,7 @@ void DribblingGameHandler::describeState(eng::Json& state) const {
             o.set("kind", "movingOpponent");
         else if (dynamic_cast<const DribblingLevelOpponentEntity*>(s))
             o.set("kind", "opponent");
-        else if (auto* bonus = dynamic_cast<const BonusEntity*>(s)) {
+        else if (const auto* bonus = dynamic_cast<const BonusEntity*>(s)) {
             const char* names[] = {"points", "speed", "shield"};
             o.set("kind", "bonus");
             o.set("bonus", names[std::clamp(int(bonus->getBonusType()), 0, 2)]);

@@ -18,7 +18,7 @@ using namespace bouncetest;
 
 int pressConferenceRequests(const std::vector<eng::Json>& events) {
     int n = 0;
-    for (auto& e : events) {
+    for (const auto& e : events) {
         n += e["type"].asString() == "scene" && e["action"].asString() == "replace" &&
              e["to"].asString() == "PressConferenceScene";
         n += e["type"].asString() == "log" && e["text"].asString().find("PressConferenceScene") != std::string::npos;

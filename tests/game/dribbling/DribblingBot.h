@@ -109,7 +109,7 @@ private:
         py = float(st["player"][1].asNumber());
         speed = float(st["runSpeed"].asNumber());
         objects.clear();
-        for (auto& o : st["objects"].items()) {
+        for (const auto& o : st["objects"].items()) {
             const std::string kind = o["kind"].asString();
             objects.push_back({float(o["x"].asNumber()), float(o["y"].asNumber()), kind != "bonus",
                                kind == "movingOpponent", kind == "bonus" ? o["bonus"].asString() : ""});
