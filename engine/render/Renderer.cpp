@@ -214,8 +214,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     if (!srcRotated && m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
         const float w = std::fabs(m.b) * quad.size.width, h = std::fabs(m.c) * quad.size.height;
         const Vec2 mid = m.apply({quad.midX(), quad.midY()});
-        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
-                     int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
+        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
+                     int(std::lround(srcPx.size.height))};
         SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
         // Turned clockwise the picture's up runs to the right of the frame, anticlockwise to the
         // left; a node mirrored across its turn shows it upside down.
