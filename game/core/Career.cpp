@@ -2,7 +2,11 @@
 
 #include "core/CreditsScene.h"
 #include "core/MainMenuScene.h"
+#include "core/MatchScene.h"
 #include "core/PassGameScene.h"
+#include "core/PressConferenceScene.h"
+#include "core/ScoreFinalScene.h"
+#include "core/ScoreScene.h"
 
 #include <array>
 
@@ -19,12 +23,12 @@ constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::MainMenu, "MainMenuScene", &MainMenuScene::createScene},
     {CareerScreen::PassGame, "PassGameScene", &PassGameScene::createScene},
     {CareerScreen::BounceGame, "BounceGameScene", nullptr},
-    {CareerScreen::PressConference, "PressConferenceScene", nullptr},
-    {CareerScreen::FirstScore, "ScoreScene", nullptr},
+    {CareerScreen::PressConference, "PressConferenceScene", &PressConferenceScene::createScene},
+    {CareerScreen::FirstScore, "ScoreScene", &ScoreScene::createScene},
     {CareerScreen::DribblingGame, "DribblingGameScene", nullptr},
     {CareerScreen::PenaltyGame, "PenaltyGameScene", nullptr},
-    {CareerScreen::Match, "MatchScene", nullptr},
-    {CareerScreen::FinalScore, "ScoreFinalScene", nullptr},
+    {CareerScreen::Match, "MatchScene", &MatchScene::createScene},
+    {CareerScreen::FinalScore, "ScoreFinalScene", &ScoreFinalScene::createScene},
     {CareerScreen::Credits, "CreditsScene", &CreditsScene::createScene},
 }};
 
