@@ -235,8 +235,9 @@ void ScoreSceneHandler::permissionCallback() {
 }
 
 void ScoreSceneHandler::showMessage(const char* sentence) {
-    // The sentence is the box's text and "Zumbo" its title: a title bar cannot hold two lines.
-    eng::MessageBox::show(sentence, kMessageTitle);
+    // "Zumbo" first and the sentence second, as on the phone; the desktop's box puts the
+    // sentence, which has line breaks, in its body.
+    eng::MessageBox::show(kMessageTitle, sentence);
 }
 
 void ScoreSceneHandler::describeState(eng::Json& state) const {

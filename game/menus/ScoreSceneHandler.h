@@ -25,7 +25,7 @@ public:
     static constexpr const char* kShareTitle = "Zumbo Kervo";
     /// The read permissions asked for when the player must log in first, in this order.
     static constexpr std::array<const char*, 3> kReadPermissions{"public_profile", "user_friends", "email"};
-    /// The title of every message box, and the two messages.
+    /// The first text of every message box, and the two sentences that follow it.
     static constexpr const char* kMessageTitle = "Zumbo";
     static constexpr const char* kSharedMessage =
         "Abbiamo condiviso il risultato sulla tua bacheca!\nPronto a migliorare il tuo risultato?";
@@ -91,7 +91,7 @@ protected:
     ScoreSceneHandler(std::string name, CareerScreen screen);
     /// Replaces the share texts and image names, tier by tier (same link and title).
     void setShareTexts(const std::array<std::pair<const char*, const char*>, kTierCount>& textsAndImages);
-    /// Shows a message box titled "Zumbo".
+    /// Shows a message box of "Zumbo" and sentence.
     static void showMessage(const char* sentence);
 
     std::unique_ptr<FBShareListener> shareListener;
