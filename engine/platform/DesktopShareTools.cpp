@@ -1,16 +1,15 @@
 // The machine's side of a desktop share: the frame on show written as a PNG, the folder cards
-// go to and the browser. GLib knows the XDG user folders and starts programs from an argument
-// vector, without a shell, reaping them itself.
+// go to and the browser. GLib starts programs from an argument vector, without a shell, and
+// reaps them itself.
 
 #include "director/Director.h"
 #include "platform/SocialPlugin.h"
+#include "platform/UserFolders.h"
 #include "render/Renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <glib.h>
-
-#include <filesystem>
 
 namespace eng {
 
@@ -43,15 +42,8 @@ bool writeFramePng(const std::string& path) {
 }
 
 std::string userCardFolder() {
-    std::error_code ec;
-    if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES))
-        if (std::filesystem::is_directory(pictures, ec)) return pictures;
-    // No pictures folder on this machine: the game's own data folder (SDL makes it).
-    char* data = SDL_GetPrefPath(nullptr, "pralvio");
-    if (!data) return {};
-    std::string folder = data;
-    SDL_free(data);
-    return folder;
+    const std::string pictures = userPicturesFolder();
+    return pictures.empty() ? userDataFolder("pralvio") : pictures;
 }
 
 bool openInBrowser(const std::string& url) {

@@ -2,13 +2,15 @@
 // --frame WxH pixels (1080 x 1920 by default) that is scaled and letterboxed into a
 // resizable window fitting the screen. The mouse is one finger; minimising the window or
 // losing focus sends the game to the background; F11 toggles fullscreen. --start SCENE opens
-// a screen of the career straight away (the screen being worked on).
+// a screen of the career straight away (the screen being worked on). --settings FILE reads the
+// game's settings from FILE instead of ~/.config/pralvio/settings.json (when that exists).
 
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "director/Director.h"
 #include "platform/MessageBox.h"
+#include "platform/UserFolders.h"
 #include "render/Renderer.h"
 
 #include <SDL.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,6 +34,7 @@ struct Options {
     int frameW = kDefaultFrameW, frameH = kDefaultFrameH;
     std::string assets;
     std::string start;  // a scene layer's name, opened once the game is up
+    std::string settings;
     bool physicsDebug = false;
 };
 
@@ -47,10 +51,14 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.assets = argv[++i];
         } else if (a == "--start" && i + 1 < argc) {
             o.start = argv[++i];
+        } else if (a == "--settings" && i + 1 < argc) {
+            o.settings = argv[++i];
         } else if (a == "--physics-debug") {
             o.physicsDebug = true;
         } else {
-            std::fprintf(stderr, "usage: pralvio [--frame WxH] [--assets DIR] [--start SCENE] [--physics-debug]\n");
+            std::fprintf(stderr,
+                         "usage: pralvio [--frame WxH] [--assets DIR] [--start SCENE] [--settings FILE] "
+                         "[--physics-debug]\n");
             return false;
         }
     }
@@ -80,6 +88,12 @@ int main(int argc, char** argv) {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 
     std::unique_ptr<eng::Application> app(eng::createApplication());
+    if (opt.settings.empty()) {
+        std::error_code ec;
+        const std::string mine = eng::userConfigFile("pralvio", "settings.json");
+        if (std::filesystem::exists(mine, ec)) opt.settings = mine;
+    }
+    app->setSettingsFile(opt.settings);
     const eng::ContextAttributes attrs = app->contextAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
