@@ -2,8 +2,9 @@
 // --frame WxH pixels (1080 x 1920 by default) that is scaled and letterboxed into a
 // resizable window fitting the screen. The mouse is one finger; minimising the window or
 // losing focus sends the game to the background; F11 toggles fullscreen. --start SCENE opens
-// a screen of the career straight away (the screen being worked on). --settings FILE reads the
-// game's settings from FILE instead of ~/.config/pralvio/settings.json (when that exists).
+// a screen of the career straight away (the screen being worked on), with --avatar, --shirt
+// and --score as the career state. --settings FILE reads the game's settings from FILE
+// instead of ~/.config/pralvio/settings.json (when that exists).
 
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
@@ -17,12 +18,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,8 @@ struct Options {
     int frameW = kDefaultFrameW, frameH = kDefaultFrameH;
     std::string assets;
     std::string start;  // a scene layer's name, opened once the game is up
+    // The career state --start opens it with (the goto command's keys); unset ones keep theirs.
+    std::vector<std::pair<std::string, int>> startState;
     std::string settings;
     bool physicsDebug = false;
 };
@@ -51,6 +57,14 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.assets = argv[++i];
         } else if (a == "--start" && i + 1 < argc) {
             o.start = argv[++i];
+        } else if ((a == "--avatar" || a == "--shirt" || a == "--score") && i + 1 < argc) {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || end == argv[i] || v < INT_MIN || v > INT_MAX) {
+                std::fprintf(stderr, "pralvio: %s needs a whole number\n", a.c_str());
+                return false;
+            }
+            o.startState.emplace_back(a.substr(2), int(v));
         } else if (a == "--settings" && i + 1 < argc) {
             o.settings = argv[++i];
         } else if (a == "--physics-debug") {
@@ -213,6 +227,7 @@ int main(int argc, char** argv) {
             eng::Json go = eng::Json::object();
             go.set("cmd", "goto");
             go.set("scene", opt.start);
+            for (const auto& [key, value] : opt.startState) go.set(key, value);
             opt.start.clear();
             const auto handler = eng::automation::commandHandler("goto");
             const eng::Json reply = handler ? handler(go) : eng::Json();

@@ -2,11 +2,14 @@
 // white fade into the first score screen at 10.9 s, the match's celebration at 1.5 s and its
 // single request for the final score screen at 6.5 s, with the player's own picture in each.
 
+#include "core/Career.h"
 #include "support/GameHost.h"
 #include "support/ScreenSession.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,68 @@ TEST(PlayerPicture, EachShirtAndAvatarShowsItsOwnCellOnTheStoryScenesAndBothScor
                                                                      : "pressconference/pressconference_blu.png")
                                 .empty());
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::GameHost;
+
+// The career from the press conference on, with the screens that are in the game: the press
+// conference hands over to the first score screen, whose next goes on in the career; the match
+// hands over to the final score screen, whose back returns to the menu.
+TEST(CareerWalk, FromThePressConferenceAndFromTheMatchToTheMainMenu) {
+    const auto tapButton = [](GameHost& game, const std::vector<int>& rect) {
+        for (const eng::Json& n : game.visibleNodes("MenuItemImage", "buttons.png"))
+            if (testsupport::rectOf(n) == rect) {
+                game.tapNode(n);
+                return true;
+            }
+        return false;
+    };
+    const std::string afterFirstScore =
+        Career::isAvailable(CareerScreen::DribblingGame) ? "DribblingGameScene" : "MainMenuScene";
+    GameHost game;
+    game.step(2);
+    testsupport::openScreen(game, "PressConferenceScene", 2, 1, 24000);
+    game.step(kPressFrames + kWhiteFadeFrames);
+    EXPECT_EQ(game.state()["scene"].asString(), "ScoreScene");
+    EXPECT_EQ(game.state()["tier"].asNumber(), 1);
+    ASSERT_TRUE(tapButton(game, {1460, 926, 150, 150}));
+    game.step(testsupport::kBlackFadeFrames + 2);
+    EXPECT_EQ(game.state()["scene"].asString(), afterFirstScore);
+
+    testsupport::openScreen(game, "MatchScene", 2, 1, 76000);
+    game.step(kMatchFrames + testsupport::kBlackFadeFrames);
+    EXPECT_EQ(game.state()["scene"].asString(), "ScoreFinalScene");
+    EXPECT_EQ(game.state()["tier"].asNumber(), 2);
+    ASSERT_TRUE(tapButton(game, {1460, 744, 150, 150}));
+    game.step(testsupport::kBlackFadeFrames + 2);
+    EXPECT_EQ(game.state()["scene"].asString(), "MainMenuScene");
+}
+
+// Taps anywhere, at any moment, on the four screens: nothing breaks, and the game is always on a
+// screen of the career (or on its way there).
+TEST(RandomTaps, OnTheStoryScenesAndTheScoreScreensDoNoHarm) {
+    const std::set<std::string> known = {"PressConferenceScene", "ScoreScene",    "MatchScene",   "ScoreFinalScene",
+                                         "MainMenuScene",        "PassGameScene", "CreditsScene", "DribblingGameScene"};
+    unsigned short seed[3] = {3, 14, 15};
+    for (const char* scene : {"PressConferenceScene", "ScoreScene", "MatchScene", "ScoreFinalScene"}) {
+        SCOPED_TRACE(scene);
+        GameHost game;
+        game.step(2);
+        game.send(*eng::Json::parse(R"({"cmd":"social","loggedIn":false,"login":"ok","share":"cancel"})"));
+        testsupport::openScreen(game, scene, 0, 1, 50000, true, false);
+        for (int i = 0; i < 400; ++i) {
+            const float x = float(150 + 180 * erand48(seed)), y = float(320 * erand48(seed));
+            game.tap(x, y);
+            game.step(1 + int(4 * erand48(seed)));
+            const std::string on = game.state()["scene"].asString();
+            EXPECT_TRUE(known.count(on)) << on;
+            if (!known.count(on)) break;
         }
     }
 }
