@@ -248,8 +248,9 @@ TEST(CareerWalk, FromThePressConferenceAndFromTheMatchToTheMainMenu) {
 // Taps anywhere, at any moment, on the four screens: nothing breaks, and the game is always on a
 // screen of the career (or on its way there).
 TEST(RandomTaps, OnTheStoryScenesAndTheScoreScreensDoNoHarm) {
-    const std::set<std::string> known = {"PressConferenceScene", "ScoreScene",    "MatchScene",   "ScoreFinalScene",
-                                         "MainMenuScene",        "PassGameScene", "CreditsScene", "DribblingGameScene"};
+    const std::set<std::string> known = {"PressConferenceScene", "ScoreScene",         "MatchScene",
+                                         "ScoreFinalScene",      "MainMenuScene",      "PassGameScene",
+                                         "CreditsScene",         "DribblingGameScene", "BounceGameScene"};
     unsigned short seed[3] = {3, 14, 15};
     for (const char* scene : {"PressConferenceScene", "ScoreScene", "MatchScene", "ScoreFinalScene"}) {
         SCOPED_TRACE(scene);
