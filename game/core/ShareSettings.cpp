@@ -14,7 +14,7 @@
 
 namespace {
 // A settings file is a few lines; anything much larger is not one.
-constexpr std::streamsize kMaxSettingsBytes = 64 * 1024;
+constexpr std::streamsize kMaxSettingsBytes = std::streamsize(64) * 1024;
 }  // namespace
 
 const char* ShareSettings::defaultCampaignLink() {

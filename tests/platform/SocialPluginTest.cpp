@@ -277,9 +277,9 @@ TEST_F(DesktopShareTest, AWritableFolderGetsAReadablePngOfTheScreenAndTheShareSu
     EXPECT_EQ(card->h, kFrameHeightPx);
     Uint8 r = 0, g = 0, b = 0;
     SDL_LockSurface(card);
-    const Uint8* row = static_cast<const Uint8*>(card->pixels) + (card->h / 2) * card->pitch;
-    SDL_GetRGB(*reinterpret_cast<const Uint32*>(row + (card->w / 2) * card->format->BytesPerPixel), card->format, &r,
-               &g, &b);
+    const Uint8* row = static_cast<const Uint8*>(card->pixels) + ptrdiff_t(card->h / 2) * card->pitch;
+    SDL_GetRGB(*reinterpret_cast<const Uint32*>(row + ptrdiff_t(card->w / 2) * card->format->BytesPerPixel),
+               card->format, &r, &g, &b);
     SDL_UnlockSurface(card);
     SDL_FreeSurface(card);
     EXPECT_EQ(int(r), 220);

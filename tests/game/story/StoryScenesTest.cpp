@@ -263,8 +263,8 @@ TEST(RandomTaps, OnTheStoryScenesAndTheScoreScreensDoNoHarm) {
             game.tap(x, y);
             game.step(1 + int(4 * erand48(seed)));
             const std::string on = game.state()["scene"].asString();
-            EXPECT_TRUE(known.count(on)) << on;
-            if (!known.count(on)) break;
+            EXPECT_TRUE(known.contains(on)) << on;
+            if (!known.contains(on)) break;
         }
     }
 }

@@ -58,7 +58,7 @@ inline std::vector<std::string> soundsPlayed(const std::vector<eng::Json>& event
 
 inline std::vector<int> rectOf(const eng::Json& node) {
     std::vector<int> got;
-    for (auto& v : node["rect"].items()) got.push_back(int(std::lround(v.asNumber())));
+    for (const auto& v : node["rect"].items()) got.push_back(int(std::lround(v.asNumber())));
     return got;
 }
 
