@@ -3,6 +3,9 @@
 // the application's life. The game supplies one; the hosts own the window or offscreen
 // surface and deliver the moments.
 
+#include <string>
+#include <utility>
+
 namespace eng {
 
 // Colour and depth bits the host should ask for when it makes the drawing context.
@@ -21,6 +24,13 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     /// The application came back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
+
+    /// The settings file the host was told to use, read when launching finishes; empty for none.
+    void setSettingsFile(std::string path) { settingsFile_ = std::move(path); }
+    const std::string& getSettingsFile() const { return settingsFile_; }
+
+private:
+    std::string settingsFile_;
 };
 
 /// Made by the program linked into a host: the game's entry object.

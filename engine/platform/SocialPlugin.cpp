@@ -4,6 +4,9 @@
 #include "base/EventLog.h"
 #include "director/Director.h"
 
+#include <cctype>
+#include <filesystem>
+
 namespace eng {
 
 namespace {
@@ -20,6 +23,10 @@ const char* outcomeName(ScriptedSocialPlugin::Outcome o) {
     }
     return "ok";
 }
+
+// Limits on the card's file name: its length and how many cards of one title a folder keeps.
+constexpr size_t kMaxCardNameChars = 80;
+constexpr int kMaxCardsPerName = 999;
 
 Json failure(const std::string& why) {
     Json j = Json::object();
@@ -80,7 +87,8 @@ void SocialPlugin::recordShare(const ShareInfo& info) {
 
 // --- DesktopSocialPlugin ----------------------------------------------------------------
 
-DesktopSocialPlugin::DesktopSocialPlugin(Poster post, EventLog& events) : SocialPlugin(std::move(post), events) {}
+DesktopSocialPlugin::DesktopSocialPlugin(Poster post, EventLog& events, DesktopShareTools tools)
+    : SocialPlugin(std::move(post), events), tools_(std::move(tools)) {}
 
 DesktopSocialPlugin::DesktopSocialPlugin() : DesktopSocialPlugin(mainThreadPoster(), EventLog::shared()) {}
 
@@ -92,11 +100,71 @@ void DesktopSocialPlugin::login(const std::vector<std::string>& readPermissions)
     });
 }
 
+std::string DesktopSocialPlugin::cardFileName(const std::string& imageAddress) {
+    std::string last = imageAddress.substr(imageAddress.find_last_of('/') + 1);
+    if (last.size() > 4 && last.compare(last.size() - 4, 4, ".png") == 0) last.resize(last.size() - 4);
+    // The address comes from settings: nothing of it may reach the path but plain name characters.
+    std::string name;
+    for (unsigned char c : last)
+        if (std::isalnum(c) || c == '-' || c == '_') name.push_back(char(c));
+    if (name.size() > kMaxCardNameChars) name.resize(kMaxCardNameChars);
+    return "pralvio-" + (name.empty() ? std::string("card") : name) + ".png";
+}
+
+std::string DesktopSocialPlugin::sharePageFor(const std::string& link) {
+    if (link.rfind("https://", 0) != 0 && link.rfind("http://", 0) != 0) return {};
+    static const char* hex = "0123456789ABCDEF";
+    std::string url = kSharePage;
+    for (unsigned char c : link) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            url.push_back(char(c));
+        } else {
+            url.push_back('%');
+            url.push_back(hex[c >> 4]);
+            url.push_back(hex[c & 15]);
+        }
+    }
+    return url;
+}
+
+std::string DesktopSocialPlugin::writeShareCard(const ShareInfo& info) {
+    namespace fs = std::filesystem;
+    const std::string folderName = tools_.cardFolder ? tools_.cardFolder() : std::string();
+    if (folderName.empty() || !tools_.writeCard) return {};
+    std::error_code ec;
+    const fs::path folder(folderName);
+    if (!fs::is_directory(folder, ec)) return {};
+    // A new file every time: an earlier card of the same title stays.
+    const std::string name = cardFileName(info.image);
+    const std::string stem = name.substr(0, name.size() - 4);
+    fs::path card = folder / name;
+    for (int n = 2; fs::exists(card, ec) && n <= kMaxCardsPerName; ++n)
+        card = folder / (stem + "-" + std::to_string(n) + ".png");
+    if (fs::exists(card, ec)) return {};
+    if (!tools_.writeCard(card.string())) {
+        fs::remove(card, ec);
+        return {};
+    }
+    const auto size = fs::file_size(card, ec);
+    if (ec || size == 0) return {};
+    return card.string();
+}
+
 void DesktopSocialPlugin::dialog(const ShareInfo& info) {
     recordShare(info);
     log("share: kind %d, link %s, title \"%s\", text \"%s\", image %s", info.type, info.link.c_str(),
         info.title.c_str(), info.text.c_str(), info.image.c_str());
-    deliver([](SocialListener& l) { l.onSharedSuccess("shared to the log"); });
+    const std::string card = writeShareCard(info);
+    if (card.empty()) {
+        logWarning("share: no share card could be written; the share failed");
+        deliver([](SocialListener& l) { l.onSharedFailed("the share card could not be written"); });
+        return;
+    }
+    log("share: card written to %s", card.c_str());
+    const std::string page = sharePageFor(info.link);
+    if (!page.empty() && tools_.openUrl && !tools_.openUrl(page))
+        logWarning("share: cannot open the web share page %s", page.c_str());
+    deliver([card](SocialListener& l) { l.onSharedSuccess("share card written to " + card); });
 }
 
 // --- ScriptedSocialPlugin ---------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 // The social network plug-in (Facebook on the phone): logging in, the share dialog and
 // the listener that hears the results. The game talks to SocialPlugin::shared(); each host
-// installs its implementation: DesktopSocialPlugin (log in succeeds, a share goes to the
-// log) or ScriptedSocialPlugin (outcomes set by the automation protocol's "social" command).
+// installs its implementation: DesktopSocialPlugin (log in succeeds; a share writes a picture
+// card and opens the web share page) or ScriptedSocialPlugin (outcomes set by the automation
+// protocol's "social" command).
 
 #include <functional>
 #include <memory>
@@ -89,10 +90,28 @@ private:
     std::shared_ptr<SocialPlugin*> self_;
 };
 
-// The desktop host's plug-in: every log-in succeeds; a share is written to the log and succeeds.
+// What a desktop share uses from the machine; each part can be replaced (tests do).
+struct DesktopShareTools {
+    /// Writes the picture on show as a PNG file at path; false when nothing was written.
+    std::function<bool(const std::string& path)> writeCard;
+    /// The folder share cards go to: the user's pictures folder, else the game's data folder; empty for none.
+    std::function<std::string()> cardFolder;
+    /// Opens a web address in the browser (never through a shell); false when it could not be started.
+    std::function<bool(const std::string& url)> openUrl;
+
+    /// The machine's own: the director's frame, the XDG pictures folder (or the data folder), xdg-open.
+    static DesktopShareTools system();
+};
+
+// The desktop host's plug-in: every log-in succeeds. A share writes the screen on show as a PNG
+// share card into the card folder and, when the share has a web link, opens the web share page
+// for it; it succeeds only when the card was written, and fails otherwise.
 class DesktopSocialPlugin : public SocialPlugin {
 public:
-    DesktopSocialPlugin(Poster post, EventLog& events);
+    /// The web page that shares a link, followed by the link, percent-encoded.
+    static constexpr const char* kSharePage = "https://www.facebook.com/sharer/sharer.php?u=";
+
+    DesktopSocialPlugin(Poster post, EventLog& events, DesktopShareTools tools = DesktopShareTools::system());
     /// Delivering through the director's scheduler, recording into EventLog::shared().
     DesktopSocialPlugin();
 
@@ -101,7 +120,17 @@ public:
     void login(const std::vector<std::string>& readPermissions) override;
     void dialog(const ShareInfo& info) override;
 
+    /// The card's file name for a share image address: "pralvio-" + its last part's letters,
+    /// digits, '-' and '_' + ".png" ("pralvio-card.png" when nothing is left).
+    static std::string cardFileName(const std::string& imageAddress);
+    /// The web share page of link (empty when link is not an http(s) address).
+    static std::string sharePageFor(const std::string& link);
+
 private:
+    /// Writes the card into a new file of the card folder; its path, or empty when none was written.
+    std::string writeShareCard(const ShareInfo& info);
+
+    DesktopShareTools tools_;
     bool loggedIn_ = false;
 };
 

@@ -46,6 +46,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
 
     GameAutomation::registerState();
+    // Before the first screen: the score screens read the share addresses when they are built.
+    if (!getSettingsFile().empty()) GameManager::getInstance()->getShareSettings().loadFile(getSettingsFile());
     eng::Scene* scene = MainMenuScene::createScene();
     GameManager::getInstance();
     director->runWithScene(scene);

@@ -4,8 +4,12 @@
 #include "core/CreditsScene.h"
 #include "core/DribblingGameScene.h"
 #include "core/MainMenuScene.h"
+#include "core/MatchScene.h"
 #include "core/PassGameScene.h"
 #include "core/PenaltyGameScene.h"
+#include "core/PressConferenceScene.h"
+#include "core/ScoreFinalScene.h"
+#include "core/ScoreScene.h"
 
 #include <array>
 
@@ -22,12 +26,12 @@ constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::MainMenu, "MainMenuScene", &MainMenuScene::createScene},
     {CareerScreen::PassGame, "PassGameScene", &PassGameScene::createScene},
     {CareerScreen::BounceGame, "BounceGameScene", &BounceGameScene::createScene},
-    {CareerScreen::PressConference, "PressConferenceScene", nullptr},
-    {CareerScreen::FirstScore, "ScoreScene", nullptr},
+    {CareerScreen::PressConference, "PressConferenceScene", &PressConferenceScene::createScene},
+    {CareerScreen::FirstScore, "ScoreScene", &ScoreScene::createScene},
     {CareerScreen::DribblingGame, "DribblingGameScene", &DribblingGameScene::createScene},
     {CareerScreen::PenaltyGame, "PenaltyGameScene", &PenaltyGameScene::createScene},
-    {CareerScreen::Match, "MatchScene", nullptr},
-    {CareerScreen::FinalScore, "ScoreFinalScene", nullptr},
+    {CareerScreen::Match, "MatchScene", &MatchScene::createScene},
+    {CareerScreen::FinalScore, "ScoreFinalScene", &ScoreFinalScene::createScene},
     {CareerScreen::Credits, "CreditsScene", &CreditsScene::createScene},
 }};
 

@@ -54,4 +54,5 @@ void GameManager::newGame() {
 void GameManager::resetForTests() {
     *settings = GameSettings();
     *player = GamePlayer();
+    shareSettings = ShareSettings();
 }

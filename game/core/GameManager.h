@@ -5,6 +5,7 @@
 #include "core/Career.h"
 #include "core/GamePlayer.h"
 #include "core/GameSettings.h"
+#include "core/ShareSettings.h"
 
 namespace eng {
 class Scene;
@@ -20,6 +21,8 @@ public:
 
     GameSettings* getGameSettings() { return settings; }
     GamePlayer* getGamePlayer() { return player; }
+    /// Where shares point: the campaign link and the share pictures' base address.
+    ShareSettings& getShareSettings() { return shareSettings; }
     /// Replaces the running scene by scene (already built) through the black fade.
     void changeScene(eng::Scene* scene);
     /// Builds a new main menu and changes to it through the black fade.
@@ -38,4 +41,5 @@ private:
     GameManager();
     GameSettings* settings;
     GamePlayer* player;
+    ShareSettings shareSettings;
 };

@@ -2,24 +2,31 @@
 // --frame WxH pixels (1080 x 1920 by default) that is scaled and letterboxed into a
 // resizable window fitting the screen. The mouse is one finger; minimising the window or
 // losing focus sends the game to the background; F11 toggles fullscreen. --start SCENE opens
-// a screen of the career straight away (the screen being worked on).
+// a screen of the career straight away (the screen being worked on), with --avatar, --shirt
+// and --score as the career state. --settings FILE reads the game's settings from FILE
+// instead of ~/.config/pralvio/settings.json (when that exists).
 
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "director/Director.h"
 #include "platform/MessageBox.h"
+#include "platform/UserFolders.h"
 #include "render/Renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +38,9 @@ struct Options {
     int frameW = kDefaultFrameW, frameH = kDefaultFrameH;
     std::string assets;
     std::string start;  // a scene layer's name, opened once the game is up
+    // The career state --start opens it with (the goto command's keys); unset ones keep theirs.
+    std::vector<std::pair<std::string, int>> startState;
+    std::string settings;
     bool physicsDebug = false;
 };
 
@@ -47,10 +57,22 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.assets = argv[++i];
         } else if (a == "--start" && i + 1 < argc) {
             o.start = argv[++i];
+        } else if ((a == "--avatar" || a == "--shirt" || a == "--score") && i + 1 < argc) {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || end == argv[i] || v < INT_MIN || v > INT_MAX) {
+                std::fprintf(stderr, "pralvio: %s needs a whole number\n", a.c_str());
+                return false;
+            }
+            o.startState.emplace_back(a.substr(2), int(v));
+        } else if (a == "--settings" && i + 1 < argc) {
+            o.settings = argv[++i];
         } else if (a == "--physics-debug") {
             o.physicsDebug = true;
         } else {
-            std::fprintf(stderr, "usage: pralvio [--frame WxH] [--assets DIR] [--start SCENE] [--physics-debug]\n");
+            std::fprintf(stderr,
+                         "usage: pralvio [--frame WxH] [--assets DIR] [--start SCENE] [--settings FILE] "
+                         "[--physics-debug]\n");
             return false;
         }
     }
@@ -80,6 +102,12 @@ int main(int argc, char** argv) {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 
     std::unique_ptr<eng::Application> app(eng::createApplication());
+    if (opt.settings.empty()) {
+        std::error_code ec;
+        const std::string mine = eng::userConfigFile("pralvio", "settings.json");
+        if (std::filesystem::exists(mine, ec)) opt.settings = mine;
+    }
+    app->setSettingsFile(opt.settings);
     const eng::ContextAttributes attrs = app->contextAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
@@ -200,6 +228,7 @@ int main(int argc, char** argv) {
             eng::Json go = eng::Json::object();
             go.set("cmd", "goto");
             go.set("scene", opt.start);
+            for (const auto& [key, value] : opt.startState) go.set(key, value);
             opt.start.clear();
             const auto handler = eng::automation::commandHandler("goto");
             const eng::Json reply = handler ? handler(go) : eng::Json();

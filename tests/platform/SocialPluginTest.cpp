@@ -4,10 +4,16 @@
 #include "automation/Automation.h"
 #include "director/Scheduler.h"
 #include "platform/SocialPlugin.h"
+#include "scene/Sprite.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +49,9 @@ private:
     }
 };
 
-Json command(const std::string& text) { return *Json::parse(text); }
+Json command(const std::string& text) {
+    return *Json::parse(text);
+}
 
 ShareInfo share() {
     return {1, "https://example.org/zumbo/", "Zumbo Kervo", "SONO EL FRESCO",
@@ -168,14 +176,50 @@ TEST_F(ScriptedPluginTest, RequestsAreRecorded) {
     EXPECT_EQ(plugin_->state()["shares"].asNumber(), 1);
 }
 
+// Tools that write a small file as the card into folder and remember the pages opened.
+eng::DesktopShareTools fakeTools(const std::string& folder, std::vector<std::string>* opened) {
+    eng::DesktopShareTools t;
+    t.writeCard = [](const std::string& path) {
+        std::ofstream(path, std::ios::binary) << "card";
+        return true;
+    };
+    t.cardFolder = [folder] { return folder; };
+    t.openUrl = [opened](const std::string& url) {
+        if (opened) opened->push_back(url);
+        return true;
+    };
+    return t;
+}
+
+// A temporary folder of the test's own, removed at the end.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pralvio-cards-XXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(path)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
 TEST(DesktopPluginTest, LogsInAndSharesToTheLog) {
     eng::EventLog log;
     log.setRecording(true);
     eng::EventLog::shared().setRecording(true);
     eng::EventLog::shared().clear();
     eng::Scheduler scheduler;
+    TempFolder folder;
     eng::DesktopSocialPlugin plugin([&](std::function<void()> fn) { scheduler.performInMainThread(std::move(fn)); },
-                                    log);
+                                    log, fakeTools(folder.path.string(), nullptr));
     RecordingListener listener;
     plugin.setListener(&listener);
     plugin.login({"public_profile"});
@@ -189,6 +233,110 @@ TEST(DesktopPluginTest, LogsInAndSharesToTheLog) {
     EXPECT_TRUE(logged) << "the share is written to the log";
     eng::EventLog::shared().clear();
     eng::EventLog::shared().setRecording(false);
+}
+
+// The desktop plug-in with the real frame writer on the test's engine.
+class DesktopShareTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        writePng("red.png", 64, 64, {220, 30, 30, 255});
+        eng::Scene* scene = eng::Scene::create();
+        if (eng::Sprite* red = eng::Sprite::create("red.png")) {
+            red->setPosition(240, 160);
+            red->setScale(20);  // covers the whole frame
+            scene->addChild(red);
+        }
+        runScene(scene);
+    }
+    // Shares with the card folder given; the listener's calls after one frame.
+    std::vector<std::string> shareInto(const std::string& folder, const ShareInfo& info = share()) {
+        eng::DesktopShareTools tools = eng::DesktopShareTools::system();
+        tools.cardFolder = [folder] { return folder; };
+        tools.openUrl = [this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        };
+        eng::DesktopSocialPlugin plugin(eng::SocialPlugin::mainThreadPoster(), eng::EventLog::shared(), tools);
+        RecordingListener listener;
+        plugin.setListener(&listener);
+        plugin.dialog(info);
+        step(1);
+        return listener.calls;
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(DesktopShareTest, AWritableFolderGetsAReadablePngOfTheScreenAndTheShareSucceeds) {
+    TempFolder folder;
+    EXPECT_EQ(shareInto(folder.path.string()), (std::vector<std::string>{"shared"}));
+    ASSERT_EQ(folder.files(), (std::vector<std::string>{"pralvio-x-05.png"}));
+    SDL_Surface* card = IMG_Load((folder.path / "pralvio-x-05.png").c_str());
+    ASSERT_NE(card, nullptr) << IMG_GetError();
+    EXPECT_EQ(card->w, kFrameWidthPx);
+    EXPECT_EQ(card->h, kFrameHeightPx);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_LockSurface(card);
+    const Uint8* row = static_cast<const Uint8*>(card->pixels) + ptrdiff_t(card->h / 2) * card->pitch;
+    SDL_GetRGB(*reinterpret_cast<const Uint32*>(row + ptrdiff_t(card->w / 2) * card->format->BytesPerPixel),
+               card->format, &r, &g, &b);
+    SDL_UnlockSurface(card);
+    SDL_FreeSurface(card);
+    EXPECT_EQ(int(r), 220);
+    EXPECT_EQ(int(g), 30);
+    EXPECT_EQ(int(b), 30);
+    // The campaign page goes to the web share page, as one percent-encoded argument.
+    EXPECT_EQ(opened, (std::vector<std::string>{std::string(eng::DesktopSocialPlugin::kSharePage) +
+                                                "https%3A%2F%2Fexample.org%2Fzumbo%2F"}));
+
+    // A second share keeps the first card.
+    EXPECT_EQ(shareInto(folder.path.string()), (std::vector<std::string>{"shared"}));
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{"pralvio-x-05-2.png", "pralvio-x-05.png"}));
+}
+
+TEST_F(DesktopShareTest, WithoutAFolderItCanWriteToTheShareFailsAndNothingIsOpened) {
+    TempFolder folder;
+    const struct {
+        const char* what;
+        std::string folder;
+    } cases[] = {
+        {"a folder nobody may write into, root included", "/proc"},
+        {"a folder that does not exist", (folder.path / "missing").string()},
+        {"no folder at all", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        EXPECT_EQ(shareInto(c.folder), (std::vector<std::string>{"failed"}));
+        EXPECT_TRUE(opened.empty());
+    }
+    EXPECT_TRUE(folder.files().empty());
+}
+
+TEST_F(DesktopShareTest, AShareWithoutAWebLinkWritesTheCardAndOpensNothing) {
+    TempFolder folder;
+    for (const char* link : {"", "file:///etc/passwd", "javascript:alert(1)"}) {
+        SCOPED_TRACE(link);
+        ShareInfo info = share();
+        info.link = link;
+        EXPECT_EQ(shareInto(folder.path.string(), info), (std::vector<std::string>{"shared"}));
+    }
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(folder.files().size(), 3u);
+}
+
+TEST(DesktopPluginTest, TheCardNameKeepsOnlyPlainCharactersOfTheImageName) {
+    const struct {
+        const char* image;
+        const char* card;
+    } cases[] = {
+        {"https://example.org/zumbo/kervo/zumbo-fb-super-idra-02.png", "pralvio-zumbo-fb-super-idra-02.png"},
+        {"https://example.org/zumbo/kervo/../../.bashrc", "pralvio-bashrc.png"},
+        {"https://example.org/a b;$(rm -rf ~)'.png", "pralvio-abrm-rf.png"},
+        {"https://example.org/zumbo/kervo/", "pralvio-card.png"},
+        {"", "pralvio-card.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eng::DesktopSocialPlugin::cardFileName(c.image), c.card) << c.image;
 }
 
 // The headless host's wiring: the shared plug-in, the "social" command and state key, and
@@ -235,4 +383,4 @@ TEST_F(AutomationSocialTest, WithoutAnInstalledPluginTheDesktopOneAnswers) {
     plugin.setListener(nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -105,6 +105,10 @@ private:
 
 constexpr int kSlideFrames = 61;
 constexpr int kFadeFrames = 61;
+// From the start of a story scene's run: the press conference's third flash fully up (2.9 s),
+// and the match's confetti well under way (1.5 s of waiting, then 1.5 s of confetti).
+constexpr int kThirdFlashUpFrames = 174;
+constexpr int kConfettiFrames = 180;
 
 // The pass game's statuses and its pitch, as the protocol reports them.
 constexpr int kPassPlaying = 3, kPassVictory = 5;
@@ -322,7 +326,7 @@ double dribblingSteer(const eng::Json& st) {
     return bestX;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -512,6 +516,39 @@ int main(int argc, char** argv) {
         }
         if (!(run && hit && goal)) std::fprintf(stderr, "pralvio-screenshots: the dribbling run missed a moment\n");
         ok = ok && s.ok() && run && hit && goal;
+    }
+    {
+        // The press conference as the third flash is fully up, then the match mid-confetti.
+        Session s(assets, frameW, frameH);
+        s.step(30);
+        s.send(R"({"cmd":"goto","scene":"PressConferenceScene","avatar":1,"shirt":0,"score":23000})");
+        s.step(kFadeFrames / 2 + kThirdFlashUpFrames);
+        s.shot(out / "press-conference.png");
+        s.send(R"({"cmd":"goto","scene":"MatchScene","avatar":1,"shirt":0,"score":80000})");
+        s.step(kFadeFrames / 2 + kConfettiFrames);
+        s.shot(out / "match.png");
+        ok = ok && s.ok();
+    }
+    {
+        // Each title of both score screens, for one player.
+        Session s(assets, frameW, frameH);
+        s.step(30);
+        const struct {
+            const char* scene;
+            int score;
+            const char* file;
+        } tiers[] = {
+            {"ScoreScene", 12000, "score-tier0.png"},           {"ScoreScene", 22000, "score-tier1.png"},
+            {"ScoreScene", 31000, "score-tier2.png"},           {"ScoreFinalScene", 48000, "scorefinal-tier0.png"},
+            {"ScoreFinalScene", 66000, "scorefinal-tier1.png"}, {"ScoreFinalScene", 90000, "scorefinal-tier2.png"},
+        };
+        for (const auto& t : tiers) {
+            s.send(std::string(R"({"cmd":"goto","scene":")") + t.scene + R"(","avatar":2,"shirt":1,"score":)" +
+                   std::to_string(t.score) + "}");
+            s.step(kFadeFrames + 2);
+            s.shot(out / t.file);
+        }
+        ok = ok && s.ok();
     }
     return ok ? 0 : 1;
 }

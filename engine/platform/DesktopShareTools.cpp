@@ -1,0 +1,66 @@
+// The machine's side of a desktop share: the frame on show written as a PNG, the folder cards
+// go to and the browser. GLib starts programs from an argument vector, without a shell, and
+// reaps them itself.
+
+#include "director/Director.h"
+#include "platform/SocialPlugin.h"
+#include "platform/UserFolders.h"
+#include "render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <glib.h>
+
+namespace eng {
+
+namespace {
+
+// Draws the running scene into a texture of the frame's size and saves its pixels.
+bool writeFramePng(const std::string& path) {
+    if (!Director::hasInstance()) return false;
+    Director* d = Director::getInstance();
+    Renderer* renderer = d->getRenderer();
+    SDL_Renderer* sdl = renderer ? renderer->sdl() : nullptr;
+    if (!sdl) return false;
+    const int w = int(d->getFrameSize().width), h = int(d->getFrameSize().height);
+    SDL_Texture* target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = target && pixels;
+    if (ok) {
+        SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+        ok = SDL_SetRenderTarget(sdl, target) == 0;
+        if (ok) {
+            d->drawScene();
+            ok = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels, pixels->pitch) == 0;
+        }
+        SDL_SetRenderTarget(sdl, previous);
+    }
+    ok = ok && IMG_SavePNG(pixels, path.c_str()) == 0;
+    if (pixels) SDL_FreeSurface(pixels);
+    if (target) SDL_DestroyTexture(target);
+    return ok;
+}
+
+std::string userCardFolder() {
+    const std::string pictures = userPicturesFolder();
+    return pictures.empty() ? userDataFolder("pralvio") : pictures;
+}
+
+bool openInBrowser(const std::string& url) {
+    gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
+    GError* error = nullptr;
+    const gboolean started =
+        g_spawn_async(nullptr, argv, nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                      nullptr, nullptr, nullptr, &error);
+    if (error) g_error_free(error);
+    return started;
+}
+
+}  // namespace
+
+DesktopShareTools DesktopShareTools::system() {
+    return {writeFramePng, userCardFolder, openInBrowser};
+}
+
+}  // namespace eng

@@ -1,0 +1,77 @@
+#include "core/ShareSettings.h"
+
+#include "base/EventLog.h"
+#include "base/Json.h"
+
+#include <fstream>
+
+#ifndef PRALVIO_CAMPAIGN_LINK
+#define PRALVIO_CAMPAIGN_LINK "https://www.example.org/zumbo/"
+#endif
+#ifndef PRALVIO_CAMPAIGN_IMAGE_BASE
+#define PRALVIO_CAMPAIGN_IMAGE_BASE "https://www.example.org/zumbo/kervo/"
+#endif
+
+namespace {
+// A settings file is a few lines; anything much larger is not one.
+constexpr std::streamsize kMaxSettingsBytes = std::streamsize(64) * 1024;
+}  // namespace
+
+const char* ShareSettings::defaultCampaignLink() {
+    return PRALVIO_CAMPAIGN_LINK;
+}
+
+const char* ShareSettings::defaultCampaignImageBase() {
+    return PRALVIO_CAMPAIGN_IMAGE_BASE;
+}
+
+bool ShareSettings::isPlainWebAddress(std::string_view text) {
+    std::string_view rest;
+    if (text.starts_with("https://"))
+        rest = text.substr(8);
+    else if (text.starts_with("http://"))
+        rest = text.substr(7);
+    else
+        return false;
+    if (rest.empty() || rest.front() == '/') return false;
+    for (unsigned char c : text)
+        if (c <= 0x20 || c >= 0x7f || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' || c == '`')
+            return false;
+    return true;
+}
+
+bool ShareSettings::setCampaignLink(const std::string& link) {
+    if (!link.empty() && !isPlainWebAddress(link)) return false;
+    campaignLink = link;
+    return true;
+}
+
+bool ShareSettings::setCampaignImageBase(const std::string& base) {
+    if (!isPlainWebAddress(base) || base.back() != '/') return false;
+    campaignImageBase = base;
+    return true;
+}
+
+bool ShareSettings::loadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        eng::logWarning("settings: cannot read %s", path.c_str());
+        return false;
+    }
+    std::string text(size_t(kMaxSettingsBytes) + 1, '\0');
+    in.read(text.data(), kMaxSettingsBytes + 1);
+    text.resize(size_t(in.gcount()));
+    const auto json = text.size() > size_t(kMaxSettingsBytes) ? std::nullopt : eng::Json::parse(text);
+    if (!json || !json->isObject()) {
+        eng::logWarning("settings: %s is not a JSON object; the defaults stay", path.c_str());
+        return false;
+    }
+    std::string refused;
+    const eng::Json& link = (*json)["campaignLink"];
+    if (!link.isNull() && !(link.isString() && setCampaignLink(link.asString()))) refused += " campaignLink";
+    const eng::Json& base = (*json)["campaignImageBase"];
+    if (!base.isNull() && !(base.isString() && setCampaignImageBase(base.asString()))) refused += " campaignImageBase";
+    if (!refused.empty())
+        eng::logWarning("settings: %s: not a plain http(s) address, kept as before:%s", path.c_str(), refused.c_str());
+    return true;
+}
