@@ -1,5 +1,6 @@
 #include "Pack.h"
 
+#include "Loudness.h"
 #include "Particles.h"
 #include "Sounds.h"
 #include "Wav.h"
@@ -64,7 +65,14 @@ SeamReport seamOf(const std::vector<float>& x) {
     return r;
 }
 
-bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail) {
+// A sound's loudness as the table prints it, for the window check after every file is read.
+struct HeardSound {
+    std::string pack;
+    bool effect = false;
+    Loudness loudness;
+};
+
+bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail, std::vector<HeardSound>& heard) {
     const SoundRecipe* recipe = findRecipe(soundStem(e.pack));
     if (!recipe) {
         detail = "no recipe for " + e.pack;
@@ -89,6 +97,19 @@ bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail) {
     if (peak >= kClipLevel) fail("clips");
     if (peak < kSilentLevel) fail("nearly silent");
     if (!ok) return false;
+    const Loudness loud = loudnessOf(wav.audio, recipe->copiesAtOnce);
+    std::snprintf(buf, sizeof buf, "  loudness %6.1f dB, speaker %6.1f dB", loud.flatDb, loud.speakerDb);
+    detail += buf;
+    heard.push_back({e.pack, e.kind == "sound" && !recipe->bed, loud});
+    if (recipe->loops && recipe->channels == 2) {
+        const SeamLevel seam = seamLevelOf(wav.audio, recipe->barFrames);
+        std::snprintf(buf, sizeof buf,
+                      "  seam level %+.1f dB (bars %+.1f), speaker %+.1f (%+.1f), bright %+.1f (%+.1f)",
+                      seam.flat.jumpDb, seam.flat.usualDb, seam.speaker.jumpDb, seam.speaker.usualDb,
+                      seam.bright.jumpDb, seam.bright.usualDb);
+        detail += buf;
+        if (const std::string why = seamProblem(seam); !why.empty()) fail(why);
+    }
     for (const auto& ch : wav.audio.channels) {
         if (recipe->loops) {
             const SeamReport s = seamOf(ch);
@@ -132,13 +153,14 @@ bool checkFont(const fs::path& file, const PackEntry& e, std::string& detail) {
 
 int checkPack(const std::string& dir, const std::vector<PackEntry>& entries) {
     int passed = 0, failed = 0;
+    std::vector<HeardSound> heard;
     for (const PackEntry& e : entries) {
         if (e.kind == "image") continue;
         const fs::path file = fs::path(dir) / e.pack;
         std::string detail;
         bool ok = false;
         if (e.kind == "sound" || e.kind == "music") {
-            ok = checkSound(file, e, detail);
+            ok = checkSound(file, e, detail, heard);
         } else if (e.kind == "font") {
             ok = checkFont(file, e, detail);
         } else if (e.kind == "particles") {
@@ -147,6 +169,20 @@ int checkPack(const std::string& dir, const std::vector<PackEntry>& entries) {
         }
         std::printf("%s %-32s %s\n", ok ? "ok  " : "FAIL", e.pack.c_str(), detail.c_str());
         ++(ok ? passed : failed);
+    }
+    std::vector<EffectLoudness> effects;
+    for (const HeardSound& h : heard)
+        if (h.effect) effects.push_back({h.pack, h.loudness});
+    const Loudness median = medianLoudness(effects);
+    std::printf(
+        "loudness window: effects within %.0f dB of the median %.1f dB flat, %.1f dB behind a %.0f Hz "
+        "high-pass\n",
+        kEffectWindowDb, median.flatDb, median.speakerDb, static_cast<double>(speakerHighPassHz));
+    for (const EffectLoudness& e : effects) {
+        const std::string why = windowProblem(e.loudness, median);
+        std::printf("%s %-32s %6.1f dB  speaker %6.1f dB%s%s\n", why.empty() ? "ok  " : "FAIL", e.name.c_str(),
+                    e.loudness.flatDb, e.loudness.speakerDb, why.empty() ? "" : "  FAIL: ", why.c_str());
+        ++(why.empty() ? passed : failed);
     }
     std::printf("check: %d passed, %d failed\n", passed, failed);
     return failed == 0 && passed > 0 ? 0 : 1;
