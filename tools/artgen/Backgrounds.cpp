@@ -340,9 +340,18 @@ void paintCreditsMask(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
     const double h = file.height;
     const Rgb c = palette::nightDeep;
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, top ? 1.0 : 0.0);
-    cairo_pattern_add_color_stop_rgba(p, 0.5, c.r, c.g, c.b, 0.85);
-    cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, top ? 0.0 : 1.0);
+    // The credits' back button sits on the bottom mask, up to about 170 px of it: that part is fully opaque,
+    // so the rolling lines have faded out before they reach the button.
+    if (top) {
+        cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 1.0);
+        cairo_pattern_add_color_stop_rgba(p, 0.5, c.r, c.g, c.b, 0.85);
+        cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 0.0);
+    } else {
+        cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 0.0);
+        cairo_pattern_add_color_stop_rgba(p, 0.3, c.r, c.g, c.b, 0.9);
+        cairo_pattern_add_color_stop_rgba(p, 0.42, c.r, c.g, c.b, 1.0);
+        cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 1.0);
+    }
     cairo_set_source(cr, p);
     cairo_paint(cr);
     cairo_pattern_destroy(p);

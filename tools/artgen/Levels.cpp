@@ -166,7 +166,9 @@ void burst(cairo_t* cr, double cx, double cy, int frame) {
     cairo_paint_with_alpha(cr, alpha);
 }
 
-void goalFrame(cairo_t* cr, double w, double h) {
+}  // namespace
+
+void drawGoal(cairo_t* cr, double w, double h) {
     // Net behind the posts.
     polygonPath(cr, {{60, 30}, {w - 60, 30}, {w - 150, h - 10}, {150, h - 10}});
     setColour(cr, palette::white, 0.25);
@@ -188,8 +190,6 @@ void goalFrame(cairo_t* cr, double w, double h) {
     capsule(cr, w - 160, h - 12, w - 70, 34, 26, palette::white, kLineMedium);
     capsule(cr, 70, 34, w - 70, 34, 26, palette::white, kLineMedium);
 }
-
-}  // namespace
 
 void paintPassLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     Rng rng(file.path);
@@ -371,7 +371,7 @@ void paintDribblingField(cairo_t* cr, const ManifestFile& file, const ArtContext
 
 void paintPenaltyLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     PixelRect goal = regionRect(file, "goal");
-    inRect(cr, goal, [&] { goalFrame(cr, goal.w, goal.h); });
+    inRect(cr, goal, [&] { drawGoal(cr, goal.w, goal.h); });
     gaugeFill(cr, regionRect(file, "gauge_fill"));
     ballSprite(cr, regionRect(file, "ball"));
     shadowSprite(cr, regionRect(file, "ball_shadow"));

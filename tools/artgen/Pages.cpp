@@ -107,6 +107,17 @@ void pitchBox(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
+// The goal of the penalty level sheet, at the size the pages show it, above the keeper's line.
+void penaltyGoal(cairo_t* cr) {
+    constexpr double goalW = 1184, goalH = 290;  // the level sheet's goal region, px
+    constexpr double scale = 0.5;
+    cairo_save(cr);
+    cairo_translate(cr, 490 - goalW * scale / 2, 60);
+    cairo_scale(cr, scale, scale);
+    drawGoal(cr, goalW, goalH);
+    cairo_restore(cr);
+}
+
 void diagram(cairo_t* cr, std::string_view path) {
     const Look me = avatarLook(1, 0);
     Look rival = me;
@@ -203,16 +214,14 @@ void diagram(cairo_t* cr, std::string_view path) {
         cairo_fill(cr);
         label(cr, "PORTA", w - 170, h - 110, 48, palette::yellow);
     } else if (path == "penalty/penalty00.png") {
-        roundedRect(cr, 250, 40, 480, 170, 8);
-        fillOutlined(cr, palette::white.darker(0.1), kLineMedium);
+        penaltyGoal(cr);
         drawBall(cr, 490, 540, 48, 10);
         drawArrow(cr, 490, 490, 600, 180, 26, palette::yellow, false);
         drawTouch(cr, 620, 330, 40);
         gauge(cr, 110, 200, 380, 0.8);
         figure(cr, me, Pose{}, Facing::Back, 350, 620, 0.7);
     } else {
-        roundedRect(cr, 200, 40, 580, 200, 8);
-        fillOutlined(cr, palette::white.darker(0.1), kLineMedium);
+        penaltyGoal(cr);
         Look keeper = rival;
         keeper.shirt = palette::yellow;
         keeper.stripes = false;
