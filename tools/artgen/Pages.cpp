@@ -1,5 +1,6 @@
 #include "Art.h"
 #include "Characters.h"
+#include "FallingObjects.h"
 #include "Kit.h"
 
 #include <algorithm>
@@ -181,8 +182,12 @@ void diagram(cairo_t* cr, std::string_view path) {
         roundedRect(cr, 60, 170, 260, 110, 22);
         fillOutlined(cr, palette::nightDeep, kLineMedium);
         label(cr, "60", 190, 225, 62, palette::teal);
-        roundedRect(cr, 770, 120, 110, 120, 10);
-        fillOutlined(cr, palette::wood, kLineMedium);
+        // The cardboard box as it falls in the game.
+        cairo_save(cr);
+        cairo_translate(cr, 770, 92);
+        cairo_scale(cr, 0.82, 0.82);
+        drawFallingObject(cr, 2, PixelRect{0, 0, 137, 177});
+        cairo_restore(cr);
         drawArrow(cr, 825, 260, 825, 380, 12, palette::white, true);
         drawBonusIcon(cr, 1, 850, 480, 55);
     } else if (path == "dribbling/dribbling00.png") {
