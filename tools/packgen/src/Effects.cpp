@@ -49,9 +49,13 @@ struct Crowd {
     float glideSemitones = 2.0f;  // how far each voice's pitch rises over the shout
     float formant1Hz = 750.0f, formant2Hz = 1200.0f;
     float roarGain = 0.5f;
+    float distanceHz = 2600.0f;  // what the distance leaves of the voices' top end; higher is nearer, airier
+    float presence = 0.0f;       // level of a third formant near 3 kHz: the edge of voices shouting close by
     std::uint32_t seed = 7;
 };
 
+// Where the presence formant of a shouting voice sits.
+constexpr float kPresenceHz = 3000.0f;
 // Constants of the voices' spread: up to this late, and this much longer rises and holds than asked.
 constexpr float kCrowdMaxLagSec = 0.18f;
 constexpr float kCrowdMaxRiseStretch = 1.3f;
@@ -79,8 +83,9 @@ void addCrowd(std::vector<float>& out, const Crowd& c, float gain) {
         Oscillator vib(Oscillator::Shape::Sine, rng.uniform());
         Svf f1(c.formant1Hz * rng.range(0.85f, 1.15f), 4.0f);
         Svf f2(c.formant2Hz * rng.range(0.85f, 1.15f), 5.0f);
+        Svf f3(kPresenceHz * rng.range(0.9f, 1.1f), 3.0f);
         Rng breath(c.seed * 131u + static_cast<std::uint32_t>(v));
-        OnePole distance(2600.0f);
+        OnePole distance(c.distanceHz);
         const std::size_t start = framesFor(c.startSec + lag);
         const float voiceSec = rise + hold + fall;
         const std::size_t len = framesFor(voiceSec);
@@ -92,13 +97,14 @@ void addCrowd(std::vector<float>& out, const Crowd& c, float gain) {
             const float glide = std::exp2(c.glideSemitones / 12.0f * std::min(1.0f, t / voiceSec));
             const float hz = baseHz * glide * (1.0f + vibDepth * vib.next(vibHz));
             const float x = src.next(hz) + 0.3f * breath.bipolar();
-            const float s = distance.process(f1.process(x).band + 0.6f * f2.process(x).band);
+            const float s =
+                distance.process(f1.process(x).band + 0.6f * f2.process(x).band + c.presence * f3.process(x).band);
             out[start + i] += gain * level * env * s * (1.0f / std::sqrt(static_cast<float>(c.voices)));
         }
     }
     // The roar: what thousands of voices further away blur into.
     Svf roar(900.0f, 0.6f);
-    OnePole far1(2200.0f), far2(2200.0f);
+    OnePole far1(c.distanceHz * 0.85f), far2(c.distanceHz * 0.85f);
     Rng rng2(c.seed ^ 0xabcdefu);
     const float phaseA = rng2.range(0.0f, kTwoPi);
     const float phaseB = rng2.range(0.0f, kTwoPi);
@@ -263,13 +269,37 @@ Audio makeStadium(std::size_t frames) {
     Audio a = monoOf(frames);
     auto& out = mono(a);
     // Half the crowd shouts "ah", half "eh".
-    addCrowd(out, {.voices = 16, .startSec = 0.0f, .riseSec = 0.35f, .holdSec = 2.0f, .fallSec = 1.3f, .lowHz = 180.0f,
-                   .highHz = 420.0f, .glideSemitones = 2.0f, .formant1Hz = 760.0f, .formant2Hz = 1180.0f,
-                   .roarGain = 0.6f, .seed = 41},
+    addCrowd(out,
+             {.voices = 16,
+              .startSec = 0.0f,
+              .riseSec = 0.35f,
+              .holdSec = 2.0f,
+              .fallSec = 1.3f,
+              .lowHz = 180.0f,
+              .highHz = 420.0f,
+              .glideSemitones = 2.0f,
+              .formant1Hz = 760.0f,
+              .formant2Hz = 1180.0f,
+              .roarGain = 0.6f,
+              .distanceHz = 7000.0f,
+              .presence = 0.9f,
+              .seed = 41},
              1.0f);
-    addCrowd(out, {.voices = 14, .startSec = 0.05f, .riseSec = 0.3f, .holdSec = 2.1f, .fallSec = 1.2f, .lowHz = 200.0f,
-                   .highHz = 460.0f, .glideSemitones = 3.0f, .formant1Hz = 520.0f, .formant2Hz = 1750.0f,
-                   .roarGain = 0.3f, .seed = 42},
+    addCrowd(out,
+             {.voices = 14,
+              .startSec = 0.05f,
+              .riseSec = 0.3f,
+              .holdSec = 2.1f,
+              .fallSec = 1.2f,
+              .lowHz = 200.0f,
+              .highHz = 460.0f,
+              .glideSemitones = 3.0f,
+              .formant1Hz = 520.0f,
+              .formant2Hz = 1750.0f,
+              .roarGain = 0.3f,
+              .distanceHz = 7000.0f,
+              .presence = 0.9f,
+              .seed = 42},
              0.9f);
     // Clapping: a Poisson rain of short claps, densest while the cheer is at its height.
     Rng rng(43);
@@ -280,7 +310,7 @@ Audio makeStadium(std::size_t frames) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         const float t = secondsAt(i);
         const float env = std::min(1.0f, t / 0.3f) * std::clamp((3.6f - t) / 1.2f, 0.0f, 1.0f);
-        out[i] += 0.09f * env * air.process(rng.bipolar()).high;
+        out[i] += 0.3f * env * air.process(rng.bipolar()).high;
     }
     // Two fans whistling with their fingers.
     for (float start : {0.5f, 1.7f}) {
