@@ -82,10 +82,12 @@ void chair(cairo_t* cr) {
     polygon(cr, {{2, 38}, {6, 20}, {50, 34}, {66, 46}, {66, 92}, {16, 96}, {14, 62}}, plastic, kLineMedium);
     roundedRect(cr, 22, 48, 30, 12, 6);
     fillOutlined(cr, plastic.darker(0.45), kLineThin);
-    // The seat, seen from below as it swings: its rim, ribs and hinge.
-    polygon(cr, {{66, 44}, {134, 5}, {132, 76}, {70, 50}}, plastic.darker(0.2), kLineMedium);
-    polygon(cr, {{80, 40}, {126, 16}, {124, 60}, {82, 46}}, plastic.lighter(0.15), 0);
-    capsule(cr, 70, 48, 130, 74, 5, palette::grey, kLineThin);
+    // The seat swinging out on its hinge: a slab with a lighter top, and the front leg hanging from its far
+    // end, braced back to the hinge.
+    capsule(cr, 72, 52, 126, 72, 6, palette::greyDark, kLineThin);
+    capsule(cr, 128, 34, 129, 74, 9, palette::grey, kLineThin);
+    polygon(cr, {{66, 42}, {134, 6}, {134, 34}, {70, 56}}, plastic.darker(0.25), kLineMedium);
+    polygon(cr, {{72, 43}, {130, 12}, {130, 22}, {74, 49}}, plastic.lighter(0.15), 0);
     disc(cr, 66, 48, 6, palette::greyDark, kLineThin);
 }
 
