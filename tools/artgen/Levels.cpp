@@ -301,7 +301,8 @@ void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
     setColour(cr, palette::grassDeep);
     cairo_fill(cr);
     ballSprite(cr, regionRect(file, "ball"));
-    for (int i = 0; i < kFallingObjectCount; ++i) drawFallingObject(cr, i, regionRect(file, "object" + std::to_string(i)));
+    for (int i = 0; i < kFallingObjectCount; ++i)
+        drawFallingObject(cr, i, regionRect(file, "object" + std::to_string(i)));
     for (int i = 0; i < 4; ++i) {
         PixelRect r = regionRect(file, "object_burst" + std::to_string(i));
         // Bonus bursts are cut two pixels to the right of these cells, so the splash stays clear of the edges.
