@@ -46,10 +46,12 @@ void boot(cairo_t* cr) {
     // Toe cap and heel counter in a darker leather, the sole and its studs in black.
     polygon(cr, {{3, 112}, {10, 84}, {30, 82}, {34, 110}}, leather.darker(0.25), 0);
     polygon(cr, {{52, 100}, {60, 60}, {74, 58}, {77, 93}, {62, 109}}, leather.darker(0.25), 0);
-    polygon(cr, {{0, 118}, {4, 101}, {64, 101}, {80, 90}, {80, 118}}, palette::ink, 0);
-    setColour(cr, palette::greyDark);
-    cairo_rectangle(cr, 10, 103, 44, 3);
-    cairo_fill(cr);
+    polygon(cr, {{0, 118}, {6, 94}, {60, 94}, {78, 84}, {80, 118}}, palette::ink, 0);
+    // Studs under the sole, light so they show at the size the boot falls.
+    for (double x : {14.0, 32.0, 50.0, 68.0}) {
+        roundedRect(cr, x - 5, 101, 10, 8, 2);
+        fillOutlined(cr, palette::grey, 0);
+    }
     // The shaft's opening, with the lining showing.
     capsule(cr, 101, 4, 116, 25, 10, hex(0xe8c79a), kLineThin);
     // Laces crossing between two rows of eyelets up the instep.
