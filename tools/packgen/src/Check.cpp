@@ -151,7 +151,19 @@ bool checkFont(const fs::path& file, const PackEntry& e, std::string& detail) {
 
 }  // namespace
 
-int checkPack(const std::string& dir, const std::vector<PackEntry>& entries) {
+int checkPack(const std::string& dir, const std::vector<PackEntry>& entries, const std::string& reportFile) {
+    // With a report file the whole table goes there and the console gets only what failed and the
+    // summary, so a build that runs the check stays quiet until a sound breaks a rule.
+    std::FILE* report = reportFile.empty() ? stdout : std::fopen(reportFile.c_str(), "w");
+    if (!report) {
+        std::fprintf(stderr, "pralvio-packgen: cannot write %s\n", reportFile.c_str());
+        return 1;
+    }
+    auto emit = [&](bool ok, const std::string& text) {
+        std::fputs(text.c_str(), report);
+        if (!ok && report != stdout) std::fputs(text.c_str(), stdout);
+    };
+    char line[512];
     int passed = 0, failed = 0;
     std::vector<HeardSound> heard;
     for (const PackEntry& e : entries) {
@@ -167,24 +179,30 @@ int checkPack(const std::string& dir, const std::vector<PackEntry>& entries) {
             ok = checkParticleFile(file.string(), detail);
             if (ok) detail = "property list ok";
         }
-        std::printf("%s %-32s %s\n", ok ? "ok  " : "FAIL", e.pack.c_str(), detail.c_str());
+        std::snprintf(line, sizeof line, "%s %-32s %s\n", ok ? "ok  " : "FAIL", e.pack.c_str(), detail.c_str());
+        emit(ok, line);
         ++(ok ? passed : failed);
     }
     std::vector<EffectLoudness> effects;
     for (const HeardSound& h : heard)
         if (h.effect) effects.push_back({h.pack, h.loudness});
     const Loudness median = medianLoudness(effects);
-    std::printf(
-        "loudness window: effects within %.0f dB of the median %.1f dB flat, %.1f dB behind a %.0f Hz "
-        "high-pass\n",
-        kEffectWindowDb, median.flatDb, median.speakerDb, static_cast<double>(speakerHighPassHz));
+    std::snprintf(line, sizeof line,
+                  "loudness window: effects within %.0f dB of the median %.1f dB flat, %.1f dB behind a %.0f Hz "
+                  "high-pass\n",
+                  kEffectWindowDb, median.flatDb, median.speakerDb, static_cast<double>(speakerHighPassHz));
+    emit(true, line);
     for (const EffectLoudness& e : effects) {
         const std::string why = windowProblem(e.loudness, median);
-        std::printf("%s %-32s %6.1f dB  speaker %6.1f dB%s%s\n", why.empty() ? "ok  " : "FAIL", e.name.c_str(),
-                    e.loudness.flatDb, e.loudness.speakerDb, why.empty() ? "" : "  FAIL: ", why.c_str());
+        std::snprintf(line, sizeof line, "%s %-32s %6.1f dB  speaker %6.1f dB%s%s\n", why.empty() ? "ok  " : "FAIL",
+                      e.name.c_str(), e.loudness.flatDb, e.loudness.speakerDb,
+                      why.empty() ? "" : "  FAIL: ", why.c_str());
+        emit(why.empty(), line);
         ++(why.empty() ? passed : failed);
     }
-    std::printf("check: %d passed, %d failed\n", passed, failed);
+    std::snprintf(line, sizeof line, "check: %d passed, %d failed\n", passed, failed);
+    emit(false, line);
+    if (report != stdout) std::fclose(report);
     return failed == 0 && passed > 0 ? 0 : 1;
 }
 
