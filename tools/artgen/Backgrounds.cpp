@@ -38,7 +38,9 @@ void daySky(cairo_t* cr, double w, double h, Rng& rng) {
     }
 }
 
-void stadium(cairo_t* cr, double w, double standsTop, double pitchTop, bool night, Rng& rng) {
+// The stands with their ad board; `adText` writes the game's name on the board, else a row of stars, for
+// pages whose figures stand in front of it and would hide part of a word.
+void stadium(cairo_t* cr, double w, double standsTop, double pitchTop, bool night, Rng& rng, bool adText = true) {
     roundedRect(cr, -30, standsTop - 60, w + 60, 90, 20);
     fillOutlined(cr, night ? palette::greyDark : palette::grey, kLineThick);
     roundedRect(cr, -30, standsTop, w + 60, pitchTop - standsTop + 20, 10);
@@ -49,7 +51,15 @@ void stadium(cairo_t* cr, double w, double standsTop, double pitchTop, bool nigh
     TextStyle ad;
     ad.size = 38;
     ad.fill = palette::white;
-    for (double x = 180; x < w; x += 460) drawTextFit(cr, "PRALVIO", x, pitchTop - 30, 320, ad);
+    if (adText) {
+        for (double x = 180; x < w; x += 460) drawTextFit(cr, "PRALVIO", x, pitchTop - 30, 320, ad);
+        return;
+    }
+    for (double x = 40; x < w; x += 120) {
+        starPath(cr, x, pitchTop - 30, 20, 9, 5);
+        setColour(cr, palette::white);
+        cairo_fill(cr);
+    }
 }
 
 void pitchBelow(cairo_t* cr, double w, double top, double h) {
@@ -192,7 +202,7 @@ void paintMenuPage(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     const double cx = w / 2;
     if (file.path.find("04-Home") != std::string::npos) {
         daySky(cr, w, 900, rng);
-        stadium(cr, w, 760, 1380, false, rng);
+        stadium(cr, w, 760, 1380, false, rng, false);
         pitchBelow(cr, w, 1380, h);
         glow(cr, cx, 520, 620, palette::yellow, 0.6);
         title(cr, "Pralvio", cx, 470, 300, 1100);
@@ -285,16 +295,25 @@ void paintScoreBackground(cairo_t* cr, const ManifestFile& file, const ArtContex
         fillOutlined(cr, palette::yellow, kLineThin);
     }
     title(cr, final ? "CAPITANO" : "CONVOCAZIONE", w / 2, 200, 120, w - 120);
-    // Score plate: the digits are written right-aligned just left of the centre, "PUNTI" on the right.
+    // Score plate: the game writes the digits right-aligned just left of the centre. "PUNTI" is a tab on the
+    // plate's top edge over the digits, so it is read before them as in the game's score bar, and the ball
+    // of the score bar sits on the right.
+    TextStyle label;
+    label.size = 52;
+    label.fill = palette::yellow;
+    label.outlineWidth = 4;
+    roundedRect(cr, 170, kScorePlateY - 140, 300, 110, 26);
+    fillOutlined(cr, palette::navy, kLineThick);
+    drawTextFit(cr, "PUNTI", 320, kScorePlateY - 104, 260, label);
     roundedRect(cr, 120, kScorePlateY - 75, w - 240, 150, 40);
     fillOutlined(cr, palette::navy, kLineThick);
     roundedRect(cr, 150, kScorePlateY - 55, w / 2 - 150, 110, 26);
     fillOutlined(cr, palette::nightDeep, kLineMedium, palette::cyan.darker(0.2));
-    TextStyle label;
-    label.size = 70;
-    label.fill = palette::yellow;
-    label.outlineWidth = 5;
-    drawTextFit(cr, "PUNTI", w * 0.72, kScorePlateY, 360, label);
+    drawBall(cr, w * 0.72, kScorePlateY, 50, 20);
+    for (int side : {-1, 1}) {
+        starPath(cr, w * 0.72 + side * 120, kScorePlateY, 34, 15, 5);
+        fillOutlined(cr, palette::yellow, kLineThin);
+    }
     // A strip of pitch under the buttons.
     cairo_rectangle(cr, -10, h - 300, w + 20, 320);
     fillOutlined(cr, palette::grassDark, kLineThick);
@@ -340,9 +359,18 @@ void paintCreditsMask(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
     const double h = file.height;
     const Rgb c = palette::nightDeep;
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, top ? 1.0 : 0.0);
-    cairo_pattern_add_color_stop_rgba(p, 0.5, c.r, c.g, c.b, 0.85);
-    cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, top ? 0.0 : 1.0);
+    // The credits' back button sits on the bottom mask, up to about 170 px of it: that part is fully opaque,
+    // so the rolling lines have faded out before they reach the button.
+    if (top) {
+        cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 1.0);
+        cairo_pattern_add_color_stop_rgba(p, 0.5, c.r, c.g, c.b, 0.85);
+        cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 0.0);
+    } else {
+        cairo_pattern_add_color_stop_rgba(p, 0, c.r, c.g, c.b, 0.0);
+        cairo_pattern_add_color_stop_rgba(p, 0.3, c.r, c.g, c.b, 0.9);
+        cairo_pattern_add_color_stop_rgba(p, 0.42, c.r, c.g, c.b, 1.0);
+        cairo_pattern_add_color_stop_rgba(p, 1, c.r, c.g, c.b, 1.0);
+    }
     cairo_set_source(cr, p);
     cairo_paint(cr);
     cairo_pattern_destroy(p);

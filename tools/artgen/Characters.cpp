@@ -286,11 +286,10 @@ void drawHead(cairo_t* cr, const Look& look, const Pose& pose, Facing facing) {
         cairo_line_to(cr, cx + 7, -17 - side * (pose.mouth == Mouth::Grit ? -3 : 1));
         cairo_stroke(cr);
     }
-    setColour(cr, look.skin.darker(0.25));
-    cairo_set_line_width(cr, 3);
-    cairo_new_path(cr);
-    cairo_arc(cr, 0, 10, 4, 0.1 * M_PI, 0.9 * M_PI);
-    cairo_stroke(cr);
+    // A button nose, filled rather than drawn as a curve: a curve under the eyes reads as a second mouth
+    // once the face is small.
+    ellipse(cr, 0, 9, 4.5, 3.5, look.skin.darker(0.22), 0);
+    disc(cr, -1.5, 7.8, 1.3, look.skin.lighter(0.35), 0);
     switch (pose.mouth) {
         case Mouth::Smile:
             setColour(cr, palette::ink);

@@ -27,6 +27,8 @@ void drawRibbon(cairo_t* cr, double cx, double cy, double w, double h, Rgb colou
 void drawTouch(cairo_t* cr, double cx, double cy, double radius);
 // A thick arrow from (x1, y1) to (x2, y2), dashed when `dashed`.
 void drawArrow(cairo_t* cr, double x1, double y1, double x2, double y2, double width, Rgb colour, bool dashed);
+// The goal with its net seen from the penalty spot, filling a w x h box from its top-left corner.
+void drawGoal(cairo_t* cr, double w, double h);
 // A trophy cup centred on (cx, cy), `h` pixels high.
 void drawTrophy(cairo_t* cr, double cx, double cy, double h);
 

@@ -1,4 +1,5 @@
 #include "Art.h"
+#include "FallingObjects.h"
 #include "Kit.h"
 
 #include <algorithm>
@@ -139,72 +140,6 @@ void gaugeBase(cairo_t* cr, const PixelRect& r) {
     fillOutlined(cr, palette::ink, 0);
 }
 
-// Falling objects are drawn on their own collision outlines, so what hits the ball is what is seen.
-struct ObjectArt {
-    std::vector<std::pair<double, double>> outline;
-    Rgb colour;
-};
-
-const ObjectArt kObjects[7] = {
-    {{{3, 112}, {17, 60}, {102, 2}, {117, 26}, {72, 57}, {77, 93}, {62, 109}, {22, 109}}, palette::woodDark},
-    {{{5, 18}, {50, 34}, {137, 2}, {135, 78}, {69, 45}, {69, 169}, {13, 169}, {13, 61}, {0, 38}}, palette::red},
-    {{{0, 0}, {137, 0}, {137, 177}, {0, 177}}, palette::wood},
-    {{{0, 0}, {137, 0}, {137, 91}, {13, 91}, {13, 170}, {0, 170}}, palette::orange},
-    {{{104, 0}, {139, 36}, {72, 109}, {0, 124}, {31, 85}, {56, 22}}, palette::cyan},
-    {{{0, 20}, {63, 0}, {72, 15}, {136, 15}, {137, 113}, {65, 113}, {65, 101}, {28, 113}}, palette::purple},
-    {{{12, 15}, {104, 9}, {122, 60}, {97, 98}, {22, 96}, {0, 36}}, palette::greyDark},
-};
-
-void fallingObject(cairo_t* cr, int index, const PixelRect& r) {
-    inRect(cr, r, [&] {
-        const ObjectArt& art = kObjects[index];
-        // Inset the outline a little so the ink stroke stays inside the region.
-        std::vector<std::pair<double, double>> pts;
-        for (auto [x, y] : art.outline) pts.emplace_back(4 + x * (r.w - 8.0) / r.w, 4 + y * (r.h - 8.0) / r.h);
-        polygonPath(cr, pts);
-        verticalGradient(cr, 0, r.h, art.colour.lighter(0.2), art.colour.darker(0.15));
-        cairo_fill_preserve(cr);
-        setColour(cr, palette::ink);
-        cairo_set_line_width(cr, kLineMedium);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
-        switch (index) {
-            case 0:  // boot: laces and a sole
-                for (int i = 0; i < 3; ++i)
-                    capsule(cr, 40 + i * 14, 50 - i * 9, 58 + i * 14, 62 - i * 9, 4, palette::white, 0);
-                capsule(cr, 10, 106, 70, 106, 6, palette::ink, 0);
-                break;
-            case 1:  // folding chair: seat and legs lines
-                capsule(cr, 20, 60, 60, 60, 5, palette::redDark, 0);
-                capsule(cr, 40, 165, 40, 75, 5, palette::redDark, 0);
-                break;
-            case 2:  // box: tape and arrows
-                setColour(cr, palette::woodDark);
-                cairo_rectangle(cr, 56, 4, 24, r.h - 8.0);
-                cairo_fill(cr);
-                capsule(cr, 20, 120, 20, 150, 5, palette::ink, 0);
-                break;
-            case 3:  // flag on its pole
-                setColour(cr, palette::white, 0.8);
-                cairo_rectangle(cr, 20, 20, 100, 20);
-                cairo_fill(cr);
-                break;
-            case 4:  // bottle: cap and label
-                disc(cr, 118, 20, 12, palette::white, kLineThin);
-                capsule(cr, 45, 70, 80, 45, 14, palette::white, 0);
-                break;
-            case 5:  // kit bag: handle and zip
-                capsule(cr, 75, 40, 130, 40, 5, palette::white, 0);
-                disc(cr, 100, 78, 12, palette::yellow, kLineThin);
-                break;
-            default:  // ball of tape
-                capsule(cr, 20, 40, 100, 70, 6, palette::grey, 0);
-                capsule(cr, 30, 80, 100, 30, 6, palette::grey, 0);
-                break;
-        }
-    });
-}
-
 // A short splash: a burst of rays and puffs that grows and fades over four frames.
 void burst(cairo_t* cr, double cx, double cy, int frame) {
     const double t = (frame + 1) / 4.0;
@@ -231,7 +166,9 @@ void burst(cairo_t* cr, double cx, double cy, int frame) {
     cairo_paint_with_alpha(cr, alpha);
 }
 
-void goalFrame(cairo_t* cr, double w, double h) {
+}  // namespace
+
+void drawGoal(cairo_t* cr, double w, double h) {
     // Net behind the posts.
     polygonPath(cr, {{60, 30}, {w - 60, 30}, {w - 150, h - 10}, {150, h - 10}});
     setColour(cr, palette::white, 0.25);
@@ -253,8 +190,6 @@ void goalFrame(cairo_t* cr, double w, double h) {
     capsule(cr, w - 160, h - 12, w - 70, 34, 26, palette::white, kLineMedium);
     capsule(cr, 70, 34, w - 70, 34, 26, palette::white, kLineMedium);
 }
-
-}  // namespace
 
 void paintPassLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     Rng rng(file.path);
@@ -366,7 +301,8 @@ void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
     setColour(cr, palette::grassDeep);
     cairo_fill(cr);
     ballSprite(cr, regionRect(file, "ball"));
-    for (int i = 0; i < 7; ++i) fallingObject(cr, i, regionRect(file, "object" + std::to_string(i)));
+    for (int i = 0; i < kFallingObjectCount; ++i)
+        drawFallingObject(cr, i, regionRect(file, "object" + std::to_string(i)));
     for (int i = 0; i < 4; ++i) {
         PixelRect r = regionRect(file, "object_burst" + std::to_string(i));
         // Bonus bursts are cut two pixels to the right of these cells, so the splash stays clear of the edges.
@@ -436,7 +372,7 @@ void paintDribblingField(cairo_t* cr, const ManifestFile& file, const ArtContext
 
 void paintPenaltyLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     PixelRect goal = regionRect(file, "goal");
-    inRect(cr, goal, [&] { goalFrame(cr, goal.w, goal.h); });
+    inRect(cr, goal, [&] { drawGoal(cr, goal.w, goal.h); });
     gaugeFill(cr, regionRect(file, "gauge_fill"));
     ballSprite(cr, regionRect(file, "ball"));
     shadowSprite(cr, regionRect(file, "ball_shadow"));

@@ -1,5 +1,6 @@
 #include "Art.h"
 #include "Characters.h"
+#include "FallingObjects.h"
 #include "Kit.h"
 
 #include <algorithm>
@@ -107,6 +108,17 @@ void pitchBox(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
+// The goal of the penalty level sheet, at the size the pages show it, above the keeper's line.
+void penaltyGoal(cairo_t* cr) {
+    constexpr double goalW = 1184, goalH = 290;  // the level sheet's goal region, px
+    constexpr double scale = 0.5;
+    cairo_save(cr);
+    cairo_translate(cr, 490 - goalW * scale / 2, 60);
+    cairo_scale(cr, scale, scale);
+    drawGoal(cr, goalW, goalH);
+    cairo_restore(cr);
+}
+
 void diagram(cairo_t* cr, std::string_view path) {
     const Look me = avatarLook(1, 0);
     Look rival = me;
@@ -170,8 +182,12 @@ void diagram(cairo_t* cr, std::string_view path) {
         roundedRect(cr, 60, 170, 260, 110, 22);
         fillOutlined(cr, palette::nightDeep, kLineMedium);
         label(cr, "60", 190, 225, 62, palette::teal);
-        roundedRect(cr, 770, 120, 110, 120, 10);
-        fillOutlined(cr, palette::wood, kLineMedium);
+        // The cardboard box as it falls in the game.
+        cairo_save(cr);
+        cairo_translate(cr, 770, 92);
+        cairo_scale(cr, 0.82, 0.82);
+        drawFallingObject(cr, 2, PixelRect{0, 0, 137, 177});
+        cairo_restore(cr);
         drawArrow(cr, 825, 260, 825, 380, 12, palette::white, true);
         drawBonusIcon(cr, 1, 850, 480, 55);
     } else if (path == "dribbling/dribbling00.png") {
@@ -203,16 +219,14 @@ void diagram(cairo_t* cr, std::string_view path) {
         cairo_fill(cr);
         label(cr, "PORTA", w - 170, h - 110, 48, palette::yellow);
     } else if (path == "penalty/penalty00.png") {
-        roundedRect(cr, 250, 40, 480, 170, 8);
-        fillOutlined(cr, palette::white.darker(0.1), kLineMedium);
+        penaltyGoal(cr);
         drawBall(cr, 490, 540, 48, 10);
         drawArrow(cr, 490, 490, 600, 180, 26, palette::yellow, false);
         drawTouch(cr, 620, 330, 40);
         gauge(cr, 110, 200, 380, 0.8);
         figure(cr, me, Pose{}, Facing::Back, 350, 620, 0.7);
     } else {
-        roundedRect(cr, 200, 40, 580, 200, 8);
-        fillOutlined(cr, palette::white.darker(0.1), kLineMedium);
+        penaltyGoal(cr);
         Look keeper = rival;
         keeper.shirt = palette::yellow;
         keeper.stripes = false;

@@ -267,7 +267,7 @@ void paintCredits(cairo_t* cr, const ManifestFile& file, const ArtContext& conte
     line("Un gioco di calcio in quattro sfide");
 
     heading("Ideato e sviluppato da");
-    line("the Pralvio developers");
+    line("la squadra di Pralvio");
     heading("Grafica, suoni e musica");
     line("disegnati e sintetizzati");
     line("dal codice di Pralvio");

@@ -266,12 +266,33 @@ void drawTouch(cairo_t* cr, double cx, double cy, double radius) {
         cairo_set_line_width(cr, radius * 0.12);
         cairo_stroke(cr);
     }
-    // Fingertip coming from below.
+    // A pointing hand coming from below: the index finger on the spot, the other fingers curled into a
+    // fist under it with the thumb across, and a shirt cuff.
+    const double r = radius;
+    const Rgb skin = hex(0xf2c6a0);
     cairo_save(cr);
-    roundedRect(cr, cx - radius * 0.42, cy - radius * 0.5, radius * 0.84, radius * 2.4, radius * 0.42);
-    fillOutlined(cr, hex(0xf2c6a0), kLineMedium);
-    roundedRect(cr, cx - radius * 0.26, cy - radius * 0.4, radius * 0.52, radius * 0.5, radius * 0.2);
+    roundedRect(cr, cx - r * 0.45, cy + r * 2.7, r * 1.5, r * 0.9, r * 0.15);
+    fillOutlined(cr, palette::blue, kLineMedium);
+    roundedRect(cr, cx - r * 0.75, cy + r * 1.05, r * 1.75, r * 1.8, r * 0.55);
+    fillOutlined(cr, skin, kLineMedium);
+    for (int i = 0; i < 3; ++i) {
+        const double y = cy + r * (1.45 + 0.42 * i);
+        cairo_move_to(cr, cx + r * 0.25, y);
+        cairo_line_to(cr, cx + r * 0.95, y);
+    }
+    setColour(cr, skin.darker(0.35));
+    cairo_set_line_width(cr, kLineThin);
+    cairo_stroke(cr);
+    capsule(cr, cx - r * 0.55, cy + r * 1.55, cx + r * 0.2, cy + r * 2.05, r * 0.42, skin, kLineMedium);
+    roundedRect(cr, cx - r * 0.4, cy - r * 0.5, r * 0.8, r * 2.2, r * 0.4);
+    fillOutlined(cr, skin, kLineMedium);
+    roundedRect(cr, cx - r * 0.24, cy - r * 0.38, r * 0.48, r * 0.5, r * 0.2);
     fillOutlined(cr, hex(0xfde6d4), kLineThin);
+    cairo_move_to(cr, cx - r * 0.22, cy + r * 0.55);
+    cairo_line_to(cr, cx + r * 0.22, cy + r * 0.55);
+    setColour(cr, skin.darker(0.35));
+    cairo_set_line_width(cr, kLineThin);
+    cairo_stroke(cr);
     cairo_restore(cr);
 }
 
@@ -600,10 +621,24 @@ void paintResultPage(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
         for (int i = 0; i < 4; ++i)
             disc(cr, w / 2 - 180 + i * 120, 260 - (i % 2) * 40, 110, palette::grey, kLineMedium);
         ellipse(cr, w / 2, 300, 300, 80, palette::grey, 0);
-        TextStyle face;
-        face.size = 120;
-        face.fill = palette::ink;
-        drawTextFit(cr, ":(", w / 2, 280, 200, face);
+        // The cloud's sad face: eyes looking down under slanted brows, a frown and a tear.
+        for (int side : {-1, 1}) {
+            const double ex = w / 2 + side * 62;
+            ellipse(cr, ex, 270, 17, 24, palette::ink, 0);
+            disc(cr, ex - 5, 262, 6, palette::white, 0);
+            capsule(cr, ex - side * 30, 214, ex + side * 22, 228, 9, palette::ink, 0);
+        }
+        cairo_new_path(cr);
+        cairo_arc(cr, w / 2, 352, 46, 1.15 * M_PI, 1.85 * M_PI);
+        setColour(cr, palette::ink);
+        cairo_set_line_width(cr, 11);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+        cairo_move_to(cr, w / 2 + 88, 292);
+        cairo_curve_to(cr, w / 2 + 74, 318, w / 2 + 76, 334, w / 2 + 88, 334);
+        cairo_curve_to(cr, w / 2 + 100, 334, w / 2 + 102, 318, w / 2 + 88, 292);
+        cairo_close_path(cr);
+        fillOutlined(cr, palette::cyan, kLineThin);
         drawRibbon(cr, w / 2, 1000, w - 120, 170, palette::red, "Livello fallito", 96);
         TextStyle sub;
         sub.font = Font::Body;

@@ -1,10 +1,17 @@
 // pralvio-screenshots: plays short scripted sessions of the game in the headless host and
 // saves what a player sees at chosen moments, for the README and for people reviewing the
-// art. Usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH]
+// art; with --sheet it also opens every screen the career has so far and lays every picture
+// out on one contact sheet of screens.
+// Usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH] [--sheet FILE]
 
 #include "HeadlessHost.h"
 
 #include "core/AppDelegate.h"
+#include "core/Career.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -326,11 +333,109 @@ double dribblingSteer(const eng::Json& st) {
     return bestX;
 }
 
+// The career's screens in order, as far as the enum goes; the ones not in the game yet are skipped.
+constexpr CareerScreen kLastScreen = CareerScreen::Credits;
+// What the screen sheet waits after a goto: the 1-second change and a second of the screen.
+constexpr int kGotoSettleFrames = 2 * 60;
+
+// Opens every screen the career has through the protocol's goto, as a player would first see it,
+// and saves it as screens/NN-SceneName.png.
+bool shootEveryScreen(const std::string& assets, int frameW, int frameH, const std::filesystem::path& out) {
+    bool ok = true;
+    std::filesystem::create_directories(out);
+    for (int i = 0; i <= static_cast<int>(kLastScreen); ++i) {
+        const auto screen = static_cast<CareerScreen>(i);
+        if (!Career::isAvailable(screen)) continue;
+        const std::string name(Career::sceneName(screen));
+        Session s(assets, frameW, frameH);
+        s.step(30);
+        if (screen != CareerScreen::MainMenu) {
+            s.send(R"({"cmd":"goto","scene":")" + name + R"(","avatar":1,"shirt":0,"score":1234})");
+            s.step(kGotoSettleFrames);
+        }
+        char file[64];
+        std::snprintf(file, sizeof file, "%02d-%s.png", i, name.c_str());
+        s.shot(out / file);
+        ok = ok && s.ok();
+    }
+    return ok;
+}
+
+// Contact sheet of screens: every PNG of dirs (the screens', then the sessions' pictures), each
+// folder in name order, each picture scaled to kSheetCellW wide with its file name under it.
+constexpr int kSheetCellW = 270, kSheetColumns = 6, kSheetMarginPx = 16, kSheetCaptionPx = 34;
+bool writeScreenSheet(const std::vector<std::filesystem::path>& dirs, const std::string& fontFile,
+                      const std::filesystem::path& sheetFile) {
+    std::vector<std::filesystem::path> shots;
+    for (const auto& dir : dirs) {
+        if (!std::filesystem::is_directory(dir)) continue;
+        std::vector<std::filesystem::path> inDir;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().extension() == ".png") inDir.push_back(e.path());
+        std::sort(inDir.begin(), inDir.end());
+        shots.insert(shots.end(), inDir.begin(), inDir.end());
+    }
+    if (shots.empty()) return false;
+    std::vector<SDL_Surface*> pictures;
+    std::vector<std::filesystem::path> loaded;  // the files of pictures, for their captions
+    int cellH = 0;
+    for (const auto& f : shots) {
+        SDL_Surface* p = IMG_Load(f.c_str());
+        if (!p) continue;
+        cellH = std::max(cellH, p->h * kSheetCellW / p->w);
+        pictures.push_back(p);
+        loaded.push_back(f);
+    }
+    const int n = static_cast<int>(pictures.size());
+    const int columns = std::min(n, kSheetColumns), rows = (n + kSheetColumns - 1) / kSheetColumns;
+    const int pitchW = kSheetCellW + kSheetMarginPx, pitchH = cellH + kSheetCaptionPx + kSheetMarginPx;
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, kSheetMarginPx + columns * pitchW,
+                                                        kSheetMarginPx + rows * pitchH, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!sheet) return false;
+    SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 40, 44, 56, 255));
+    const bool ttfWasUp = TTF_WasInit() > 0;
+    if (!ttfWasUp) TTF_Init();
+    TTF_Font* font = TTF_OpenFont(fontFile.c_str(), 20);
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect to{kSheetMarginPx + (i % kSheetColumns) * pitchW, kSheetMarginPx + (i / kSheetColumns) * pitchH,
+                    kSheetCellW,
+                    pictures[static_cast<size_t>(i)]->h * kSheetCellW / pictures[static_cast<size_t>(i)]->w};
+        SDL_BlitScaled(pictures[static_cast<size_t>(i)], nullptr, sheet, &to);
+        if (font) {
+            const std::string caption = loaded[static_cast<size_t>(i)].parent_path().filename().string() + "/" +
+                                        loaded[static_cast<size_t>(i)].stem().string();
+            if (SDL_Surface* text = TTF_RenderUTF8_Blended(font, caption.c_str(), SDL_Color{230, 232, 240, 255})) {
+                SDL_Rect at{to.x, to.y + to.h + 4, text->w, text->h};
+                SDL_BlitSurface(text, nullptr, sheet, &at);
+                SDL_FreeSurface(text);
+            }
+        }
+        SDL_FreeSurface(pictures[static_cast<size_t>(i)]);
+    }
+    if (font) TTF_CloseFont(font);
+    if (!ttfWasUp) TTF_Quit();
+    const bool saved = IMG_SavePNG(sheet, sheetFile.c_str()) == 0;
+    SDL_FreeSurface(sheet);
+    if (saved) std::printf("%s\n", sheetFile.c_str());
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --sheet FILE may stand anywhere; the rest are positional.
+    std::string sheetFile;
+    std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--sheet" && i + 1 < argc)
+            sheetFile = argv[++i];
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH]\n");
+        std::fprintf(stderr, "usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH] [--sheet FILE]\n");
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -549,6 +654,10 @@ int main(int argc, char** argv) {
             s.shot(out / t.file);
         }
         ok = ok && s.ok();
+    }
+    if (!sheetFile.empty()) {
+        ok = shootEveryScreen(assets, frameW, frameH, out / "screens") && ok;
+        ok = writeScreenSheet({out / "screens", out}, assets + "/fonts/Dosis-ExtraBold.otf", sheetFile) && ok;
     }
     return ok ? 0 : 1;
 }

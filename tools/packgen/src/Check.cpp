@@ -1,5 +1,6 @@
 #include "Pack.h"
 
+#include "Loudness.h"
 #include "Particles.h"
 #include "Sounds.h"
 #include "Wav.h"
@@ -64,7 +65,14 @@ SeamReport seamOf(const std::vector<float>& x) {
     return r;
 }
 
-bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail) {
+// A sound's loudness as the table prints it, for the window check after every file is read.
+struct HeardSound {
+    std::string pack;
+    bool effect = false;
+    Loudness loudness;
+};
+
+bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail, std::vector<HeardSound>& heard) {
     const SoundRecipe* recipe = findRecipe(soundStem(e.pack));
     if (!recipe) {
         detail = "no recipe for " + e.pack;
@@ -89,6 +97,19 @@ bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail) {
     if (peak >= kClipLevel) fail("clips");
     if (peak < kSilentLevel) fail("nearly silent");
     if (!ok) return false;
+    const Loudness loud = loudnessOf(wav.audio, recipe->copiesAtOnce);
+    std::snprintf(buf, sizeof buf, "  loudness %6.1f dB, speaker %6.1f dB", loud.flatDb, loud.speakerDb);
+    detail += buf;
+    heard.push_back({e.pack, e.kind == "sound" && !recipe->bed, loud});
+    if (recipe->loops && recipe->channels == 2) {
+        const SeamLevel seam = seamLevelOf(wav.audio, recipe->barFrames);
+        std::snprintf(buf, sizeof buf,
+                      "  seam level %+.1f dB (bars %+.1f), speaker %+.1f (%+.1f), bright %+.1f (%+.1f)",
+                      seam.flat.jumpDb, seam.flat.usualDb, seam.speaker.jumpDb, seam.speaker.usualDb,
+                      seam.bright.jumpDb, seam.bright.usualDb);
+        detail += buf;
+        if (const std::string why = seamProblem(seam); !why.empty()) fail(why);
+    }
     for (const auto& ch : wav.audio.channels) {
         if (recipe->loops) {
             const SeamReport s = seamOf(ch);
@@ -130,25 +151,58 @@ bool checkFont(const fs::path& file, const PackEntry& e, std::string& detail) {
 
 }  // namespace
 
-int checkPack(const std::string& dir, const std::vector<PackEntry>& entries) {
+int checkPack(const std::string& dir, const std::vector<PackEntry>& entries, const std::string& reportFile) {
+    // With a report file the whole table goes there and the console gets only what failed and the
+    // summary, so a build that runs the check stays quiet until a sound breaks a rule.
+    std::FILE* report = reportFile.empty() ? stdout : std::fopen(reportFile.c_str(), "w");
+    if (!report) {
+        std::fprintf(stderr, "pralvio-packgen: cannot write %s\n", reportFile.c_str());
+        return 1;
+    }
+    auto emit = [&](bool ok, const std::string& text) {
+        std::fputs(text.c_str(), report);
+        if (!ok && report != stdout) std::fputs(text.c_str(), stdout);
+    };
+    char line[512];
     int passed = 0, failed = 0;
+    std::vector<HeardSound> heard;
     for (const PackEntry& e : entries) {
         if (e.kind == "image") continue;
         const fs::path file = fs::path(dir) / e.pack;
         std::string detail;
         bool ok = false;
         if (e.kind == "sound" || e.kind == "music") {
-            ok = checkSound(file, e, detail);
+            ok = checkSound(file, e, detail, heard);
         } else if (e.kind == "font") {
             ok = checkFont(file, e, detail);
         } else if (e.kind == "particles") {
             ok = checkParticleFile(file.string(), detail);
             if (ok) detail = "property list ok";
         }
-        std::printf("%s %-32s %s\n", ok ? "ok  " : "FAIL", e.pack.c_str(), detail.c_str());
+        std::snprintf(line, sizeof line, "%s %-32s %s\n", ok ? "ok  " : "FAIL", e.pack.c_str(), detail.c_str());
+        emit(ok, line);
         ++(ok ? passed : failed);
     }
-    std::printf("check: %d passed, %d failed\n", passed, failed);
+    std::vector<EffectLoudness> effects;
+    for (const HeardSound& h : heard)
+        if (h.effect) effects.push_back({h.pack, h.loudness});
+    const Loudness median = medianLoudness(effects);
+    std::snprintf(line, sizeof line,
+                  "loudness window: effects within %.0f dB of the median %.1f dB flat, %.1f dB behind a %.0f Hz "
+                  "high-pass\n",
+                  kEffectWindowDb, median.flatDb, median.speakerDb, static_cast<double>(speakerHighPassHz));
+    emit(true, line);
+    for (const EffectLoudness& e : effects) {
+        const std::string why = windowProblem(e.loudness, median);
+        std::snprintf(line, sizeof line, "%s %-32s %6.1f dB  speaker %6.1f dB%s%s\n", why.empty() ? "ok  " : "FAIL",
+                      e.name.c_str(), e.loudness.flatDb, e.loudness.speakerDb,
+                      why.empty() ? "" : "  FAIL: ", why.c_str());
+        emit(why.empty(), line);
+        ++(why.empty() ? passed : failed);
+    }
+    std::snprintf(line, sizeof line, "check: %d passed, %d failed\n", passed, failed);
+    emit(false, line);
+    if (report != stdout) std::fclose(report);
     return failed == 0 && passed > 0 ? 0 : 1;
 }
 

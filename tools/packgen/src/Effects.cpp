@@ -49,9 +49,13 @@ struct Crowd {
     float glideSemitones = 2.0f;  // how far each voice's pitch rises over the shout
     float formant1Hz = 750.0f, formant2Hz = 1200.0f;
     float roarGain = 0.5f;
+    float distanceHz = 2600.0f;  // what the distance leaves of the voices' top end; higher is nearer, airier
+    float presence = 0.0f;       // level of a third formant near 3 kHz: the edge of voices shouting close by
     std::uint32_t seed = 7;
 };
 
+// Where the presence formant of a shouting voice sits.
+constexpr float kPresenceHz = 3000.0f;
 // Constants of the voices' spread: up to this late, and this much longer rises and holds than asked.
 constexpr float kCrowdMaxLagSec = 0.18f;
 constexpr float kCrowdMaxRiseStretch = 1.3f;
@@ -79,8 +83,9 @@ void addCrowd(std::vector<float>& out, const Crowd& c, float gain) {
         Oscillator vib(Oscillator::Shape::Sine, rng.uniform());
         Svf f1(c.formant1Hz * rng.range(0.85f, 1.15f), 4.0f);
         Svf f2(c.formant2Hz * rng.range(0.85f, 1.15f), 5.0f);
+        Svf f3(kPresenceHz * rng.range(0.9f, 1.1f), 3.0f);
         Rng breath(c.seed * 131u + static_cast<std::uint32_t>(v));
-        OnePole distance(2600.0f);
+        OnePole distance(c.distanceHz);
         const std::size_t start = framesFor(c.startSec + lag);
         const float voiceSec = rise + hold + fall;
         const std::size_t len = framesFor(voiceSec);
@@ -92,13 +97,14 @@ void addCrowd(std::vector<float>& out, const Crowd& c, float gain) {
             const float glide = std::exp2(c.glideSemitones / 12.0f * std::min(1.0f, t / voiceSec));
             const float hz = baseHz * glide * (1.0f + vibDepth * vib.next(vibHz));
             const float x = src.next(hz) + 0.3f * breath.bipolar();
-            const float s = distance.process(f1.process(x).band + 0.6f * f2.process(x).band);
+            const float s =
+                distance.process(f1.process(x).band + 0.6f * f2.process(x).band + c.presence * f3.process(x).band);
             out[start + i] += gain * level * env * s * (1.0f / std::sqrt(static_cast<float>(c.voices)));
         }
     }
     // The roar: what thousands of voices further away blur into.
     Svf roar(900.0f, 0.6f);
-    OnePole far1(2200.0f), far2(2200.0f);
+    OnePole far1(c.distanceHz * 0.85f), far2(c.distanceHz * 0.85f);
     Rng rng2(c.seed ^ 0xabcdefu);
     const float phaseA = rng2.range(0.0f, kTwoPi);
     const float phaseB = rng2.range(0.0f, kTwoPi);
@@ -172,24 +178,78 @@ Audio makeWhistle(std::size_t frames) {
     return a;
 }
 
+// An impact a phone can play: under the weight (which only headphones carry) a mid-range body and a click,
+// because a small speaker drops everything below about 300 Hz.
+void addImpactBody(std::vector<float>& out, float startSec, float gain, float bodyHz, float clickHz,
+                   std::uint32_t seed) {
+    addThump(out, {.startSec = startSec,
+                   .gain = 0.55f * gain,
+                   .fromHz = bodyHz * 1.6f,
+                   .toHz = bodyHz,
+                   .pitchTauSec = 0.006f,
+                   .ampTauSec = 0.03f,
+                   .noiseHz = clickHz,
+                   .noiseQ = 1.1f,
+                   .noiseGain = 1.6f,
+                   .noiseTauSec = 0.004f,
+                   .seed = seed});
+    Rng rng(seed * 7u + 1u);
+    addNoiseBurst(out, startSec, bodyHz * 1.8f, 1.3f, 0.9f * gain, 0.018f, rng);
+}
+
 Audio makeKick(std::size_t frames) {
     Audio a = monoOf(frames);
-    addThump(mono(a), {.gain = 0.9f, .fromHz = 200.0f, .toHz = 55.0f, .pitchTauSec = 0.018f, .ampTauSec = 0.07f,
-                       .noiseHz = 1900.0f, .noiseQ = 0.9f, .noiseGain = 1.6f, .noiseTauSec = 0.009f, .seed = 11});
-    // The hollow "pock" of an inflated ball.
-    addThump(mono(a), {.gain = 0.35f, .fromHz = 430.0f, .toHz = 380.0f, .pitchTauSec = 0.01f, .ampTauSec = 0.028f,
-                       .noiseGain = 0.0f, .seed = 12});
+    addThump(mono(a), {.gain = 0.6f,
+                       .fromHz = 200.0f,
+                       .toHz = 60.0f,
+                       .pitchTauSec = 0.018f,
+                       .ampTauSec = 0.06f,
+                       .noiseHz = 1900.0f,
+                       .noiseQ = 0.9f,
+                       .noiseGain = 1.6f,
+                       .noiseTauSec = 0.009f,
+                       .seed = 11});
+    // The hollow "pock" of an inflated ball and the slap of the leather.
+    addThump(mono(a), {.gain = 0.6f,
+                       .fromHz = 700.0f,
+                       .toHz = 520.0f,
+                       .pitchTauSec = 0.01f,
+                       .ampTauSec = 0.035f,
+                       .noiseGain = 0.0f,
+                       .seed = 12});
+    addImpactBody(mono(a), 0.0f, 0.9f, 520.0f, 3400.0f, 13);
     return a;
 }
 
 Audio makeLanded(std::size_t frames) {
     Audio a = monoOf(frames);
-    addThump(mono(a), {.gain = 0.9f, .fromHz = 140.0f, .toHz = 52.0f, .pitchTauSec = 0.025f, .ampTauSec = 0.075f,
-                       .noiseHz = 2600.0f, .noiseQ = 0.5f, .noiseGain = 0.9f, .noiseTauSec = 0.035f, .seed = 21});
+    addThump(mono(a), {.gain = 0.4f,
+                       .fromHz = 140.0f,
+                       .toHz = 55.0f,
+                       .pitchTauSec = 0.025f,
+                       .ampTauSec = 0.06f,
+                       .noiseHz = 2600.0f,
+                       .noiseQ = 0.5f,
+                       .noiseGain = 0.9f,
+                       .noiseTauSec = 0.035f,
+                       .seed = 21});
+    addImpactBody(mono(a), 0.0f, 1.0f, 420.0f, 2800.0f, 23);
     // A small rebound a sixth of a second later.
-    addThump(mono(a), {.startSec = 0.16f, .gain = 0.3f, .fromHz = 120.0f, .toHz = 60.0f, .pitchTauSec = 0.02f,
-                       .ampTauSec = 0.05f, .noiseHz = 2600.0f, .noiseQ = 0.5f, .noiseGain = 0.6f, .noiseTauSec = 0.02f,
+    addThump(mono(a), {.startSec = 0.16f,
+                       .gain = 0.2f,
+                       .fromHz = 120.0f,
+                       .toHz = 60.0f,
+                       .pitchTauSec = 0.02f,
+                       .ampTauSec = 0.05f,
+                       .noiseHz = 2600.0f,
+                       .noiseQ = 0.5f,
+                       .noiseGain = 0.6f,
+                       .noiseTauSec = 0.02f,
                        .seed = 22});
+    addImpactBody(mono(a), 0.16f, 0.35f, 450.0f, 2800.0f, 24);
+    // Rounding the first crack off lets the body, what a listener hears as weight, come up to its level.
+    normalise(a, 1.0f);
+    softClip(a, 3.0f);
     return a;
 }
 
@@ -209,18 +269,49 @@ Audio makeStadium(std::size_t frames) {
     Audio a = monoOf(frames);
     auto& out = mono(a);
     // Half the crowd shouts "ah", half "eh".
-    addCrowd(out, {.voices = 16, .startSec = 0.0f, .riseSec = 0.35f, .holdSec = 2.0f, .fallSec = 1.3f, .lowHz = 180.0f,
-                   .highHz = 420.0f, .glideSemitones = 2.0f, .formant1Hz = 760.0f, .formant2Hz = 1180.0f,
-                   .roarGain = 0.6f, .seed = 41},
+    addCrowd(out,
+             {.voices = 16,
+              .startSec = 0.0f,
+              .riseSec = 0.35f,
+              .holdSec = 2.0f,
+              .fallSec = 1.3f,
+              .lowHz = 180.0f,
+              .highHz = 420.0f,
+              .glideSemitones = 2.0f,
+              .formant1Hz = 760.0f,
+              .formant2Hz = 1180.0f,
+              .roarGain = 0.6f,
+              .distanceHz = 7000.0f,
+              .presence = 0.9f,
+              .seed = 41},
              1.0f);
-    addCrowd(out, {.voices = 14, .startSec = 0.05f, .riseSec = 0.3f, .holdSec = 2.1f, .fallSec = 1.2f, .lowHz = 200.0f,
-                   .highHz = 460.0f, .glideSemitones = 3.0f, .formant1Hz = 520.0f, .formant2Hz = 1750.0f,
-                   .roarGain = 0.3f, .seed = 42},
+    addCrowd(out,
+             {.voices = 14,
+              .startSec = 0.05f,
+              .riseSec = 0.3f,
+              .holdSec = 2.1f,
+              .fallSec = 1.2f,
+              .lowHz = 200.0f,
+              .highHz = 460.0f,
+              .glideSemitones = 3.0f,
+              .formant1Hz = 520.0f,
+              .formant2Hz = 1750.0f,
+              .roarGain = 0.3f,
+              .distanceHz = 7000.0f,
+              .presence = 0.9f,
+              .seed = 42},
              0.9f);
     // Clapping: a Poisson rain of short claps, densest while the cheer is at its height.
     Rng rng(43);
     for (float t = 0.15f; t < 3.3f; t += -std::log(1.0f - rng.uniform() * 0.999f) / 28.0f)
-        addNoiseBurst(out, t, rng.range(900.0f, 1800.0f), 1.2f, rng.range(0.25f, 0.6f), 0.006f, rng);
+        addNoiseBurst(out, t, rng.range(1400.0f, 3200.0f), 1.0f, rng.range(0.3f, 0.7f), 0.006f, rng);
+    // The air of an open stadium: the hiss of breath and far claps that a muffled crowd lacks.
+    Svf air(4500.0f, 0.6f);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = secondsAt(i);
+        const float env = std::min(1.0f, t / 0.3f) * std::clamp((3.6f - t) / 1.2f, 0.0f, 1.0f);
+        out[i] += 0.3f * env * air.process(rng.bipolar()).high;
+    }
     // Two fans whistling with their fingers.
     for (float start : {0.5f, 1.7f}) {
         Oscillator w(Oscillator::Shape::Sine);
@@ -327,7 +418,7 @@ Audio makeShutter(std::size_t frames) {
     for (std::size_t i = 0; s0 + i < frames; ++i) {
         const float t = secondsAt(i);
         const float hz = 3000.0f + 2200.0f * std::min(1.0f, t / 0.3f);
-        out[s0 + i] += 0.05f * adsr(t, 0.22f, 0.08f, 0.05f, 0.9f, 0.08f) * whine.next(hz);
+        out[s0 + i] += 0.16f * adsr(t, 0.22f, 0.08f, 0.05f, 0.9f, 0.08f) * whine.next(hz);
     }
     return a;
 }
@@ -499,9 +590,18 @@ Audio makeRunLoop(std::size_t frames) {
         std::fill(step.begin(), step.end(), 0.0f);
         const bool leftFoot = (k % 2) == 0;
         const float weight = (leftFoot ? 1.0f : 0.86f) * rng.range(0.92f, 1.0f);
-        addThump(step, {.gain = 0.8f * weight, .fromHz = 95.0f, .toHz = 48.0f, .pitchTauSec = 0.012f,
-                        .ampTauSec = 0.035f, .noiseHz = 2300.0f, .noiseQ = 0.7f, .noiseGain = 1.3f,
-                        .noiseTauSec = 0.022f, .seed = 210u + static_cast<std::uint32_t>(k)});
+        addThump(step, {.gain = 0.5f * weight,
+                        .fromHz = 95.0f,
+                        .toHz = 48.0f,
+                        .pitchTauSec = 0.012f,
+                        .ampTauSec = 0.035f,
+                        .noiseHz = 2300.0f,
+                        .noiseQ = 0.7f,
+                        .noiseGain = 1.3f,
+                        .noiseTauSec = 0.022f,
+                        .seed = 210u + static_cast<std::uint32_t>(k)});
+        addImpactBody(step, 0.0f, 0.8f * weight, leftFoot ? 380.0f : 350.0f, 2500.0f,
+                      220u + static_cast<std::uint32_t>(k));
         // The toe pushing off a moment after the heel lands, tearing a little grass.
         addNoiseBurst(step, 0.028f, leftFoot ? 3200.0f : 2900.0f, 0.8f, 0.55f * weight, 0.025f, rng);
         addNoiseBurst(step, 0.03f, 6000.0f, 0.6f, 0.12f * weight, 0.04f, rng);
@@ -509,6 +609,9 @@ Audio makeRunLoop(std::size_t frames) {
         const long start = static_cast<long>(static_cast<std::size_t>(k) * kRunStepFrames) + jitter;
         mixInto(out, step, start, 1.0f, true);
     }
+    // As for a landing: the heel's crack rounded off so the step's body comes up to the others' level.
+    normalise(a, 1.0f);
+    softClip(a, 3.0f);
     return a;
 }
 
@@ -517,24 +620,27 @@ Audio makeConfetti(std::size_t frames) {
     auto& out = mono(a);
     Rng rng(141);
     // The popper's bang: a broadband crack on a low puff of air.
-    addNoiseBurst(out, 0.0f, 2500.0f, 0.4f, 1.4f, 0.012f, rng);
-    addNoiseBurst(out, 0.006f, 800.0f, 0.5f, 0.8f, 0.03f, rng);
-    addThump(out, {.gain = 0.6f, .fromHz = 130.0f, .toHz = 60.0f, .pitchTauSec = 0.015f, .ampTauSec = 0.05f,
-                   .noiseGain = 0.0f, .seed = 142});
+    // It is kept small next to the paper: the bang's peak sets the master level, and the paper is what must
+    // be heard over the stadium cheer it plays with.
+    addNoiseBurst(out, 0.0f, 2500.0f, 0.4f, 0.5f, 0.012f, rng);
+    addNoiseBurst(out, 0.006f, 900.0f, 0.5f, 0.25f, 0.03f, rng);
     // Then the paper: a thinning rain of tiny crackles and a soft hiss of paper settling.
     const float endSec = secondsAt(frames) - 0.1f;
     for (float t = 0.06f; t < endSec;) {
-        const float density = 170.0f * std::exp(-t / 0.55f) + 9.0f;
-        const float fade = std::exp(-t / 1.1f);
-        addNoiseBurst(out, t, rng.range(3000.0f, 8000.0f), 2.0f, rng.range(0.1f, 0.4f) * fade, rng.range(0.0015f, 0.004f),
-                      rng);
+        const float density = 320.0f * std::exp(-t / 0.8f) + 20.0f;
+        const float fade = std::exp(-t / 1.3f);
+        addNoiseBurst(out, t, rng.range(2500.0f, 8000.0f), 2.0f, rng.range(0.3f, 0.6f) * fade,
+                      rng.range(0.002f, 0.005f), rng);
         t += -std::log(1.0f - rng.uniform() * 0.999f) / density;
     }
     Svf hiss(5000.0f, 0.6f);
     for (std::size_t i = 0; i < frames; ++i) {
         const float t = secondsAt(i);
-        out[i] += 0.07f * std::min(1.0f, t / 0.05f) * std::exp(-t / 0.6f) * hiss.process(rng.bipolar()).high;
+        out[i] += 0.2f * std::min(1.0f, t / 0.05f) * std::exp(-t / 1.0f) * hiss.process(rng.bipolar()).high;
     }
+    // The crackles' peaks set the master level: rounding them off lets the flutter be heard over the cheer.
+    normalise(a, 1.0f);
+    softClip(a, 3.0f);
     return a;
 }
 

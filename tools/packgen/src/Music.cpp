@@ -375,7 +375,8 @@ Audio makeMenuMusic(std::size_t frames) {
             song.add(Drums, kit.closedHat[static_cast<std::size_t>(e) % 4], b0 + 0.5 * e, e % 2 ? 0.35f : 0.2f, 0.3f);
         for (int s = 0; s < 16; ++s)
             song.add(Drums, kit.shaker[static_cast<std::size_t>(s) % 4], b0 + 0.25 * s, s % 4 == 2 ? 0.2f : 0.1f, -0.35f);
-        if (bar == bars - 1)
+        // The fill closes the second phrase, not the loop: a fill just before the seam would mark every restart.
+        if (bar == 7)
             for (int s = 0; s < 4; ++s)
                 song.add(Drums, kit.snare[static_cast<std::size_t>(s)], b0 + 3.0 + 0.25 * s,
                          0.35f + 0.12f * static_cast<float>(s), 0.0f);
@@ -409,6 +410,8 @@ Audio makeMenuMusic(std::size_t frames) {
     };
     // The first four bars are sung by a bell, then the lead takes the tune, doubled by the bell at the end.
     addMelody(song, Bell, phrase(0, tune[0]), 0.8f, 0.15f);
+    // The lead carries on softly under the bell, so the restart is not heard as the lead falling silent.
+    addMelody(song, Lead, phrase(0, tune[0]), 0.55f, 0.0f);
     addMelody(song, Lead, phrase(16, tune[1]), 1.0f, 0.0f);
     addMelody(song, Lead, phrase(32, tune[2]), 1.0f, 0.0f);
     addMelody(song, Bell, phrase(32, tune[2]), 0.35f, -0.2f, 12);
@@ -439,8 +442,9 @@ Audio makeGameMusic(std::size_t frames) {
         song.add(Drums, kit.snare[(v + 1) % 4], b0 + 3.0, 0.35f, 0.0f);
         for (int s = 0; s < 16; ++s)
             song.add(Drums, kit.closedHat[static_cast<std::size_t>(s) % 4], b0 + 0.25 * s, s % 2 ? 0.14f : 0.22f, -0.3f);
-        if (bar % 8 == 0) song.add(Drums, kit.crash, b0, 0.45f, -0.2f);
-        if (bar % 8 == 7)
+        // One crash, half-way: a crash on the first beat would be heard as the loop starting over.
+        if (bar == 8) song.add(Drums, kit.crash, b0, 0.45f, -0.2f);
+        if (bar == 7)
             for (int s = 0; s < 4; ++s)
                 song.add(Drums, kit.snare[static_cast<std::size_t>(s)], b0 + 3.0 + 0.25 * s,
                          0.4f + 0.12f * static_cast<float>(s), 0.1f);
@@ -472,6 +476,8 @@ Audio makeGameMusic(std::size_t frames) {
         "B4:0.5 B4:0.5 E5:0.5 B4:0.5 G5:1 F#5:1 | E5:0.5 E5:0.5 G5:0.5 E5:0.5 C5:1 E5:1 | "
         "D5:0.5 D5:0.5 G5:0.5 D5:0.5 B5:1 A5:1 | A5:0.5 B5:0.5 A5:0.5 F#5:0.5 D5:2";
     addMelody(song, Bell, phrase(0, motif), 0.8f, 0.2f);
+    // The lead carries on softly under the bell, so the restart is not heard as the lead falling silent.
+    addMelody(song, Lead, phrase(0, motif), 0.55f, 0.0f);
     addMelody(song, Lead, phrase(16, verse), 1.0f, 0.0f);
     addMelody(song, Lead, phrase(32, chorus), 1.0f, 0.0f);
     addMelody(song, Lead, phrase(48, lastVerse), 1.0f, 0.0f);

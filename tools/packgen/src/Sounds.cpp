@@ -12,12 +12,14 @@ namespace {
 constexpr float kEffectPeak = 0.89f;
 constexpr float kMusicPeak = 0.8f;
 constexpr float kConfettiPeak = 0.3f;
+// Pure tones carry their whole level in their peak: these are mastered lower to sit with the other effects.
+constexpr float kToneEffectPeak = 0.5f;
 
 }  // namespace
 
 const std::vector<SoundRecipe>& soundRecipes() {
     static const std::vector<SoundRecipe> recipes = {
-        {"whistle", 1, false, framesFor(0.9), kEffectPeak, makeWhistle},
+        {"whistle", 1, false, framesFor(0.9), kToneEffectPeak, makeWhistle},
         {"pallaColpita", 1, false, framesFor(0.35), kEffectPeak, makeKick},
         {"landed", 1, false, framesFor(0.4), kEffectPeak, makeLanded},
         {"intercettoAvversario", 1, false, framesFor(0.95), kEffectPeak, makeBlocked},
@@ -25,15 +27,15 @@ const std::vector<SoundRecipe>& soundRecipes() {
         {"cattivoRisultato", 1, false, framesFor(2.0), kEffectPeak, makeDefeat},
         {"suonoTasto", 1, false, framesFor(0.08), kEffectPeak, makeClick},
         {"bonus", 1, false, framesFor(1.0), kEffectPeak, makeBonus},
-        {"spawn", 1, false, framesFor(0.6), kEffectPeak, makeSpawn},
+        {"spawn", 1, false, framesFor(0.6), kToneEffectPeak, makeSpawn},
         {"flashFotocamera", 1, false, framesFor(0.45), kEffectPeak, makeShutter},
-        {"conferenzaStampa", 1, false, framesFor(12.0), kEffectPeak, makePressRoom},
+        {"conferenzaStampa", 1, false, framesFor(12.0), kEffectPeak, makePressRoom, 1, true},
         {"goal", 1, false, framesFor(3.0 * kGoalPlaybackPitch), kEffectPeak, makeGoal},
         {"vittoria", 1, false, framesFor(2.7), kEffectPeak, makeFanfare},
         {"run", 1, true, kRunLoopFrames, kEffectPeak, makeRunLoop},
-        {"coriandoli", 1, false, framesFor(2.2), kConfettiPeak, makeConfetti},
-        {"bgmenu", 2, true, kMenuLoopFrames, kMusicPeak, makeMenuMusic},
-        {"bggame", 2, true, kGameLoopFrames, kMusicPeak, makeGameMusic},
+        {"coriandoli", 1, false, framesFor(2.2), kConfettiPeak, makeConfetti, 3},
+        {"bgmenu", 2, true, kMenuLoopFrames, kMusicPeak, makeMenuMusic, 1, false, 4 * kMenuBeatFrames},
+        {"bggame", 2, true, kGameLoopFrames, kMusicPeak, makeGameMusic, 1, false, 4 * kGameBeatFrames},
     };
     return recipes;
 }

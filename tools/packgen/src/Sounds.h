@@ -16,6 +16,9 @@ struct SoundRecipe {
     std::size_t frames; // exact length in frames at kSampleRate
     float peak;         // mastering peak, full scale = 1
     Audio (*make)(std::size_t frames);
+    int copiesAtOnce = 1;       // how many the game starts together: the loudness check hears them summed
+    bool bed = false;           // a background bed under a scene, played quietly: outside the effects' window
+    std::size_t barFrames = 0;  // a music loop's bar: its seam must sound like its other bar lines
 };
 
 // Every sound the pack can make.

@@ -2,7 +2,7 @@
 // into the asset pack, or checks a pack it wrote.
 //
 //   pralvio-packgen --out DIR --manifest FILE [--manifest FILE ...]
-//   pralvio-packgen --check DIR --manifest FILE [--manifest FILE ...]
+//   pralvio-packgen --check DIR --manifest FILE [--manifest FILE ...] [--report FILE]
 
 #include "Pack.h"
 #include "PackManifest.h"
@@ -17,14 +17,14 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: pralvio-packgen --out DIR --manifest FILE [--manifest FILE ...]\n"
-                 "       pralvio-packgen --check DIR --manifest FILE [--manifest FILE ...]\n");
+                 "       pralvio-packgen --check DIR --manifest FILE [--manifest FILE ...] [--report FILE]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir, checkDir;
+    std::string outDir, checkDir, reportFile;
     std::vector<std::string> manifests;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
             checkDir = argv[++i];
         else if (arg == "--manifest")
             manifests.emplace_back(argv[++i]);
+        else if (arg == "--report")
+            reportFile = argv[++i];
         else
             return usage();
     }
@@ -48,6 +50,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return outDir.empty() ? pralvio::packgen::checkPack(checkDir, entries)
+    return outDir.empty() ? pralvio::packgen::checkPack(checkDir, entries, reportFile)
                           : pralvio::packgen::generatePack(outDir, entries);
 }
