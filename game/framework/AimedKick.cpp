@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "director/Director.h"
+#include "entities/BaseCharacterEntity.h"
 #include "entities/SpriteFrameUtils.h"
 #include "framework/MiniGameHandler.h"
 #include "input/EventListener.h"
@@ -63,10 +64,10 @@ void AimedKick::createGauge(eng::Node* layer, eng::Texture* sheet) {
     gauge = container;
 }
 
-void AimedKick::listen(MiniGameHandler* owner, eng::Sprite* ball, std::function<void()> whenReleased,
+void AimedKick::listen(MiniGameHandler* owner, eng::Sprite* ball, std::function<BaseCharacterEntity*()> kicker,
                        std::function<void()> whenKicked) {
     handler = owner;
-    onRelease = std::move(whenReleased);
+    kickerOf = std::move(kicker);
     onKick = std::move(whenKicked);
     if (!owner || !ball) return;
     eng::TouchListener* touches = eng::TouchListener::create();
@@ -125,7 +126,12 @@ void AimedKick::touchEnded(eng::Touch* touch, eng::Event* /*event*/) {
     calcPower(location);
     // The ball goes along the drag, from where the finger went down: a release there gives no direction.
     const eng::Vec2 direction = (location - touchStart).normalized();
-    if (onRelease) onRelease();
+    // The kick is not started inside the touch callback but at the scheduler's next tick; the
+    // handler is held until then in case its scene goes first.
+    eng::Director::getInstance()->getScheduler().performInMainThread(
+        [keep = eng::RefPtr<MiniGameHandler>(handler), kicker = kickerOf]() {
+            if (BaseCharacterEntity* k = kicker ? kicker() : nullptr) k->playAnimation("kick", false, false);
+        });
     impulse = direction * (art.fullImpulse * power);
     handler->scheduleOnce(
         [this](float) {

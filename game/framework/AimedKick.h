@@ -1,7 +1,7 @@
 #pragma once
 // The aim-and-kick shot of the pass and penalty games: a finger on the ball shows an arrow
 // and a power gauge; the drag turns the arrow and the finger's distance from the ball fills
-// the gauge; the release sets the handler resolving, starts the kicker's kick and, 0.6 s
+// the gauge; the release sets the handler resolving, starts the kicker's "kick" and, 0.6 s
 // later, hands the impulse to the game. The art and the full impulse are each game's own.
 
 #include "base/Types.h"
@@ -18,6 +18,7 @@ class Texture;
 class Touch;
 }  // namespace eng
 
+class BaseCharacterEntity;
 class MiniGameHandler;
 
 class AimedKick {
@@ -48,9 +49,10 @@ public:
     void createArrow(eng::Node* layer, eng::Texture* sheet, const eng::Vec2& ballPosition);
     /// The hidden, empty gauge in layer.
     void createGauge(eng::Node* layer, eng::Texture* sheet);
-    /// Registers the touch listener on ball through handler (so clearing the level removes it).
-    /// onRelease runs as the finger lets go; onKick runs kickDelaySec later, when the game applies the impulse.
-    void listen(MiniGameHandler* owner, eng::Sprite* ball, std::function<void()> whenReleased,
+    /// Registers the touch listener on ball through owner (so clearing the level removes it). On
+    /// release the character kicker() returns then plays "kick"; whenKicked runs kickDelaySec later,
+    /// when the game applies the impulse.
+    void listen(MiniGameHandler* owner, eng::Sprite* ball, std::function<BaseCharacterEntity*()> kicker,
                 std::function<void()> whenKicked);
     /// The level is going: forgets its nodes and drops a kick still pending.
     void forget();
@@ -83,7 +85,7 @@ private:
     eng::Sprite* arrow = nullptr;        // children of the scene layer, forgotten with the level
     eng::Node* gauge = nullptr;
     eng::Sprite* gaugeFill = nullptr;
-    std::function<void()> onRelease;
+    std::function<BaseCharacterEntity*()> kickerOf;
     std::function<void()> onKick;
     eng::Vec2 touchStart;
     float power = 0;

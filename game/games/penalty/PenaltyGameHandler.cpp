@@ -371,15 +371,8 @@ void PenaltyGameHandler::loadTutorial() {
 }
 
 void PenaltyGameHandler::initInput() {
-    // The kick is not started inside the touch callback but at the scheduler's next tick; the
-    // handler is held until then in case its scene goes first.
-    auto onRelease = [this]() {
-        eng::RefPtr<PenaltyGameHandler> self(this);
-        eng::Director::getInstance()->getScheduler().performInMainThread([self]() {
-            if (self->nodes.player) self->nodes.player->playAnimation("kick", false, false);
-        });
-    };
-    aim.listen(this, nodes.ball, onRelease, [this]() { kickTheBall(); });
+    aim.listen(
+        this, nodes.ball, [this]() -> BaseCharacterEntity* { return nodes.player; }, [this]() { kickTheBall(); });
 }
 
 void PenaltyGameHandler::clearLevelPointers() {
