@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -55,7 +57,9 @@ inline eng::Vec2 vec(const eng::Json& pair) {
 
 class BounceSession {
 public:
-    explicit BounceSession(long seed = 1) : game(seed) {}
+    explicit BounceSession(long seed = 1) : owned(std::make_unique<GameHost>(seed)), game(*owned) {}
+    /// A session on a game another session already drives (a whole career in one game).
+    explicit BounceSession(GameHost& shared) : game(shared) {}
 
     /// Opens the bounce game from the menu with goto (career state optional), on its tutorial.
     void open(int score = 0) {
@@ -172,7 +176,8 @@ public:
         }
     }
 
-    GameHost game;
+    std::unique_ptr<GameHost> owned;  // before game, which refers to it when the session has its own
+    GameHost& game;
     std::vector<eng::Json> history;
 };
 

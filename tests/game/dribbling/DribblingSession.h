@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -59,7 +61,9 @@ inline int countEvents(const std::vector<eng::Json>& events, const std::string& 
 
 class DribblingSession {
 public:
-    explicit DribblingSession(long seed = 1) : game(seed) {}
+    explicit DribblingSession(long seed = 1) : owned(std::make_unique<GameHost>(seed)), game(*owned) {}
+    /// A session on a game another session already drives (a whole career in one game).
+    explicit DribblingSession(GameHost& shared) : game(shared) {}
 
     /// goto the dribbling scene (career state as given) and wait for the fade: the tutorial is up.
     void open(int avatar = 0, int shirt = 0, int score = 0) {
@@ -196,7 +200,8 @@ public:
         goal->setRawPosition({goal->getPositionX(), p->getPositionY() - p->getContentSize().height / 2 - dy});
     }
 
-    GameHost game;
+    std::unique_ptr<GameHost> owned;  // before game, which refers to it when the session has its own
+    GameHost& game;
     std::vector<eng::Json> history;
 };
 

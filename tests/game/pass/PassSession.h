@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -76,7 +78,9 @@ inline int countEvents(const std::vector<eng::Json>& events, const std::string& 
 
 class PassSession {
 public:
-    explicit PassSession(long seed = 1) : game(seed) {}
+    explicit PassSession(long seed = 1) : owned(std::make_unique<GameHost>(seed)), game(*owned) {}
+    /// A session on a game another session already drives (a whole career in one game).
+    explicit PassSession(GameHost& shared) : game(shared) {}
 
     /// Through the menu: the shirt and avatar pages, new game, and the fade to the pass game.
     void startFromMenu(int shirt = 0, int avatar = 0) {
@@ -198,7 +202,8 @@ public:
         return eng::Json();
     }
 
-    GameHost game;
+    std::unique_ptr<GameHost> owned;  // before game, which refers to it when the session has its own
+    GameHost& game;
     std::vector<eng::Json> history;
 };
 

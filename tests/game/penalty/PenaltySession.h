@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -87,7 +89,9 @@ struct Shot {
 
 class PenaltySession {
 public:
-    explicit PenaltySession(long seed = 1) : game(seed) {}
+    explicit PenaltySession(long seed = 1) : owned(std::make_unique<GameHost>(seed)), game(*owned) {}
+    /// A session on a game another session already drives (a whole career in one game).
+    explicit PenaltySession(GameHost& shared) : game(shared) {}
 
     /// `goto` the penalty game with the career given, through the 1-second fade; on its tutorial.
     void open(int lives = 3, int score = 0) {
@@ -298,7 +302,8 @@ public:
         return eng::Json();
     }
 
-    GameHost game;
+    std::unique_ptr<GameHost> owned;  // before game, which refers to it when the session has its own
+    GameHost& game;
     std::vector<eng::Json> history;
 };
 
