@@ -23,7 +23,8 @@ float uniform(unsigned short* seed) { return float(erand48(seed)); }
 
 TEST(RandomTouches, NeverBreakTheGame) {
     const std::set<std::string> screens = {"MainMenuScene", "CreditsScene", "PassGameScene", "TransitionFade"};
-    for (unsigned short run : {1, 2, 3}) {
+    for (int runIndex : {1, 2, 3}) {
+        const auto run = static_cast<unsigned short>(runIndex);
         GameHost game(run);
         unsigned short seed[3] = {run, 77, 5};
         game.step(2);
