@@ -268,3 +268,57 @@ TEST_F(MenuTest, RemovingTheMenuInsideItsOwnCallbackIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+using eng::Vec2;
+
+// Touches from the screen: the visible rectangle of the default frame is x 150-330, y 0-320.
+class ScreenTouchTest : public TouchTest {
+protected:
+    void SetUp() override {
+        TouchTest::SetUp();
+        auto* l = eng::TouchListener::create();
+        l->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+            at_.push_back(t->getLocation());
+            return true;
+        };
+        l->onTouchMoved = [this](eng::Touch* t, eng::Event*) { at_.push_back(t->getLocation()); };
+        l->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+            at_.push_back(t->getLocation());
+            ended_ = true;
+        };
+        director()->getEventDispatcher().addEventListenerWithFixedPriority(l, -1);
+    }
+    std::vector<Vec2> at_;
+    bool ended_ = false;
+};
+
+TEST_F(ScreenTouchTest, ATouchBeginningOutsideTheVisibleAreaIsNeverDelivered) {
+    const Vec2 outside[] = {{431.5f, 33.1f}, {149.9f, 100}, {330.1f, 100}, {240, -0.1f}, {240, 320.1f}, {20, 20}};
+    for (Vec2 p : outside) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        EXPECT_FALSE(director()->handleScreenTouch(Phase::Began, 0, p));
+        EXPECT_TRUE(director()->handleScreenTouch(Phase::Ended, 0, p));
+    }
+    EXPECT_TRUE(at_.empty());
+    EXPECT_FALSE(ended_);
+    // The edges themselves belong to the visible area.
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Began, 0, {150, 0}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Began, 0, {330, 320}));
+}
+
+TEST_F(ScreenTouchTest, ADragThatLeavesTheVisibleAreaIsClampedToItsEdgeAndEnds) {
+    ASSERT_TRUE(director()->handleScreenTouch(Phase::Began, 0, {200, 100}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Moved, 0, {400, 100}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Moved, 0, {100, -50}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Ended, 0, {500, 900}));
+    ASSERT_EQ(at_.size(), 4u);
+    EXPECT_EQ(at_[0], Vec2(200, 100));
+    EXPECT_EQ(at_[1], Vec2(330, 100));
+    EXPECT_EQ(at_[2], Vec2(150, 0));
+    EXPECT_EQ(at_[3], Vec2(330, 320));
+    EXPECT_TRUE(ended_);
+}
+
+}  // namespace
