@@ -137,3 +137,8 @@ bool MainMenuHandler::backRequested() {
     previousPageCallback(nullptr);
     return true;
 }
+
+void MainMenuHandler::describeState(eng::Json& state) const {
+    MiniGameHandler::describeState(state);
+    state.set("page", currentPage());
+}

@@ -39,6 +39,8 @@ public:
     bool backRequested() override;
     /// The page on screen: 0 start, 1 shirt, 2 avatar.
     int currentPage() const;
+    /// Adds the page on screen ("page") to the protocol's state.
+    void describeState(eng::Json& state) const override;
     void newGameCallback(eng::Ref* sender);
 
     bool isAnimating() const { return animating; }
