@@ -124,9 +124,9 @@ Json AudioEngine::describeState() const {
     s.set("device", deviceOpen_);
     s.set("music", musicPath_);
     s.set("musicPlaying", isBackgroundMusicPlaying());
-    s.set("paused", outputPaused_);
     s.set("musicVolume", musicVolume_);
     s.set("effectsVolume", effectsVolume_);
+    s.set("paused", outputPaused_);
     return s;
 }
 

@@ -139,8 +139,9 @@ TEST_F(SilentAudioTest, TheStateShowsSilencedMusicStillRunning) {
     audio_->playBackgroundMusic("sounds/click.wav", true);
     audio_->setBackgroundMusicVolume(0.0f);
     audio_->setEffectsVolume(0.0f);
-    EXPECT_EQ(audio_->describeState().dump(),
-              R"({"device":false,"music":"sounds/click.wav","musicPlaying":true,"musicVolume":0,"effectsVolume":0})");
+    EXPECT_EQ(
+        audio_->describeState().dump(),
+        R"({"device":false,"music":"sounds/click.wav","musicPlaying":true,"musicVolume":0,"effectsVolume":0,"paused":false})");
 }
 
 TEST_F(SilentAudioTest, ShutdownLeavesTheEngineAsNew) {
