@@ -140,7 +140,10 @@ class Game:
             self.proc.kill()
             fail("Ctrl+Q did not quit")
         if code != 0:
-            fail(f"pralvio exited with {code}")
+            time.sleep(0.2)
+            while not self.lines.empty():
+                self.seen.append(self.lines.get())
+            fail(f"pralvio exited with {code}; its last lines: {self.seen[-12:]}")
 
 
 def letterbox(w, h):
@@ -185,6 +188,11 @@ def main():
     home = tempfile.mkdtemp(prefix="pralvio-xsession-")
     env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
     env.pop("SDL_VIDEODRIVER", None)
+    # Under the sanitizers: SDL loads the X11 libraries itself and unloads them at exit, so
+    # what they keep shows up as leaks of an unknown module, which no suppression can name.
+    # Every other check stays on; the unit tests check the game's own code for leaks.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
     settings = os.path.join(home, "Pralvio", "pralvio", "settings.txt")
     try:
         start_next = item_centres(headless, [{"cmd": "step", "frames": 2}])[(2, 191, 440, 158)]
