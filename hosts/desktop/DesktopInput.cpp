@@ -23,9 +23,24 @@ FramePoint windowToFrame(float x, float y, int winW, int winH, int outW, int out
 }
 
 KeyAction keyAction(int32_t keycode, uint16_t mods, bool repeat) {
-    if (repeat) return KeyAction::None;
     const bool ctrl = (mods & KMOD_CTRL) != 0;
     switch (keycode) {
+        case SDLK_RIGHT:
+        case SDLK_DOWN:
+            return KeyAction::FocusNext;
+        case SDLK_LEFT:
+        case SDLK_UP:
+            return KeyAction::FocusPrevious;
+        default:
+            break;
+    }
+    if (repeat) return KeyAction::None;
+    switch (keycode) {
+        case SDLK_TAB:
+            return (mods & KMOD_SHIFT) ? KeyAction::FocusPrevious : KeyAction::FocusNext;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyAction::Activate;
         case SDLK_ESCAPE:
             return KeyAction::Back;
         case SDLK_p:

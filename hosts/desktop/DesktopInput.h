@@ -23,10 +23,11 @@ struct FramePoint {
 /// output of outW x outH pixels (high-DPI windows have more pixels than points).
 FramePoint windowToFrame(float x, float y, int winW, int winH, int outW, int outH, int frameW, int frameH);
 
-enum class KeyAction { None, Back, Pause, Sound, Fullscreen, Quit };
+enum class KeyAction { None, Back, Pause, Sound, Fullscreen, Quit, FocusNext, FocusPrevious, Activate };
 
-/// What a key press does: Escape back, P pause, M sound, F11 fullscreen, Ctrl+Q quit. Held
-/// keys repeating do nothing more. keycode is SDL's (SDL_Keycode), mods its SDL_Keymod.
+/// What a key press does: Escape back, P pause, M sound, F11 fullscreen, Ctrl+Q quit; the
+/// arrows and Tab (Shift+Tab back) move the menus' focus and Enter presses the focused button.
+/// Held keys repeating do nothing more, but for the arrows. keycode is SDL's (SDL_Keycode), mods its SDL_Keymod.
 KeyAction keyAction(int32_t keycode, uint16_t mods, bool repeat);
 
 // The window's life, fed with SDL's window events (SDL_WINDOWEVENT_*).

@@ -71,7 +71,8 @@ std::string desktopHelpText() {
            "                   page, sound, background and audio pause, and for each key\n"
            "  --help           this text\n"
            "\n"
-           "Keys: Escape back (pause in a game), P pause, M sound, F11 fullscreen, Ctrl+Q quit.\n"
+           "Keys: Escape back (pause in a game), P pause, M sound, F11 fullscreen, Ctrl+Q quit;\n"
+           "the arrows and Tab move between the buttons on screen, Enter presses the lit one.\n"
            "Window size, position, fullscreen and the sound switch are kept in settings.txt in\n"
            "the game's folder of SDL's preferences path (~/.local/share/Pralvio/pralvio/).\n";
 }

@@ -2,8 +2,8 @@
 // --frame WxH pixels (1080 x 1920 by default) that is scaled and letterboxed into a
 // resizable window; the mouse is one finger, and a click in the bars reaches nothing. The
 // window remembers its size, place, fullscreen and the sound switch; minimised, the game goes
-// to the background and its sound pauses; losing focus pauses play. pralvio --help lists the
-// options and keys.
+// to the background and its sound pauses; losing focus pauses play. Buttons light up under
+// the mouse, and the arrows and Enter work the menus. pralvio --help lists the options and keys.
 
 #include "DesktopInput.h"
 #include "DesktopOptions.h"
@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
+#include "ui/Menu.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -252,6 +253,14 @@ int main(int argc, char** argv) {
                     case desktop::KeyAction::Quit:
                         running = false;
                         break;
+                    case desktop::KeyAction::FocusNext:
+                    case desktop::KeyAction::FocusPrevious:
+                        eng::MenuFocus::moveFocus(action == desktop::KeyAction::FocusNext ? 1 : -1);
+                        trace("focus moved");
+                        break;
+                    case desktop::KeyAction::Activate:
+                        trace(std::string("enter: ") + (eng::MenuFocus::activateFocused() ? "done" : "nothing"));
+                        break;
                     case desktop::KeyAction::None:
                         break;
                 }
@@ -266,6 +275,8 @@ int main(int argc, char** argv) {
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown) director->handleScreenTouch(Phase::Moved, 0, toPoint(e.motion.x, e.motion.y));
+                else if (!life.inBackground())
+                    eng::MenuFocus::hoverAt(toPoint(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {

@@ -169,15 +169,31 @@ TEST(DesktopInputTest, KeysMapToTheirActionsOnceEach) {
         KeyAction action;
     };
     const Case cases[] = {
-        {SDLK_ESCAPE, KMOD_NONE, KeyAction::Back}, {SDLK_p, KMOD_NONE, KeyAction::Pause},
-        {SDLK_m, KMOD_NONE, KeyAction::Sound},     {SDLK_F11, KMOD_NONE, KeyAction::Fullscreen},
-        {SDLK_q, KMOD_LCTRL, KeyAction::Quit},     {SDLK_q, KMOD_RCTRL, KeyAction::Quit},
-        {SDLK_q, KMOD_NONE, KeyAction::None},      {SDLK_m, KMOD_LCTRL, KeyAction::None},
+        {SDLK_ESCAPE, KMOD_NONE, KeyAction::Back},
+        {SDLK_p, KMOD_NONE, KeyAction::Pause},
+        {SDLK_m, KMOD_NONE, KeyAction::Sound},
+        {SDLK_F11, KMOD_NONE, KeyAction::Fullscreen},
+        {SDLK_q, KMOD_LCTRL, KeyAction::Quit},
+        {SDLK_q, KMOD_RCTRL, KeyAction::Quit},
+        {SDLK_q, KMOD_NONE, KeyAction::None},
+        {SDLK_m, KMOD_LCTRL, KeyAction::None},
         {SDLK_SPACE, KMOD_NONE, KeyAction::None},
+        {SDLK_TAB, KMOD_NONE, KeyAction::FocusNext},
+        {SDLK_TAB, KMOD_LSHIFT, KeyAction::FocusPrevious},
+        {SDLK_RETURN, KMOD_NONE, KeyAction::Activate},
+        {SDLK_KP_ENTER, KMOD_NONE, KeyAction::Activate},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(keyAction(c.key, c.mods, false), c.action) << SDL_GetKeyName(c.key);
         EXPECT_EQ(keyAction(c.key, c.mods, true), KeyAction::None) << "a held key repeats nothing";
+    }
+    // The arrows repeat while held, stepping through the buttons.
+    for (auto [key, action] : {std::pair{SDLK_RIGHT, KeyAction::FocusNext},
+                               {SDLK_DOWN, KeyAction::FocusNext},
+                               {SDLK_LEFT, KeyAction::FocusPrevious},
+                               {SDLK_UP, KeyAction::FocusPrevious}}) {
+        EXPECT_EQ(keyAction(key, KMOD_NONE, false), action);
+        EXPECT_EQ(keyAction(key, KMOD_NONE, true), action);
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A scripted session against the real desktop host under a virtual X server (Xvfb), with
-real X events from xdotool: a click in the bars does nothing, Escape, M and P act, the window
+real X events from xdotool: a click in the bars does nothing, Escape, M, P, Tab and Enter
+act, the window
 is repainted after being covered, hidden (as minimised) the game goes to the background and
 its audio pauses, the settings survive a restart and a corrupt settings file falls back to the
 defaults. Exits 77 (skipped, saying why) where Xvfb or xdotool is missing or no X server
@@ -237,9 +238,21 @@ def main():
         game.key("Escape")
         game.wait("back: done", "Escape on the shirt page")
         game.wait('"page":0', "back to the start page")
+        time.sleep(1.2)  # the slide back
         game.key("m")
         game.wait('"sound":false', "M turns the sound off")
-        print("x-session: the bars take no clicks; Escape and M act on the menu")
+        # The keyboard works the menu: with the mouse over a bar (no button lit), Tab lights the
+        # credits button, then the next one.
+        game.xdo("mousemove", "--window", game.window, "40", "460")
+        game.key("Tab")
+        game.key("Tab")
+        game.key("Return")
+        game.wait("enter: done", "Enter on the focused button")
+        game.wait('"page":1', "Enter on the next button")
+        time.sleep(1.2)
+        game.key("Escape")
+        game.wait('"page":0', "back to the start page again")
+        print("x-session: the bars take no clicks; Escape, M, Tab and Enter act on the menu")
 
         # Covered by another window and uncovered: repainted.
         w, h = game.size()
