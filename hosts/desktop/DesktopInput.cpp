@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace desktop {
 
@@ -11,6 +12,13 @@ PixelRect letterbox(int outW, int outH, int frameW, int frameH) {
     const float s = std::min(float(outW) / float(frameW), float(outH) / float(frameH));
     const int w = int(float(frameW) * s), h = int(float(frameH) * s);
     return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+PixelRect portraitWindowSize(int w, int h, int minW, int minH) {
+    constexpr float kPortraitAspect = 9.0f / 16.0f;
+    h = std::max(h, minH);
+    if (w > h) w = int(std::lround(float(h) * kPortraitAspect));
+    return {0, 0, std::max(w, minW), h};
 }
 
 FramePoint windowToFrame(float x, float y, int winW, int winH, int outW, int outH, int frameW, int frameH) {

@@ -16,6 +16,10 @@ struct PixelRect {
 /// Where a frame of frameW x frameH sits in an output of outW x outH pixels.
 PixelRect letterbox(int outW, int outH, int frameW, int frameH);
 
+/// The size a resized window takes to stay portrait: one made wider than tall gets the
+/// game's 9:16 width for its height; the minimum size holds. A portrait size is kept.
+PixelRect portraitWindowSize(int w, int h, int minW, int minH);
+
 struct FramePoint {
     float x = 0, y = 0;
 };

@@ -224,6 +224,14 @@ int main(int argc, char** argv) {
                     trace("back in the foreground, sound resumed");
                 }
                 if (r.pausePlay && GameKeys::pause()) trace("focus lost: paused");
+                if (e.window.event == SDL_WINDOWEVENT_RESIZED && !isFullscreen() &&
+                    !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) {
+                    const desktop::PixelRect portrait = desktop::portraitWindowSize(
+                        e.window.data1, e.window.data2, desktop::DesktopSettings::kMinWindowWidthPx,
+                        desktop::DesktopSettings::kMinWindowHeightPx);
+                    if (portrait.w != e.window.data1 || portrait.h != e.window.data2)
+                        SDL_SetWindowSize(window, portrait.w, portrait.h);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     rememberNormalWindow();
                 present = present || r.repaint;

@@ -162,6 +162,24 @@ TEST(DesktopInputTest, TheFrameIsLetterboxedAndTheMouseFindsItsFramePixel) {
     EXPECT_EQ(letterbox(0, 0, 1080, 1920), PixelRect{});
 }
 
+TEST(DesktopInputTest, AResizedWindowStaysPortraitAndReadable) {
+    struct Case {
+        int w, h, wantW, wantH;
+    };
+    const Case cases[] = {
+        {540, 960, 540, 960},   // portrait: kept
+        {900, 921, 900, 921},   // still taller than wide: kept
+        {1600, 900, 506, 900},  // dragged wide: the 9:16 width for its height
+        {120, 90, 270, 480},    // too small: the minimum
+        {300, 300, 300, 480},
+    };
+    for (const Case& c : cases) {
+        const PixelRect r = portraitWindowSize(c.w, c.h, 270, 480);
+        EXPECT_EQ(r.w, c.wantW) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.wantH) << c.w << "x" << c.h;
+    }
+}
+
 TEST(DesktopInputTest, KeysMapToTheirActionsOnceEach) {
     struct Case {
         SDL_Keycode key;
