@@ -69,7 +69,7 @@ void setIcon(SDL_Window* window, const std::string& assets) {
 }
 
 // One line a change of what a player would see, for scripted sessions (--trace).
-std::string traceLine(bool background) {
+std::string traceLine(bool background, bool fullscreen) {
     eng::Json st = eng::Json::object();
     auto* d = eng::Director::getInstance();
     eng::Scene* scene = d->getCurrentScene();
@@ -79,6 +79,7 @@ std::string traceLine(bool background) {
     eng::Json out = eng::Json::object();
     for (const char* key : {"scene", "transition", "status", "page", "sound"}) out.set(key, st[key]);
     out.set("background", background);
+    out.set("fullscreen", fullscreen);
     out.set("audioPaused", eng::AudioEngine::shared().isOutputPaused());
     return out.dump();
 }
@@ -320,7 +321,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (opt.trace) {
-                std::string line = traceLine(life.inBackground());
+                std::string line = traceLine(life.inBackground(), isFullscreen());
                 if (line != lastTrace) trace("state " + line);
                 lastTrace = std::move(line);
             }

@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
 """A scripted session against the real desktop host under a virtual X server (Xvfb), with
 real X events from xdotool: a click in the bars does nothing, Escape, M, P, Tab and Enter
-act, the window
-is repainted after being covered, hidden (as minimised) the game goes to the background and
-its audio pauses, the settings survive a restart and a corrupt settings file falls back to the
-defaults. Exits 77 (skipped, saying why) where Xvfb or xdotool is missing or no X server
-starts.
+act, a lost focus pauses play, the window is repainted after being covered, hidden (as
+minimised) the game goes to the background and its audio pauses, the settings survive a
+restart, a corrupt settings file falls back to the defaults, and --mute works. Exits 77 (skipped, saying why) where Xvfb or xdotool is missing or no X server starts.
 
 Usage: x_session.py PRALVIO PRALVIO_HEADLESS
 """
@@ -215,8 +213,23 @@ def main():
             game.key(key)
             game.wait(f"{'pause' if key == 'p' else 'back'}: done", f"{key} in play")
             game.wait('"status":2', f"the tutorial again after {key}")
+        # Another window takes the focus during play: the game pauses by itself.
+        game.click_point(*panel_next)
+        time.sleep(0.2)
+        game.click_point(*panel_close)
+        game.wait('"status":3', "play after the tutorial")
+        other = subprocess.Popen(["xlogo", "-geometry", "200x200+0+0"], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            logo = game.xdo("search", "--sync", "--class", "xlogo", timeout=WAIT_SEC).split()[0]
+            game.xdo("windowfocus", "--sync", logo)
+            game.wait("focus lost: paused", "the focus lost during play")
+            game.wait('"status":2', "the tutorial after the focus was lost")
+        finally:
+            other.kill()
+            other.wait()
         game.quit()
-        print("x-session: P and Escape pause play")
+        print("x-session: P, Escape and a lost focus pause play")
 
         # The menu, in a window wider than the game: bars at the sides.
         os.remove(settings)
@@ -280,10 +293,10 @@ def main():
         # Hidden (a minimised window, with no window manager): background and audio paused.
         game.xdo("windowunmap", "--sync", game.window)
         game.wait("in the background, sound paused", "hidden")
-        game.wait('"background":true,"audioPaused":true', "the audio paused while hidden")
+        game.wait('"background":true,"fullscreen":false,"audioPaused":true', "the audio paused while hidden")
         game.xdo("windowmap", "--sync", game.window)
         game.wait("back in the foreground, sound resumed", "shown again")
-        game.wait('"background":false,"audioPaused":false', "the audio back")
+        game.wait('"background":false,"fullscreen":false,"audioPaused":false', "the audio back")
         game.quit()
         print("x-session: repainted after being covered; hidden, the audio pauses")
 
@@ -305,6 +318,12 @@ def main():
         game.wait('"sound":true', "the default sound switch")
         game.quit()
         print("x-session: the settings survive a restart; a corrupt file gives the defaults")
+
+        # --mute. (Fullscreen needs a window manager to grant it, which this X server has not.)
+        game = Game(pralvio, env, ["--mute"])
+        game.wait('"sound":false', "--mute")
+        game.quit()
+        print("x-session: --mute works")
     finally:
         xvfb.kill()
         xvfb.wait()
