@@ -283,7 +283,8 @@ int main(int argc, char** argv) {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseDown) director->handleScreenTouch(Phase::Moved, 0, toPoint(e.motion.x, e.motion.y));
+                if (mouseDown)
+                    director->handleScreenTouch(Phase::Moved, 0, toPoint(e.motion.x, e.motion.y));
                 else if (!life.inBackground())
                     eng::MenuFocus::hoverAt(toPoint(e.motion.x, e.motion.y));
                 break;
