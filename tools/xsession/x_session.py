@@ -22,7 +22,7 @@ import time
 SKIP = 77
 FRAME_W, FRAME_H = 1080, 1920
 VIEW_LEFT, VIEW_TOP, POINT_PX = 150, 320, 6  # the 9:16 view: x 150-330, y 0-320, 6 px a point
-WAIT_SEC = 8
+WAIT_SEC = 15  # only reached when something is wrong
 
 
 def skip(why):
