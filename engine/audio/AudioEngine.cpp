@@ -88,6 +88,7 @@ void AudioEngine::shutdown() {
     closeDevice();
     // A host started again in the same process (tests do) must find the engine as new.
     musicPlaying_ = false;
+    outputPaused_ = false;
     musicPath_.clear();
     musicVolume_ = 1.0f;
     effectsVolume_ = 1.0f;
@@ -125,7 +126,27 @@ Json AudioEngine::describeState() const {
     s.set("musicPlaying", isBackgroundMusicPlaying());
     s.set("musicVolume", musicVolume_);
     s.set("effectsVolume", effectsVolume_);
+    s.set("paused", outputPaused_);
     return s;
+}
+
+void AudioEngine::setOutputPaused(bool paused) {
+    if (paused == outputPaused_) return;
+    outputPaused_ = paused;
+    Json e = Json::object();
+    e.set("type", "audio");
+    e.set("action", paused ? "pause" : "resume");
+    events_.record(std::move(e));
+    if (!deviceOpen_) return;
+    // The mixer of this SDL_mixer has no call to pause its device: pausing every channel and
+    // the music silences it the same way, and each resumes where it stopped.
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
 }
 
 void AudioEngine::registerAutomationState() {
@@ -167,6 +188,7 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     }
     Mix_VolumeMusic(mixerVolume(musicVolume_));
     musicPlaying_ = Mix_PlayMusic(music_, loop ? -1 : 1) == 0;
+    if (musicPlaying_ && outputPaused_) Mix_PauseMusic();
 }
 
 void AudioEngine::stopBackgroundMusic(bool releaseData) {
@@ -297,6 +319,7 @@ int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, flo
     const int channel = Mix_PlayChannel(-1, s->chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= int(channels_.size())) return id;  // every channel busy: not heard
     channels_[size_t(channel)] = {id, std::isfinite(gain) ? std::max(gain, 0.0f) : 0.0f};
+    if (outputPaused_) Mix_Pause(channel);
     applyChannelVolume(channel);
     const float p = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
     // Both sides at 255 removes the panning effect from the channel, as a centred effect needs.

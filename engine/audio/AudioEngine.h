@@ -53,6 +53,10 @@ public:
     void shutdown();
     /// Whether sounds are really played.
     bool hasDevice() const { return deviceOpen_; }
+    /// Pauses everything heard, music and effects, where it is (or resumes it): a host does so
+    /// while its window is hidden. Stopping or starting sounds meanwhile works as usual.
+    void setOutputPaused(bool paused);
+    bool isOutputPaused() const { return outputPaused_; }
 
     // --- Background music -----------------------------------------------------------------
     /// Starts path as the music (replacing the current one), looping forever or played once.
@@ -125,6 +129,7 @@ private:
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     bool musicPlaying_ = false;
+    bool outputPaused_ = false;
     float musicVolume_ = 1.0f;
 
     float effectsVolume_ = 1.0f;

@@ -47,14 +47,38 @@ void Director::setFrameSize(const Size& pixels) { frameSize_ = pixels; }
 
 void Director::setDesignResolutionSize(const Size& points) { designSize_ = points; }
 
+void Director::setPictureAspectLimits(float tallest, float widest) {
+    assert(tallest >= 0 && widest >= 0 && (tallest == 0 || widest == 0 || tallest <= widest) &&
+           "picture aspect limits are width / height ratios, the tallest no wider than the widest");
+    tallestAspect_ = tallest;
+    widestAspect_ = widest;
+}
+
+Rect Director::getPictureRect() const {
+    const float w = frameSize_.width, h = frameSize_.height;
+    if (w <= 0 || h <= 0) return {0, 0, w, h};
+    const float aspect = w / h;
+    if (tallestAspect_ > 0 && aspect < tallestAspect_) {
+        const float ph = w / tallestAspect_;
+        return {0, (h - ph) / 2, w, ph};
+    }
+    if (widestAspect_ > 0 && aspect > widestAspect_) {
+        const float pw = h * widestAspect_;
+        return {(w - pw) / 2, 0, pw, h};
+    }
+    return {0, 0, w, h};
+}
+
 float Director::getViewScale() const {
     if (designSize_.width <= 0 || designSize_.height <= 0) return 1.0f;
-    return std::max(frameSize_.width / designSize_.width, frameSize_.height / designSize_.height);
+    const Size picture = getPictureRect().size;
+    return std::max(picture.width / designSize_.width, picture.height / designSize_.height);
 }
 
 Size Director::getVisibleSize() const {
     const float s = getViewScale();
-    return {std::min(designSize_.width, frameSize_.width / s), std::min(designSize_.height, frameSize_.height / s)};
+    const Size picture = getPictureRect().size;
+    return {std::min(designSize_.width, picture.width / s), std::min(designSize_.height, picture.height / s)};
 }
 
 Vec2 Director::getVisibleOrigin() const {
@@ -65,8 +89,9 @@ Vec2 Director::getVisibleOrigin() const {
 Affine Director::getViewTransform() const {
     const float s = getViewScale();
     const Vec2 o = getVisibleOrigin();
-    // x: (p.x - o.x) s; y: frame height - (p.y - o.y) s, so pixels run down from the top.
-    return {s, 0, 0, -s, -o.x * s, frameSize_.height + o.y * s};
+    const Rect picture = getPictureRect();
+    // x: left + (p.x - o.x) s; y: bottom - (p.y - o.y) s, so pixels run down from the top.
+    return {s, 0, 0, -s, picture.minX() - o.x * s, picture.maxY() + o.y * s};
 }
 
 Vec2 Director::convertFramePixelToPoint(Vec2 pixel) const {
@@ -107,6 +132,8 @@ void Director::drawScene() {
     if (!renderer_) return;
     renderer_->setView(getViewTransform(), frameSize_);
     renderer_->beginFrame(kClearColor);
+    // The bars around a limited picture stay the clear colour: nothing is drawn outside it.
+    renderer_->setClipRect(getPictureRect());
     if (runningScene_) runningScene_->render(*renderer_);
 }
 
@@ -256,6 +283,19 @@ void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 locat
     if (phase == EventDispatcher::TouchPhase::Began) touch = Touch();
     touch.setTouchInfo(id, location);
     events_.dispatchTouch(phase, touch);
+}
+
+bool Director::handleScreenTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+    const Vec2 o = getVisibleOrigin();
+    const Size v = getVisibleSize();
+    const Rect visible{o, v};
+    // Outside the visible rectangle lie nodes that are off screen (the menu's other pages):
+    // a touch must not start there.
+    if (phase == EventDispatcher::TouchPhase::Began && !visible.contains(location)) return false;
+    location.x = std::clamp(location.x, visible.minX(), visible.maxX());
+    location.y = std::clamp(location.y, visible.minY(), visible.maxY());
+    handleTouch(phase, id, location);
+    return true;
 }
 
 } // namespace eng

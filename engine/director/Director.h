@@ -40,6 +40,12 @@ public:
     /// the larger of the two frame/design ratios so it fills the frame, and what overflows is cropped.
     void setDesignResolutionSize(const Size& points);
     const Size& getDesignResolutionSize() const { return designSize_; }
+    /// The shapes (width / height) the game picture may take: a frame taller than tallest or
+    /// wider than widest shows the picture at that shape, centred, with black bars around it.
+    /// 0 leaves that side free (the default: the picture is the whole frame).
+    void setPictureAspectLimits(float tallest, float widest);
+    /// The part of the frame the game is drawn in, in pixels from the top-left corner.
+    Rect getPictureRect() const;
     /// Pixels of the art per point.
     void setContentScaleFactor(float k) { contentScale_ = k; }
     float getContentScaleFactor() const { return contentScale_; }
@@ -109,6 +115,9 @@ public:
 
     /// Delivers a touch (location in world points) to the running scene's listeners.
     void handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location);
+    /// A touch from the screen (world points): one that begins outside the visible rectangle is
+    /// not delivered (false); later phases are clamped to its edge, so a drag that leaves it ends.
+    bool handleScreenTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location);
 
 private:
     Director();
@@ -129,6 +138,7 @@ private:
     std::string viewName_;
     Size frameSize_{1080, 1920};
     Size designSize_{480, 320};
+    float tallestAspect_ = 0, widestAspect_ = 0;
     float contentScale_ = 1.0f;
     bool displayStats_ = false;
     float animationInterval_ = 1.0f / 60.0f;

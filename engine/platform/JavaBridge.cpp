@@ -119,6 +119,33 @@ void* JavaBridge::findJavaVM() const {
 #endif
 }
 
+JavaBridge::ClassLookup JavaBridge::lookUpClass(const std::string& className) {
+#if PRALVIO_HAS_JNI
+    auto* vm = static_cast<JavaVM*>(findJavaVM());
+    if (!vm) return ClassLookup::NoJava;
+    JNIEnv* env = nullptr;
+    bool attached = false;
+    const jint got = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    if (got == JNI_EDETACHED) {
+        if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return ClassLookup::NoJava;
+        attached = true;
+    } else if (got != JNI_OK) {
+        return ClassLookup::NoJava;
+    }
+    std::string jniName = className;
+    std::replace(jniName.begin(), jniName.end(), '.', '/');
+    jclass cls = env->FindClass(jniName.c_str());
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    const ClassLookup found = cls ? ClassLookup::Found : ClassLookup::Missing;
+    if (cls) env->DeleteLocalRef(cls);
+    if (attached) vm->DetachCurrentThread();
+    return found;
+#else
+    (void)className;
+    return ClassLookup::NoJava;
+#endif
+}
+
 bool JavaBridge::callStaticMethod(const std::string& className, const std::string& method,
                                   const std::string& signature, const std::vector<std::string>& args) {
     Json list = Json::array();

@@ -34,6 +34,10 @@ public:
     bool callStaticMethod(const std::string& className, const std::string& method, const std::string& signature,
                           const std::vector<std::string>& args);
 
+    enum class ClassLookup { NoJava, Found, Missing };
+    /// Whether className ("pkg/Name" or "pkg.Name") can be found: NoJava without a Java VM.
+    ClassLookup lookUpClass(const std::string& className);
+
     /// Whether this build can reach Java at all (it was compiled with the JNI header).
     static bool isJniAvailable();
     /// Whether signature takes exactly argCount strings and names a valid return type.

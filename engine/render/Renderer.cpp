@@ -54,6 +54,7 @@ void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
 
 void Renderer::beginFrame(Color4B clear) {
     stats_ = {};
+    SDL_RenderSetClipRect(sdl_, nullptr);
     ++frameNumber_;
     // Copies asked for once and never again are forgotten now and then.
     if (frameNumber_ % 60 == 0)
@@ -107,7 +108,13 @@ SDL_Texture* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     evictScaledCopies(bytes);
     SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
     if (!made) return nullptr;
+    // A change of target drops the frame's viewport and clip rectangle (the bars of the
+    // picture): they are put back with the frame's target.
     SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+    SDL_Rect viewport, clip;
+    SDL_RenderGetViewport(sdl_, &viewport);
+    const bool clipped = SDL_RenderIsClipEnabled(sdl_);
+    SDL_RenderGetClipRect(sdl_, &clip);
     SDL_SetRenderTarget(sdl_, made);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
@@ -125,11 +132,22 @@ SDL_Texture* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
         SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(key.flip));
     SDL_SetTextureBlendMode(tex->sdl(), mode);
     SDL_SetRenderTarget(sdl_, previous);
+    SDL_RenderSetViewport(sdl_, &viewport);
+    SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(made, tex->hasAlpha() ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     copy.texture = made;
     copy.bytes = bytes;
     cacheBytes_ += bytes;
     return made;
+}
+
+void Renderer::setClipRect(const Rect& r) {
+    const int x = int(std::lround(r.minX())), y = int(std::lround(r.minY()));
+    const SDL_Rect clip{x, y, int(std::lround(r.maxX())) - x, int(std::lround(r.maxY())) - y};
+    if (clip.x <= 0 && clip.y <= 0 && clip.w >= int(frame_.width) && clip.h >= int(frame_.height))
+        SDL_RenderSetClipRect(sdl_, nullptr);
+    else
+        SDL_RenderSetClipRect(sdl_, &clip);
 }
 
 bool Renderer::culled(const Rect& box) {
@@ -243,19 +261,41 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         // Stored turned 90° clockwise: the frame's top edge runs down the right side of the region.
         uv[0] = {u0, v0}; uv[1] = {u0, v1}; uv[2] = {u1, v1}; uv[3] = {u1, v0};
     }
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = m.apply(corners[i]);
-        v[i].position = {p.x, p.y};
-        v[i].color = sdlColor(color);
-        v[i].tex_coord = {uv[i].x, uv[i].y};
+    // SDL's software rasteriser samples the wrong texels (and can read past the texture) for
+    // triangles many hundred pixels across on a large sheet: its fixed-point texture
+    // interpolation overflows. A grid of cells no larger than kMaxGeometryCellPx keeps every
+    // triangle small; the cells share their vertices, so no seam shows.
+    const Vec2 p0 = m.apply(corners[0]), p1 = m.apply(corners[1]), p3 = m.apply(corners[3]);
+    const auto cellsFor = [](Vec2 a, Vec2 b) {
+        const float length = std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+        return std::clamp(int(std::ceil(length / kMaxGeometryCellPx)), 1, kMaxGeometryCells);
+    };
+    const int cols = cellsFor(p0, p1), rows = cellsFor(p0, p3);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> indices;
+    v.reserve(size_t((rows + 1) * (cols + 1)));
+    indices.reserve(size_t(rows * cols * 6));
+    for (int r = 0; r <= rows; ++r) {
+        const float fy = float(r) / float(rows);
+        for (int c = 0; c <= cols; ++c) {
+            const float fx = float(c) / float(cols);
+            const Vec2 p = m.apply({quad.minX() + fx * quad.size.width, quad.minY() + fy * quad.size.height});
+            // Bilinear over the corner coordinates: exact, since they form a parallelogram.
+            const Vec2 bottom = uv[0] + (uv[1] - uv[0]) * fx, top = uv[3] + (uv[2] - uv[3]) * fx;
+            const Vec2 t = bottom + (top - bottom) * fy;
+            v.push_back({{p.x, p.y}, sdlColor(color), {t.x, t.y}});
+        }
     }
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int a = r * (cols + 1) + c, b = a + 1, d = a + cols + 1, e = d + 1;
+            indices.insert(indices.end(), {a, b, e, a, e, d});
+        }
     SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
     SDL_SetTextureAlphaMod(tex->sdl(), 255);
     // The vertex colours carry the opacity, which only blending applies.
     SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, tex->sdl(), v, 4, indices, 6);
+    SDL_RenderGeometry(sdl_, tex->sdl(), v.data(), int(v.size()), indices.data(), int(indices.size()));
     ++stats_.geometry;
 }
 

@@ -50,8 +50,10 @@ public:
     const Affine& getView() const { return view_; }
     Size getFrameSize() const { return frame_; }
 
-    /// Clears the frame and resets the statistics.
+    /// Clears the whole frame and resets the statistics (and the clip rectangle).
     void beginFrame(Color4B clear);
+    /// Draws only inside pixelRect (frame pixels from the top-left) until the next beginFrame.
+    void setClipRect(const Rect& pixelRect);
     const Stats& stats() const { return stats_; }
     /// Whether stretched copies are cached (on by default on the software renderer, where stretching costs most).
     void setScaledCopyCache(bool on);
@@ -94,6 +96,11 @@ private:
     SDL_Texture* scaledCopy(Texture* tex, const ScaledKey& key);
     void evictScaledCopies(size_t needed);
     void clearScaledCopies();
+
+    /// Turned sprites are drawn as a grid of cells at most this large, pixels (see drawTexture).
+    static constexpr float kMaxGeometryCellPx = 256.0f;
+    /// A bound on the grid per axis, for sprites scaled far past the frame.
+    static constexpr int kMaxGeometryCells = 64;
 
     SDL_Renderer* sdl_;
     Affine view_;

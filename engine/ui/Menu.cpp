@@ -2,12 +2,37 @@
 
 #include "director/Director.h"
 #include "input/EventListener.h"
+#include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
+
+namespace {
+// The highlighted look: the item's images tinted warm, as if lit.
+constexpr Color3B kHighlightTint{255, 232, 150};
+// The item the mouse or the keyboard last highlighted. Never read through unless it is
+// found among the items on screen, so a freed item is never touched.
+const MenuItem* sHighlighted = nullptr;
+
+void collectItems(Node* node, bool menuEnabled, std::vector<MenuItem*>& out) {
+    if (!node->isVisible()) return;
+    if (auto* menu = dynamic_cast<Menu*>(node)) menuEnabled = menu->isEnabled();
+    if (auto* item = dynamic_cast<MenuItem*>(node)) {
+        if (menuEnabled && item->isEnabled() && dynamic_cast<Menu*>(item->getParent())) out.push_back(item);
+        return;
+    }
+    for (Node* child : node->getChildren()) collectItems(child, menuEnabled, out);
+}
+
+Rect worldBox(const MenuItem* item) {
+    const Size s = item->getContentSize();
+    return item->getNodeToWorldTransform().applyRect({0, 0, s.width, s.height});
+}
+}  // namespace
 
 // --- MenuItem -------------------------------------------------------------------------------
 
@@ -38,10 +63,15 @@ void MenuItem::setLatched(bool latched) {
     latched_ = latched;
 }
 
+void MenuItem::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+}
+
 void MenuItem::describe(Json& out) const {
     out.set("enabled", enabled_);
     out.set("selected", selected_);
     out.set("latched", latched_);
+    out.set("highlighted", highlighted_);
 }
 
 // --- MenuItemSprite -------------------------------------------------------------------------
@@ -76,6 +106,12 @@ void MenuItemSprite::updateLooks() {
         shown = selectedImage_;
     for (Node* n : {normal_, selectedImage_, disabled_})
         if (n) n->setVisible(n == shown);
+}
+
+void MenuItemSprite::setHighlighted(bool highlighted) {
+    MenuItem::setHighlighted(highlighted);
+    for (Node* n : {normal_, selectedImage_, disabled_})
+        if (n) n->setColor(highlighted ? kHighlightTint : Color3B::white());
 }
 
 void MenuItemSprite::selected() {
@@ -255,6 +291,74 @@ void Menu::childrenChanged() {
 void Menu::onTouchCancelled(Touch*) {
     if (pressed_) pressed_->unselected();
     pressed_ = nullptr;
+}
+
+// --- MenuFocus ------------------------------------------------------------------------------
+
+std::vector<MenuItem*> MenuFocus::itemsOnScreen() {
+    std::vector<MenuItem*> items;
+    Director* d = Director::getInstance();
+    Scene* scene = d->getRunningScene();
+    // During a scene change touches reach nobody; neither do the mouse and the keys.
+    if (!scene || d->isSceneChangePending() || scene != d->getCurrentScene()) return items;
+    collectItems(scene, true, items);
+    const Rect view{d->getVisibleOrigin(), d->getVisibleSize()};
+    std::erase_if(items, [&](MenuItem* item) {
+        const Rect box = worldBox(item);
+        return !view.contains({box.midX(), box.midY()});
+    });
+    // Reading order: rows from the top, each from the left; items whose centres lie within
+    // half a row of each other share the row.
+    std::stable_sort(items.begin(), items.end(), [](MenuItem* a, MenuItem* b) {
+        const Rect ra = worldBox(a), rb = worldBox(b);
+        const float rowTolerance = std::min(ra.size.height, rb.size.height) / 2;
+        if (std::fabs(ra.midY() - rb.midY()) > rowTolerance) return ra.midY() > rb.midY();
+        return ra.midX() < rb.midX();
+    });
+    return items;
+}
+
+MenuItem* MenuFocus::highlighted() {
+    for (MenuItem* item : itemsOnScreen())
+        if (item == sHighlighted) return item;
+    return nullptr;
+}
+
+void MenuFocus::highlight(MenuItem* item, const std::vector<MenuItem*>& onScreen) {
+    for (MenuItem* other : onScreen)
+        if (other != item && other->isHighlighted()) other->setHighlighted(false);
+    if (item && !item->isHighlighted()) item->setHighlighted(true);
+    sHighlighted = item;
+}
+
+void MenuFocus::hoverAt(Vec2 p) {
+    const std::vector<MenuItem*> items = itemsOnScreen();
+    MenuItem* under = nullptr;
+    // Drawn last is on top: the last of the items whose box holds p.
+    for (MenuItem* item : items)
+        if (worldBox(item).contains(p)) under = item;
+    highlight(under, items);
+}
+
+bool MenuFocus::moveFocus(int step) {
+    const std::vector<MenuItem*> items = itemsOnScreen();
+    if (items.empty()) return false;
+    const auto at = std::find(items.begin(), items.end(), sHighlighted);
+    const int n = int(items.size());
+    int next = 0;
+    if (at == items.end())
+        next = step >= 0 ? 0 : n - 1;
+    else
+        next = ((int(at - items.begin()) + step) % n + n) % n;
+    highlight(items[size_t(next)], items);
+    return true;
+}
+
+bool MenuFocus::activateFocused() {
+    MenuItem* item = highlighted();
+    if (!item) return false;
+    item->activate();
+    return true;
 }
 
 } // namespace eng

@@ -31,6 +31,9 @@ public:
     virtual void setEnabled(bool enabled);
     /// A latched item keeps its selected look whatever the finger does (a switch showing "on").
     virtual void setLatched(bool latched);
+    /// The highlighted look: the mouse over the item, or the keyboard's focus on it.
+    virtual void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return highlighted_; }
     bool isEnabled() const { return enabled_; }
     bool isSelected() const { return selected_; }
     bool isLatched() const { return latched_; }
@@ -46,6 +49,7 @@ protected:
     bool enabled_ = true;
     bool selected_ = false;
     bool latched_ = false;
+    bool highlighted_ = false;
 };
 
 // An item showing one of three nodes: normal, selected and disabled (each optional but normal).
@@ -58,6 +62,7 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
     void setLatched(bool latched) override;
+    void setHighlighted(bool highlighted) override;
     Node* getNormalImage() const { return normal_; }
     Node* getSelectedImage() const { return selectedImage_; }
     Node* getDisabledImage() const { return disabled_; }
@@ -126,6 +131,27 @@ private:
     bool enabled_ = true;
     TouchListener* listener_ = nullptr;
     MenuItem* pressed_ = nullptr;  // not retained; cleared when the item leaves
+};
+
+// The pointer's and the keyboard's way to the menus of the running scene: the item under the
+// mouse or the keyboard's focus shows its highlighted look, the focus steps through the items
+// on screen in reading order (top to bottom, left to right), and Enter fires the focused one
+// as a tap would. Only visible, enabled items of enabled menus inside the view take part.
+class MenuFocus {
+public:
+    /// Highlights the item under world point p (none: nothing); the keyboard's focus moves there.
+    static void hoverAt(Vec2 p);
+    /// Moves the focus step items on (negative: back), wrapping; false when no item is on screen.
+    static bool moveFocus(int step);
+    /// Fires the focused item; false when there is none.
+    static bool activateFocused();
+    /// The highlighted item, if it is still on screen.
+    static MenuItem* highlighted();
+    /// The items that can take the focus now, in reading order.
+    static std::vector<MenuItem*> itemsOnScreen();
+
+private:
+    static void highlight(MenuItem* item, const std::vector<MenuItem*>& onScreen);
 };
 
 } // namespace eng

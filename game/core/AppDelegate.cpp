@@ -43,6 +43,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameIntervalSec);
     director->setDesignResolutionSize({kDesignWidth, kDesignHeight});
+    director->setPictureAspectLimits(kPictureAspect, kPictureAspect);
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
 
     GameAutomation::registerState();

@@ -9,6 +9,9 @@ class AppDelegate : public eng::Application {
 public:
     /// The design resolution of every screen, in points.
     static constexpr float kDesignWidth = 480, kDesignHeight = 320;
+    /// The game picture's shape, width / height: every layout is made for a 9:16 portrait
+    /// screen, so taller frames get bars above and below and wider ones bars at the sides.
+    static constexpr float kPictureAspect = 9.0f / 16.0f;
     /// One frame, seconds (the single-precision value of 1/60).
     static constexpr float kFrameIntervalSec = 1.0f / 60.0f;
 

@@ -4,6 +4,7 @@
 #include "automation/Automation.h"
 #include "base/Json.h"
 #include "core/Career.h"
+#include "core/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "framework/MiniGameHandler.h"
@@ -38,6 +39,7 @@ bool wholeNumber(const eng::Json& command, const char* key, double lo, double hi
 void GameAutomation::registerState() {
     eng::automation::setStateProvider("game", describe);
     eng::automation::setCommandHandler("goto", goTo);
+    eng::automation::setCommandHandler("key", GameKeys::keyCommand);
 }
 
 eng::Json GameAutomation::goTo(const eng::Json& command) {

@@ -2,7 +2,8 @@
 // What the automation protocol's `state` reply tells about the game: the running screen's
 // handler and status, the level, and the career's score, lives and choices. Screens with
 // more to tell add their keys through describeState(). It also adds the `goto` command,
-// which opens any screen of the career table with any career state.
+// which opens any screen of the career table with any career state, and the `key` command
+// (GameKeys).
 
 namespace eng {
 class Json;

@@ -320,6 +320,13 @@ void MiniGameHandler::pauseButtonCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
+bool MiniGameHandler::backRequested() {
+    eng::MenuItemImage* pause = inGameMenu.pauseButton;
+    if (!pause || !pause->isEnabled() || !pause->isVisible()) return false;
+    pauseButtonCallback(pause);
+    return true;
+}
+
 void MiniGameHandler::soundsButtonCallback(eng::Ref*) {
     GameSettings* settings = GameManager::getInstance()->getGameSettings();
     const bool on = !settings->isSoundEnabled();

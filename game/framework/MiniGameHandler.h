@@ -130,6 +130,9 @@ public:
     /// Registers listener on the director's dispatcher for target (the scene layer when null) and keeps it for
     /// clearScene.
     void addEventListener(eng::EventListener* listener, eng::Node* target = nullptr);
+    /// The screen's way back (Escape on a desktop): in the base, the pause button's action while
+    /// it is enabled. Returns whether anything happened.
+    virtual bool backRequested();
     /// Adds this screen's keys to the automation protocol's state reply.
     virtual void describeState(eng::Json& state) const;
     /// The score as the score bar shows it: decimal, padded with zeros to five digits.

@@ -93,3 +93,9 @@ void CreditsSceneHandler::backCallback(eng::Ref*) {
     levelTexture = nullptr;
     GameManager::getInstance()->returnToMainMenu();
 }
+
+bool CreditsSceneHandler::backRequested() {
+    if (leaving) return false;
+    backCallback(nullptr);
+    return true;
+}

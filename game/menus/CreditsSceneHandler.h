@@ -28,6 +28,8 @@ public:
     void loadCredits();
     /// Leaves for the main menu, once.
     void backCallback(eng::Ref* sender);
+    /// The back button's action.
+    bool backRequested() override;
     bool isLeaving() const { return leaving; }
 
 protected:

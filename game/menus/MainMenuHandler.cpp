@@ -8,6 +8,7 @@
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -122,4 +123,22 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
         gm->changeToNextScreen(CareerScreen::MainMenu);
     }
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
+}
+
+int MainMenuHandler::currentPage() const {
+    if (!sceneLayer || pages.empty()) return 0;
+    const float pageWidth = pages.front()->getContentSize().width * pages.front()->getScaleX();
+    if (pageWidth <= 0) return 0;
+    return int(std::lround(-sceneLayer->getPosition().x / pageWidth));
+}
+
+bool MainMenuHandler::backRequested() {
+    if (animating || currentPage() <= 0) return false;
+    previousPageCallback(nullptr);
+    return true;
+}
+
+void MainMenuHandler::describeState(eng::Json& state) const {
+    MiniGameHandler::describeState(state);
+    state.set("page", currentPage());
 }

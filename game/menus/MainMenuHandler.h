@@ -35,6 +35,12 @@ public:
     void nextPageCallback(eng::Ref* sender);
     void previousPageCallback(eng::Ref* sender);
     void creditsCallback(eng::Ref* sender);
+    /// Back from the shirt or avatar page to the one before; nothing on the start page.
+    bool backRequested() override;
+    /// The page on screen: 0 start, 1 shirt, 2 avatar.
+    int currentPage() const;
+    /// Adds the page on screen ("page") to the protocol's state.
+    void describeState(eng::Json& state) const override;
     void newGameCallback(eng::Ref* sender);
 
     bool isAnimating() const { return animating; }

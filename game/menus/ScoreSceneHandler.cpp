@@ -181,6 +181,12 @@ void ScoreSceneHandler::backCallback(eng::Ref*) {
     GameManager::getInstance()->returnToMainMenu();
 }
 
+bool ScoreSceneHandler::backRequested() {
+    if (eng::Director::getInstance()->isSceneChangePending()) return false;
+    backCallback(nullptr);
+    return true;
+}
+
 void ScoreSceneHandler::nextCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
     if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture);

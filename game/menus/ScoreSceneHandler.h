@@ -64,6 +64,8 @@ public:
     // --- Buttons and the share flow --------------------------------------------------------
     /// Clicks and returns to the main menu.
     void backCallback(eng::Ref* sender);
+    /// Escape on a desktop: the back button's action.
+    bool backRequested() override;
     /// Clicks and goes on to the career's next screen (the dribbling game).
     void nextCallback(eng::Ref* sender);
     /// Clicks and shares: at once when logged in, otherwise after a log-in.

@@ -1,96 +1,104 @@
 // pralvio: the game in a desktop window. The game is portrait: it draws into a frame of
 // --frame WxH pixels (1080 x 1920 by default) that is scaled and letterboxed into a
-// resizable window fitting the screen. The mouse is one finger; minimising the window or
-// losing focus sends the game to the background; F11 toggles fullscreen. --start SCENE opens
-// a screen of the career straight away (the screen being worked on), with --avatar, --shirt
-// and --score as the career state. --settings FILE reads the game's settings from FILE
-// instead of ~/.config/pralvio/settings.json (when that exists).
+// resizable window; the mouse is one finger, and a click in the bars reaches nothing. The
+// window remembers its size, place, fullscreen and the sound switch; minimised, the game goes
+// to the background and its sound pauses; losing focus pauses play. Buttons light up under
+// the mouse, and the arrows and Enter work the menus. pralvio --help lists the options and keys.
+
+#include "DesktopInput.h"
+#include "DesktopOptions.h"
+#include "DesktopSettings.h"
 
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
+#include "core/GameKeys.h"
+#include "core/GameManager.h"
 #include "director/Director.h"
 #include "platform/MessageBox.h"
 #include "platform/UserFolders.h"
 #include "render/Renderer.h"
+#include "scene/Scene.h"
+#include "ui/Menu.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
-constexpr int kDefaultFrameW = 1080, kDefaultFrameH = 1920;
 // Leave room for the desktop's panels when fitting the window to the screen.
 constexpr float kScreenFill = 0.9f;
+// The window's icon: the ball, cut from the pass game's sheet.
+constexpr const char* kIconSheet = "pass/passlevel.png";
+constexpr SDL_Rect kIconRegionPx{1716, 51, 119, 119};
+constexpr int kIconSidePx = 64;
+constexpr const char* kWindowTitle = "Pralvio";
 
-struct Options {
-    int frameW = kDefaultFrameW, frameH = kDefaultFrameH;
-    std::string assets;
-    std::string start;  // a scene layer's name, opened once the game is up
-    // The career state --start opens it with (the goto command's keys); unset ones keep theirs.
-    std::vector<std::pair<std::string, int>> startState;
-    std::string settings;
-    bool physicsDebug = false;
-};
-
-bool parseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--frame" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &o.frameW, &o.frameH) != 2 || o.frameW <= 0 || o.frameH <= 0 ||
-                o.frameW > 8192 || o.frameH > 8192) {
-                std::fprintf(stderr, "pralvio: --frame needs WIDTHxHEIGHT, for example 1080x1920\n");
-                return false;
-            }
-        } else if (a == "--assets" && i + 1 < argc) {
-            o.assets = argv[++i];
-        } else if (a == "--start" && i + 1 < argc) {
-            o.start = argv[++i];
-        } else if ((a == "--avatar" || a == "--shirt" || a == "--score") && i + 1 < argc) {
-            char* end = nullptr;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || end == argv[i] || v < INT_MIN || v > INT_MAX) {
-                std::fprintf(stderr, "pralvio: %s needs a whole number\n", a.c_str());
-                return false;
-            }
-            o.startState.emplace_back(a.substr(2), int(v));
-        } else if (a == "--settings" && i + 1 < argc) {
-            o.settings = argv[++i];
-        } else if (a == "--physics-debug") {
-            o.physicsDebug = true;
-        } else {
-            std::fprintf(stderr,
-                         "usage: pralvio [--frame WxH] [--assets DIR] [--start SCENE] [--settings FILE] "
-                         "[--physics-debug]\n");
-            return false;
-        }
-    }
-    return true;
+std::string settingsPath() {
+    char* folder = SDL_GetPrefPath("Pralvio", "pralvio");
+    if (!folder) return {};
+    std::string path = std::string(folder) + "settings.txt";
+    SDL_free(folder);
+    return path;
 }
 
-// Where the frame sits in the window: scaled to fit, centred, with bars on the other axis.
-SDL_Rect letterbox(int winW, int winH, int frameW, int frameH) {
-    const float s = std::min(float(winW) / float(frameW), float(winH) / float(frameH));
-    const int w = int(float(frameW) * s), h = int(float(frameH) * s);
-    return {(winW - w) / 2, (winH - h) / 2, w, h};
+bool onSomeDisplay(int x, int y, int w, int h) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect d;
+        const SDL_Rect win{x, y, w, h};
+        if (SDL_GetDisplayBounds(i, &d) == 0 && SDL_HasIntersection(&d, &win)) return true;
+    }
+    return false;
+}
+
+void setIcon(SDL_Window* window, const std::string& assets) {
+    SDL_Surface* sheet = IMG_Load((assets + "/" + kIconSheet).c_str());
+    if (!sheet) return;  // a window without its icon is still the game
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconSidePx, kIconSidePx, 32, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_Rect src = kIconRegionPx;
+        SDL_SetSurfaceBlendMode(sheet, SDL_BLENDMODE_NONE);
+        if (SDL_BlitScaled(sheet, &src, icon, nullptr) == 0) SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    SDL_FreeSurface(sheet);
+}
+
+// One line a change of what a player would see, for scripted sessions (--trace).
+std::string traceLine(bool background, bool fullscreen) {
+    eng::Json st = eng::Json::object();
+    auto* d = eng::Director::getInstance();
+    eng::Scene* scene = d->getCurrentScene();
+    st.set("scene", scene ? eng::Json(scene->displayName()) : eng::Json(nullptr));
+    st.set("transition", d->getRunningScene() != d->getCurrentScene());
+    eng::automation::fillState(st);
+    eng::Json out = eng::Json::object();
+    for (const char* key : {"scene", "transition", "status", "page", "sound"}) out.set(key, st[key]);
+    out.set("background", background);
+    out.set("fullscreen", fullscreen);
+    out.set("audioPaused", eng::AudioEngine::shared().isOutputPaused());
+    return out.dump();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options opt;
-    if (!parseOptions(argc, argv, opt)) return 2;
+    desktop::DesktopOptions opt;
+    std::string error;
+    if (!desktop::parseDesktopOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "pralvio: %s\n", error.c_str());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(desktop::desktopHelpText().c_str(), stdout);
+        return 0;
+    }
 #ifdef PRALVIO_DEFAULT_ASSETS
     if (opt.assets.empty()) opt.assets = PRALVIO_DEFAULT_ASSETS;
 #endif
@@ -100,6 +108,12 @@ int main(int argc, char** argv) {
     }
     SDL_InitSubSystem(SDL_INIT_AUDIO);  // the game runs silent without a sound device
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+    const std::string prefs = settingsPath();
+    std::string warning;
+    desktop::DesktopSettings settings =
+        prefs.empty() ? desktop::DesktopSettings{} : desktop::loadDesktopSettings(prefs, warning);
+    if (!warning.empty()) std::fprintf(stderr, "pralvio: warning: %s\n", warning.c_str());
 
     std::unique_ptr<eng::Application> app(eng::createApplication());
     if (opt.settings.empty()) {
@@ -116,20 +130,35 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
 
-    SDL_DisplayMode mode;
-    int winW = opt.frameW / 2, winH = opt.frameH / 2;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        SDL_Rect fit = letterbox(int(float(mode.w) * kScreenFill), int(float(mode.h) * kScreenFill), opt.frameW,
-                                 opt.frameH);
-        winW = fit.w;
-        winH = fit.h;
+    int winW = settings.windowWidthPx, winH = settings.windowHeightPx;
+    if (winW <= 0 || winH <= 0) {
+        winW = std::max(opt.frameWidthPx / 2, desktop::DesktopSettings::kMinWindowWidthPx);
+        winH = std::max(opt.frameHeightPx / 2, desktop::DesktopSettings::kMinWindowHeightPx);
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            const desktop::PixelRect fit =
+                desktop::letterbox(int(float(mode.w) * kScreenFill), int(float(mode.h) * kScreenFill), opt.frameWidthPx,
+                                   opt.frameHeightPx);
+            winW = std::max(fit.w, desktop::DesktopSettings::kMinWindowWidthPx);
+            winH = std::max(fit.h, desktop::DesktopSettings::kMinWindowHeightPx);
+        }
     }
-    SDL_Window* window = SDL_CreateWindow("Pralvio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, winW, winH,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int winX = int(SDL_WINDOWPOS_CENTERED), winY = int(SDL_WINDOWPOS_CENTERED);
+    if (settings.windowX && settings.windowY && onSomeDisplay(*settings.windowX, *settings.windowY, winW, winH)) {
+        winX = *settings.windowX;
+        winY = *settings.windowY;
+    }
+    const bool fullscreen = opt.fullscreen || settings.fullscreen;
+    SDL_Window* window = SDL_CreateWindow(
+        kWindowTitle, winX, winY, winW, winH,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         std::fprintf(stderr, "pralvio: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
+    SDL_SetWindowMinimumSize(window, desktop::DesktopSettings::kMinWindowWidthPx,
+                             desktop::DesktopSettings::kMinWindowHeightPx);
+    setIcon(window, opt.assets);
     SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                            SDL_RENDERER_TARGETTEXTURE);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -138,75 +167,140 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_Texture* frame =
-        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opt.frameW, opt.frameH);
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opt.frameWidthPx, opt.frameHeightPx);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Freed before the SDL renderer whose textures it holds.
     auto renderer = std::make_unique<eng::Renderer>(sdl);
     // Silent, with one warning, where the machine has no sound device.
-    eng::AudioEngine::shared().init(eng::AudioEngine::Device::Default);
+    auto& audio = eng::AudioEngine::shared();
+    audio.init(eng::AudioEngine::Device::Default);
     eng::MessageBox::setPresenter(eng::MessageBox::sdlPresenter(window));
 
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(opt.assets);
     director->setRenderer(renderer.get());
-    director->setFrameSize({float(opt.frameW), float(opt.frameH)});
+    director->setFrameSize({float(opt.frameWidthPx), float(opt.frameHeightPx)});
     director->setPhysicsDebugDraw(opt.physicsDebug);
     director->setDrawEveryFrame(false);  // drawn below into the frame texture
+    // The sound switch before the menu is built: the menu starts its music by it.
+    GameManager::getInstance()->getGameSettings()->enableSound(settings.sound && !opt.mute);
     if (!app->applicationDidFinishLaunching()) return 1;
 
-    bool running = true, background = false, mouseDown = false;
+    bool running = true, mouseDown = false, present = true, redraw = true;
+    desktop::WindowLife life;
     int exitCode = 0;
+    std::string lastTrace;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
+    // The window size outside fullscreen, kept for the settings file.
+    int normalW = winW, normalH = winH, normalX = 0, normalY = 0;
+    bool normalPlaceKnown = false;
+    auto isFullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    auto rememberNormalWindow = [&] {
+        if (isFullscreen() || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+        SDL_GetWindowSize(window, &normalW, &normalH);
+        SDL_GetWindowPosition(window, &normalX, &normalY);
+        normalPlaceKnown = true;
+    };
     auto toPoint = [&](int x, int y) {
-        int w, h;
+        int w, h, ow, oh;
         SDL_GetWindowSize(window, &w, &h);
-        int ow, oh;
         SDL_GetRendererOutputSize(sdl, &ow, &oh);
-        const float sx = float(ow) / float(w), sy = float(oh) / float(h);  // high-DPI windows
-        SDL_Rect box = letterbox(ow, oh, opt.frameW, opt.frameH);
-        const float fx = (float(x) * sx - float(box.x)) * float(opt.frameW) / float(box.w);
-        const float fy = (float(y) * sy - float(box.y)) * float(opt.frameH) / float(box.h);
-        return director->convertFramePixelToPoint({fx, fy});
+        const desktop::FramePoint f =
+            desktop::windowToFrame(float(x), float(y), w, h, ow, oh, opt.frameWidthPx, opt.frameHeightPx);
+        return director->convertFramePixelToPoint({f.x, f.y});
     };
-    auto setBackground = [&](bool bg) {
-        if (bg == background) return;
-        background = bg;
-        if (bg) app->applicationDidEnterBackground();
-        else app->applicationWillEnterForeground();
+    auto trace = [&](const std::string& what) {
+        if (opt.trace) std::fprintf(stderr, "pralvio: %s\n", what.c_str());
     };
+    using Phase = eng::EventDispatcher::TouchPhase;
 
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: running = false; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                    setBackground(true);
-                else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                    setBackground(false);
+            case SDL_WINDOWEVENT: {
+                const desktop::WindowLife::Reaction r = life.onWindowEvent(e.window.event);
+                if (r.enterBackground) {
+                    mouseDown = false;
+                    app->applicationDidEnterBackground();
+                    audio.setOutputPaused(true);
+                    trace("in the background, sound paused");
+                }
+                if (r.leaveBackground) {
+                    app->applicationWillEnterForeground();
+                    audio.setOutputPaused(false);
+                    trace("back in the foreground, sound resumed");
+                }
+                if (r.pausePlay && GameKeys::pause()) trace("focus lost: paused");
+                if (e.window.event == SDL_WINDOWEVENT_RESIZED && !isFullscreen() &&
+                    !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) {
+                    const desktop::PixelRect portrait = desktop::portraitWindowSize(
+                        e.window.data1, e.window.data2, desktop::DesktopSettings::kMinWindowWidthPx,
+                        desktop::DesktopSettings::kMinWindowHeightPx);
+                    if (portrait.w != e.window.data1 || portrait.h != e.window.data2)
+                        SDL_SetWindowSize(window, portrait.w, portrait.h);
+                }
+                if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    rememberNormalWindow();
+                present = present || r.repaint;
                 break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11) {
-                    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                redraw = true;
+                break;
+            case SDL_KEYDOWN: {
+                if (life.inBackground()) break;
+                const auto action = desktop::keyAction(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
+                switch (action) {
+                    case desktop::KeyAction::Back:
+                        trace(std::string("back: ") + (GameKeys::back() ? "done" : "nothing"));
+                        break;
+                    case desktop::KeyAction::Pause:
+                        trace(std::string("pause: ") + (GameKeys::pause() ? "done" : "nothing"));
+                        break;
+                    case desktop::KeyAction::Sound:
+                        trace(std::string("sound: ") + (GameKeys::toggleSound() ? "done" : "nothing"));
+                        break;
+                    case desktop::KeyAction::Fullscreen:
+                        rememberNormalWindow();
+                        SDL_SetWindowFullscreen(window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        break;
+                    case desktop::KeyAction::Quit:
+                        running = false;
+                        break;
+                    case desktop::KeyAction::FocusNext:
+                    case desktop::KeyAction::FocusPrevious:
+                        eng::MenuFocus::moveFocus(action == desktop::KeyAction::FocusNext ? 1 : -1);
+                        trace("focus moved");
+                        break;
+                    case desktop::KeyAction::Activate:
+                        trace(std::string("enter: ") + (eng::MenuFocus::activateFocused() ? "done" : "nothing"));
+                        break;
+                    case desktop::KeyAction::None:
+                        break;
                 }
                 break;
+            }
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !background) {
-                    mouseDown = true;
-                    director->handleTouch(eng::EventDispatcher::TouchPhase::Began, 0, toPoint(e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT && !life.inBackground()) {
+                    // A click in the bars is no touch at all.
+                    mouseDown = director->handleScreenTouch(Phase::Began, 0, toPoint(e.button.x, e.button.y));
+                    if (!mouseDown) trace("click outside the game picture: ignored");
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown)
-                    director->handleTouch(eng::EventDispatcher::TouchPhase::Moved, 0, toPoint(e.motion.x, e.motion.y));
+                    director->handleScreenTouch(Phase::Moved, 0, toPoint(e.motion.x, e.motion.y));
+                else if (!life.inBackground())
+                    eng::MenuFocus::hoverAt(toPoint(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
-                    director->handleTouch(eng::EventDispatcher::TouchPhase::Ended, 0, toPoint(e.button.x, e.button.y));
+                    director->handleScreenTouch(Phase::Ended, 0, toPoint(e.button.x, e.button.y));
                 }
                 break;
             default: break;
@@ -215,45 +309,77 @@ int main(int argc, char** argv) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = double(now - last) / freq;
         const double interval = director->getAnimationInterval();
-        if (elapsed < interval) {
+        if (elapsed >= interval) {
+            last = now;
+            if (director->isAnimating()) {
+                // Long stalls (a dragged window) advance the game by one frame only.
+                director->mainLoop(float(std::min(elapsed, 4 * interval)));
+                redraw = true;
+            }
+            if (!opt.start.empty()) {
+                // After the first frame, once the menu is up: the same change the protocol's goto makes.
+                eng::Json go = eng::Json::object();
+                go.set("cmd", "goto");
+                go.set("scene", opt.start);
+                for (const auto& [key, value] : opt.startState) go.set(key, value);
+                opt.start.clear();
+                const auto handler = eng::automation::commandHandler("goto");
+                const eng::Json reply = handler ? handler(go) : eng::Json();
+                if (!reply["ok"].asBool()) {
+                    std::fprintf(stderr, "pralvio: --start: %s\n", reply["error"].asString().c_str());
+                    exitCode = 2;
+                    running = false;
+                }
+            }
+            if (opt.trace) {
+                std::string line = traceLine(life.inBackground(), isFullscreen());
+                if (line != lastTrace) trace("state " + line);
+                lastTrace = std::move(line);
+            }
+        } else if (!present && !redraw) {
             SDL_Delay(Uint32((interval - elapsed) * 1000.0));
             continue;
         }
-        last = now;
-        if (!director->isAnimating()) continue;  // in the background: no ticks, no drawing
-        // Long stalls (a dragged window) advance the game by one frame only.
-        director->mainLoop(float(std::min(elapsed, 4 * interval)));
-        if (!opt.start.empty()) {
-            // After the first frame, once the menu is up: the same change the protocol's goto makes.
-            eng::Json go = eng::Json::object();
-            go.set("cmd", "goto");
-            go.set("scene", opt.start);
-            for (const auto& [key, value] : opt.startState) go.set(key, value);
-            opt.start.clear();
-            const auto handler = eng::automation::commandHandler("goto");
-            const eng::Json reply = handler ? handler(go) : eng::Json();
-            if (!reply["ok"].asBool()) {
-                std::fprintf(stderr, "pralvio: --start: %s\n", reply["error"].asString().c_str());
-                exitCode = 2;
-                running = false;
-            }
+        if (redraw) {
+            SDL_SetRenderTarget(sdl, frame);
+            director->drawScene();
+            SDL_SetRenderTarget(sdl, nullptr);
+            redraw = false;
+            present = true;
         }
-        SDL_SetRenderTarget(sdl, frame);
-        director->drawScene();
-        SDL_SetRenderTarget(sdl, nullptr);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        int ow, oh;
-        SDL_GetRendererOutputSize(sdl, &ow, &oh);
-        SDL_Rect box = letterbox(ow, oh, opt.frameW, opt.frameH);
-        SDL_RenderCopy(sdl, frame, nullptr, &box);
-        SDL_RenderPresent(sdl);
+        if (present) {
+            // The last frame again, whatever the game's state: an exposed window is repainted.
+            SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+            SDL_RenderClear(sdl);
+            int ow, oh;
+            SDL_GetRendererOutputSize(sdl, &ow, &oh);
+            const desktop::PixelRect box = desktop::letterbox(ow, oh, opt.frameWidthPx, opt.frameHeightPx);
+            const SDL_Rect dst{box.x, box.y, box.w, box.h};
+            SDL_RenderCopy(sdl, frame, nullptr, &dst);
+            SDL_RenderPresent(sdl);
+            present = false;
+        }
+    }
+
+    if (!prefs.empty()) {
+        rememberNormalWindow();
+        desktop::DesktopSettings out;
+        out.windowWidthPx = normalW;
+        out.windowHeightPx = normalH;
+        if (normalPlaceKnown) {
+            out.windowX = normalX;
+            out.windowY = normalY;
+        }
+        out.fullscreen = isFullscreen();
+        out.sound = GameManager::getInstance()->getGameSettings()->isSoundEnabled();
+        if (!desktop::saveDesktopSettings(prefs, out))
+            std::fprintf(stderr, "pralvio: warning: cannot write the settings file %s\n", prefs.c_str());
     }
     eng::Director::destroyInstance();
     app.reset();
-    eng::AudioEngine::shared().shutdown();
-    renderer.reset();
+    audio.shutdown();
     SDL_DestroyTexture(frame);
+    renderer.reset();
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     IMG_Quit();

@@ -194,7 +194,8 @@ eng::Json HeadlessHost::touch(const eng::Json& command) {
     if (!command["x"].isNumber() || !command["y"].isNumber()) return error("touch needs numbers \"x\" and \"y\"");
     const float x = float(command["x"].asNumber()), y = float(command["y"].asNumber());
     if (!std::isfinite(x) || !std::isfinite(y)) return error("touch coordinates must be finite");
-    eng::Director::getInstance()->handleTouch(p, 0, {x, y});
+    if (!eng::Director::getInstance()->handleScreenTouch(p, 0, {x, y}))
+        return error("a touch cannot begin outside the visible area of the view");
     return ok();
 }
 
@@ -206,6 +207,12 @@ eng::Json HeadlessHost::state() {
     r.set("frame", int64_t(frame_));
     r.set("animating", d->isAnimating());
     r.set("transition", d->getRunningScene() != d->getCurrentScene());
+    // The visible rectangle in world points: where touches may begin.
+    eng::Json view = eng::Json::array();
+    for (float v :
+         {d->getVisibleOrigin().x, d->getVisibleOrigin().y, d->getVisibleSize().width, d->getVisibleSize().height})
+        view.push(eng::Json(double(v)));
+    r.set("view", std::move(view));
     eng::automation::fillState(r);
     return r;
 }

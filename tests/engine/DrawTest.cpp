@@ -1,5 +1,6 @@
 // What reaches the frame: draw order of siblings (z, then insertion), the renderer's fast,
-// triangle and culled paths, cascading opacity, and labels rendering their text only on change.
+// triangle and culled paths (turned sprites on tall frames too), cascading opacity, and labels
+// rendering their text only on change.
 
 #include "support/EngineFixture.h"
 
@@ -7,7 +8,10 @@
 #include "scene/Sprite.h"
 #include "ui/Label.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,3 +271,120 @@ TEST_F(LabelTest, MissingFontShowsNothingAndWarnsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// One frame of a given size drawn by SDL's software renderer, with a director of its own.
+class SoftwareFrame {
+public:
+    SoftwareFrame(int w, int h) : w_(w), h_(h) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        renderer_ = std::make_unique<eng::Renderer>(sdl_);
+        eng::Director* d = eng::Director::getInstance();
+        d->setRenderer(renderer_.get());
+        d->setFrameSize({float(w), float(h)});
+        d->setDesignResolutionSize({480, 320});
+        d->setContentScaleFactor(1.0f);
+    }
+    ~SoftwareFrame() {
+        eng::Director::destroyInstance();  // its textures belong to this renderer
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    bool ok() const { return sdl_ != nullptr; }
+    SDL_Renderer* sdl() const { return sdl_; }
+    /// Draws the running scene and returns a copy of the frame's pixels (ARGB).
+    std::vector<uint32_t> draw() {
+        eng::Director::getInstance()->drawScene();
+        SDL_RenderFlush(sdl_);
+        std::vector<uint32_t> out(size_t(w_) * size_t(h_));
+        for (int y = 0; y < h_; ++y)
+            std::memcpy(&out[size_t(y) * size_t(w_)],
+                        static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch, size_t(w_) * 4);
+        return out;
+    }
+
+private:
+    int w_, h_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<eng::Renderer> renderer_;
+};
+
+bool nearColour(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 48) return false;
+    return true;
+}
+
+}  // namespace
+
+// A sprite cut from the far corner of a large sheet and turned, drawn as big as the pass game's
+// aiming arrow is on each frame: it must show the same picture as the unturned sprite rotated
+// here, pixel by pixel, and nothing of the rest of the sheet.
+TEST(TurnedSpriteOnTallFrames, LooksLikeTheUnturnedSpriteRotated) {
+    constexpr int kSheetPx = 2048;
+    const eng::Rect region{1900, 1500, 90, 300};
+    constexpr float kScale = 0.37f, kTurnDeg = 35;
+    const std::pair<int, int> frames[] = {{1080, 1920}, {1080, 2400}, {1440, 2560}, {1440, 3200}, {2160, 3840}};
+    for (auto [w, h] : frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << w << "x" << h);
+        SoftwareFrame frame(w, h);
+        ASSERT_TRUE(frame.ok()) << SDL_GetError();
+        // The sheet is blue; the region holds red, green-and-white and yellow bands.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSheetPx, kSheetPx, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+        const int x0 = int(region.minX()), y0 = int(region.minY());
+        const SDL_Rect red{x0, y0, 90, 100}, green{x0, y0 + 100, 90, 100}, white{x0, y0 + 100, 40, 100},
+            yellow{x0, y0 + 200, 90, 100};
+        SDL_FillRect(s, &red, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+        SDL_FillRect(s, &green, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+        SDL_FillRect(s, &white, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+        SDL_FillRect(s, &yellow, SDL_MapRGBA(s->format, 255, 255, 0, 255));
+        eng::Texture* sheet = eng::Texture::createFromSurface(frame.sdl(), s, "sheet");
+        SDL_FreeSurface(s);
+        ASSERT_NE(sheet, nullptr);
+
+        eng::Scene* scene = eng::Scene::create();
+        Sprite* sprite = Sprite::createWithTexture(sheet, region);
+        sprite->setPosition({240, 160});
+        sprite->setScale(kScale);
+        scene->addChild(sprite);
+        Node* unturned = Node::create();  // where the sprite was before it turned
+        unturned->setContentSize(sprite->getContentSize());
+        unturned->setAnchorPoint(sprite->getAnchorPoint());
+        unturned->setPosition(sprite->getPosition());
+        unturned->setScale(kScale);
+        scene->addChild(unturned);
+        eng::Director* d = eng::Director::getInstance();
+        d->runWithScene(scene);
+        d->mainLoop(1.0f / 60);
+        const std::vector<uint32_t> straight = frame.draw();
+        sprite->setRotation(kTurnDeg);
+        const std::vector<uint32_t> turned = frame.draw();
+
+        const eng::Affine view = d->getViewTransform();
+        const Vec2 c = view.apply({240, 160});
+        const float reachPx = 160 * kScale * d->getViewScale();
+        int samples = 0, wrong = 0;
+        constexpr float kMarginPoints = 3;
+        for (float y = c.y - reachPx; y <= c.y + reachPx; y += 3)
+            for (float x = c.x - reachPx; x <= c.x + reachPx; x += 3) {
+                const Vec2 local = sprite->convertToNodeSpace(d->convertFramePixelToPoint({x, y}));
+                if (local.x < kMarginPoints || local.y < kMarginPoints || local.x > region.size.width - kMarginPoints ||
+                    local.y > region.size.height - kMarginPoints)
+                    continue;
+                const Vec2 before = view.apply(unturned->convertToWorldSpace(local));
+                const uint32_t want = straight[size_t(before.y) * size_t(w) + size_t(before.x)];
+                const uint32_t got = turned[size_t(y) * size_t(w) + size_t(x)];
+                ++samples;
+                if (!nearColour(want, got)) ++wrong;
+            }
+        ASSERT_GT(samples, 1000);
+        // Only pixels on the edges between two bands may differ, through filtering.
+        EXPECT_LT(float(wrong) / float(samples), 0.03f) << wrong << " of " << samples << " samples differ";
+    }
+}

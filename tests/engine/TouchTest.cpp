@@ -7,7 +7,9 @@
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -265,6 +267,136 @@ TEST_F(MenuTest, RemovingTheMenuInsideItsOwnCallbackIsSafe) {
     step(2);
     tap(100, 100);
     EXPECT_EQ(fires, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using eng::Vec2;
+
+// Touches from the screen: the visible rectangle of the default frame is x 150-330, y 0-320.
+class ScreenTouchTest : public TouchTest {
+protected:
+    void SetUp() override {
+        TouchTest::SetUp();
+        auto* l = eng::TouchListener::create();
+        l->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+            at_.push_back(t->getLocation());
+            return true;
+        };
+        l->onTouchMoved = [this](eng::Touch* t, eng::Event*) { at_.push_back(t->getLocation()); };
+        l->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+            at_.push_back(t->getLocation());
+            ended_ = true;
+        };
+        director()->getEventDispatcher().addEventListenerWithFixedPriority(l, -1);
+    }
+    std::vector<Vec2> at_;
+    bool ended_ = false;
+};
+
+TEST_F(ScreenTouchTest, ATouchBeginningOutsideTheVisibleAreaIsNeverDelivered) {
+    const Vec2 outside[] = {{431.5f, 33.1f}, {149.9f, 100}, {330.1f, 100}, {240, -0.1f}, {240, 320.1f}, {20, 20}};
+    for (Vec2 p : outside) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        EXPECT_FALSE(director()->handleScreenTouch(Phase::Began, 0, p));
+        EXPECT_TRUE(director()->handleScreenTouch(Phase::Ended, 0, p));
+    }
+    EXPECT_TRUE(at_.empty());
+    EXPECT_FALSE(ended_);
+    // The edges themselves belong to the visible area.
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Began, 0, {150, 0}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Began, 0, {330, 320}));
+}
+
+TEST_F(ScreenTouchTest, ADragThatLeavesTheVisibleAreaIsClampedToItsEdgeAndEnds) {
+    ASSERT_TRUE(director()->handleScreenTouch(Phase::Began, 0, {200, 100}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Moved, 0, {400, 100}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Moved, 0, {100, -50}));
+    EXPECT_TRUE(director()->handleScreenTouch(Phase::Ended, 0, {500, 900}));
+    ASSERT_EQ(at_.size(), 4u);
+    EXPECT_EQ(at_[0], Vec2(200, 100));
+    EXPECT_EQ(at_[1], Vec2(330, 100));
+    EXPECT_EQ(at_[2], Vec2(150, 0));
+    EXPECT_EQ(at_[3], Vec2(330, 320));
+    EXPECT_TRUE(ended_);
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse's hover and the keyboard's focus on the menus of the running scene.
+class MenuFocusTest : public TouchTest {
+protected:
+    void SetUp() override {
+        TouchTest::SetUp();
+        // Two rows inside the view (x 150-330): a, b on top, c below; a hidden, a disabled and
+        // an off-screen item never take the focus.
+        menu_ = eng::Menu::create();
+        menu_->setPosition({0, 0});
+        scene_->addChild(menu_);
+        for (auto [name, x, y] : {std::tuple{"c", 200.f, 100.f},
+                                  {"b", 280.f, 200.f},
+                                  {"a", 200.f, 200.f},
+                                  {"hidden", 240.f, 150.f},
+                                  {"off", 400.f, 150.f},
+                                  {"disabled", 240.f, 50.f}}) {
+            eng::Sprite* look = eng::Sprite::createWithTexture(makeTexture(40, 20, {200, 200, 200, 255}));
+            const std::string id = name;
+            auto* item =
+                eng::MenuItemSprite::create(look, nullptr, nullptr, [this, id](eng::Ref*) { fired_.push_back(id); });
+            item->setPosition({x, y});
+            menu_->addItem(item);
+            items_[id] = item;
+        }
+        items_["hidden"]->setVisible(false);
+        items_["disabled"]->setEnabled(false);
+    }
+    std::string highlighted() {
+        for (auto& [name, item] : items_)
+            if (item == eng::MenuFocus::highlighted()) return name;
+        return "";
+    }
+    eng::Menu* menu_ = nullptr;
+    std::map<std::string, eng::MenuItem*> items_;
+    std::vector<std::string> fired_;
+};
+
+TEST_F(MenuFocusTest, TheFocusStepsThroughTheItemsOnScreenInReadingOrder) {
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(eng::MenuFocus::moveFocus(1));
+        order.push_back(highlighted());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "a"}));
+    EXPECT_TRUE(eng::MenuFocus::moveFocus(-1));
+    EXPECT_EQ(highlighted(), "c");
+    // Only the focused item looks lit.
+    int lit = 0;
+    for (auto& [name, item] : items_) lit += item->isHighlighted();
+    EXPECT_EQ(lit, 1);
+    EXPECT_TRUE(eng::MenuFocus::activateFocused());
+    EXPECT_EQ(fired_, std::vector<std::string>{"c"});
+}
+
+TEST_F(MenuFocusTest, TheItemUnderTheMouseLightsUpAndTheFocusFollowsIt) {
+    eng::MenuFocus::hoverAt({280, 200});
+    EXPECT_EQ(highlighted(), "b");
+    auto* look = static_cast<eng::MenuItemSprite*>(items_["b"])->getNormalImage();
+    EXPECT_NE(look->getColor(), eng::Color3B::white());
+    eng::MenuFocus::moveFocus(1);
+    EXPECT_EQ(highlighted(), "c");
+    EXPECT_EQ(look->getColor(), eng::Color3B::white());
+    // Over nothing (or a disabled item): nothing is lit, Enter does nothing.
+    eng::MenuFocus::hoverAt({240, 50});
+    EXPECT_EQ(highlighted(), "");
+    EXPECT_FALSE(eng::MenuFocus::activateFocused());
+    EXPECT_TRUE(fired_.empty());
+    // A disabled menu takes no focus at all.
+    menu_->setEnabled(false);
+    EXPECT_FALSE(eng::MenuFocus::moveFocus(1));
 }
 
 }  // namespace

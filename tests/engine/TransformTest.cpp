@@ -197,3 +197,42 @@ TEST_F(TransformTest, NoBorderPolicyFillsTheFrameAndCropsTheRest) {
 }
 
 }  // namespace
+
+struct PictureCase {
+    Size frame;
+    eng::Rect picture;  // frame pixels from the top-left
+};
+
+// Limited to 9:16, every frame shows the same 180 x 320 points as 1080 x 1920, with bars.
+TEST_F(TransformTest, APictureLimitedToNineBySixteenShowsTheSameViewInEveryFrameShape) {
+    const PictureCase cases[] = {
+        {{1080, 1920}, {0, 0, 1080, 1920}},         {{1080, 2400}, {0, 240, 1080, 1920}},
+        {{1440, 3200}, {0, 320, 1440, 2560}},       {{1440, 2560}, {0, 0, 1440, 2560}},
+        {{1920, 1080}, {656.25f, 0, 607.5f, 1080}}, {{1536, 2048}, {192, 0, 1152, 2048}},
+    };
+    director()->setDesignResolutionSize({480, 320});
+    director()->setPictureAspectLimits(9.0f / 16, 9.0f / 16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame.width << "x" << c.frame.height);
+        director()->setFrameSize(c.frame);
+        const eng::Rect p = director()->getPictureRect();
+        EXPECT_NEAR(p.minX(), c.picture.minX(), kTolerance);
+        EXPECT_NEAR(p.minY(), c.picture.minY(), kTolerance);
+        EXPECT_NEAR(p.size.width, c.picture.size.width, kTolerance);
+        EXPECT_NEAR(p.size.height, c.picture.size.height, kTolerance);
+        EXPECT_NEAR(director()->getVisibleSize().width, 180, kTolerance);
+        EXPECT_NEAR(director()->getVisibleSize().height, 320, kTolerance);
+        EXPECT_VEC_NEAR(director()->getVisibleOrigin(), Vec2(150, 0));
+        // The visible area maps onto the picture, corner to corner, and back.
+        const eng::Affine view = director()->getViewTransform();
+        EXPECT_VEC_NEAR(view.apply({150, 0}), Vec2(p.minX(), p.maxY()));
+        EXPECT_VEC_NEAR(view.apply({330, 320}), Vec2(p.maxX(), p.minY()));
+        EXPECT_VEC_NEAR(director()->convertFramePixelToPoint({p.midX(), p.midY()}), Vec2(240, 160));
+    }
+}
+
+TEST_F(TransformTest, WithoutLimitsThePictureIsTheWholeFrame) {
+    director()->setFrameSize({1080, 2400});
+    EXPECT_EQ(director()->getPictureRect(), eng::Rect(0, 0, 1080, 2400));
+    EXPECT_NEAR(director()->getVisibleSize().width, 144, kTolerance);
+}

@@ -139,8 +139,9 @@ TEST_F(SilentAudioTest, TheStateShowsSilencedMusicStillRunning) {
     audio_->playBackgroundMusic("sounds/click.wav", true);
     audio_->setBackgroundMusicVolume(0.0f);
     audio_->setEffectsVolume(0.0f);
-    EXPECT_EQ(audio_->describeState().dump(),
-              R"({"device":false,"music":"sounds/click.wav","musicPlaying":true,"musicVolume":0,"effectsVolume":0})");
+    EXPECT_EQ(
+        audio_->describeState().dump(),
+        R"({"device":false,"music":"sounds/click.wav","musicPlaying":true,"musicVolume":0,"effectsVolume":0,"paused":false})");
 }
 
 TEST_F(SilentAudioTest, ShutdownLeavesTheEngineAsNew) {
@@ -386,3 +387,38 @@ TEST_F(DeviceAudioTest, OnlyOneEngineOwnsTheMixer) {
 }
 
 } // namespace
+
+namespace {
+
+// A hidden window pauses what is heard: music and effects keep their place and go on after.
+TEST_F(DeviceAudioTest, PausedOutputHoldsMusicAndEffectsUntilResumed) {
+    audio_->playBackgroundMusic("sounds/tone.wav", true);
+    const int id = audio_->playEffect("sounds/tone.wav", true, 1.0f, 0.0f, 1.0f);
+    // SDL_mixer marks a channel paused with the tick count, so at tick 0 nothing would show.
+    EXPECT_TRUE(waitUntil([] { return SDL_GetTicks() > 0; }));
+    audio_->setOutputPaused(true);
+    EXPECT_TRUE(audio_->isOutputPaused());
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_EQ(Mix_Paused(-1), 1);
+    // Started while paused: it waits too.
+    const int later = audio_->playEffect("sounds/tone.wav", true, 1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(Mix_Paused(-1), 2);
+    EXPECT_TRUE(settle());
+    capture_.reset();
+    EXPECT_TRUE(settle());
+    {
+        std::lock_guard<std::mutex> lock(capture_.mutex);
+        EXPECT_EQ(capture_.nonSilent, 0) << "nothing is heard while paused";
+    }
+    audio_->setOutputPaused(false);
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_TRUE(audio_->isEffectPlaying(id));
+    EXPECT_TRUE(audio_->isEffectPlaying(later));
+    EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+    std::vector<std::string> actions;
+    for (const Json& e : eventsOf(log_, "audio")) actions.push_back(e["action"].asString());
+    EXPECT_EQ(actions, (std::vector<std::string>{"pause", "resume"}));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // BridgeProbe class compiled by the build, and checks what the Java side received.
 
 #include "base/EventLog.h"
+#include "core/QBXGameHandlerPlug.h"
 #include "platform/JavaBridge.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,32 @@ TEST_F(JniBridgeTest, ManyCallsLeaveNoLocalReferencesBehind) {
         ASSERT_TRUE(bridge.callStaticMethod(kProbe, "onNativeTrackEvent", kTwoStrings, {"a", "b"}));
     env->PopLocalFrame(nullptr);
     takeCalls();
+}
+
+// The game's analytics bridge against the real VM: a helper class in a package is reached by
+// its fully qualified name (dots or slashes); the bare name is not found, which is said once.
+TEST_F(JniBridgeTest, TheAnalyticsHelperIsFoundByItsPackagedNameAndAMissingOneIsWarnedOnce) {
+    eng::EventLog& events = eng::EventLog::shared();
+    events.setRecording(true);
+    events.clear();
+    for (const char* name : {"pralvio.test.BridgeProbe", "pralvio/test/BridgeProbe"}) {
+        QBXGameHandlerPlug::setHelperClass(name);
+        QBXGameHandlerPlug::trackCurrentScreen("Passa la bolla", 0);
+        QBXGameHandlerPlug::trackEvent("new_game", "character_1__tshirt_0", 0);
+        EXPECT_EQ(takeCalls(), "screen[Passa la bolla]\nevent[new_game|character_1__tshirt_0]\n") << name;
+    }
+    QBXGameHandlerPlug::setHelperClass("BridgeProbe");
+    QBXGameHandlerPlug::trackCurrentScreen("Bolleggio", 0);
+    QBXGameHandlerPlug::trackEvent("game_over", "Bolleggio_0", 0);
+    EXPECT_EQ(takeCalls(), "");
+    int warnings = 0;
+    for (const auto& e : events.pending())
+        warnings += e["type"].asString() == "log" && e["level"].asString() == "warning" &&
+                    e["text"].asString().find("BridgeProbe") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    QBXGameHandlerPlug::setHelperClass("");
+    events.clear();
+    events.setRecording(false);
 }
 
 } // namespace

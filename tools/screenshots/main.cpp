@@ -2,7 +2,8 @@
 // saves what a player sees at chosen moments, for the README and for people reviewing the
 // art; with --sheet it also opens every screen the career has so far and lays every picture
 // out on one contact sheet of screens.
-// Usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH] [--sheet FILE]
+// Usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH] [SCALE] [--sheet FILE]
+// SCALE (0 to 1) shrinks every picture after it is taken, so a large frame gives a light file.
 
 #include "HeadlessHost.h"
 
@@ -100,10 +101,30 @@ public:
     }
     void shot(const std::filesystem::path& file) {
         send(R"({"cmd":"screenshot","path":")" + file.string() + "\"}");
+        if (ok_ && scale_ < 1.0) ok_ = shrink(file);
         if (ok_) std::printf("%s\n", file.c_str());
     }
+    /// Every picture is shrunk by scale (0 to 1) once taken.
+    void setScale(double scale) { scale_ = scale; }
 
 private:
+    bool shrink(const std::filesystem::path& file) const {
+        SDL_Surface* full = IMG_Load(file.c_str());
+        if (!full) return false;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(full, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(full);
+        if (!rgba) return false;
+        const int w = std::max(1, int(std::lround(rgba->w * scale_))),
+                  h = std::max(1, int(std::lround(rgba->h * scale_)));
+        SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        const bool done =
+            small && SDL_SoftStretchLinear(rgba, nullptr, small, nullptr) == 0 && IMG_SavePNG(small, file.c_str()) == 0;
+        if (small) SDL_FreeSurface(small);
+        SDL_FreeSurface(rgba);
+        return done;
+    }
+
+    double scale_ = 1.0;
     // A 9:16 frame shows x 150 to 330 of the design area.
     static constexpr double kVisibleMinX = kVisibleLeft, kVisibleMaxX = kVisibleLeft + 180;
     std::unique_ptr<host::HeadlessHost> host_;
@@ -435,7 +456,7 @@ int main(int argc, char** argv) {
     argc = static_cast<int>(args.size());
     argv = args.data();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH] [--sheet FILE]\n");
+        std::fprintf(stderr, "usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH] [SCALE] [--sheet FILE]\n");
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -448,10 +469,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pralvio-screenshots: the frame is WIDTHxHEIGHT, for example 540x960\n");
         return 2;
     }
+    double scale = 1.0;
+    if (argc > 4 && (std::sscanf(argv[4], "%lf", &scale) != 1 || !(scale > 0 && scale <= 1))) {
+        std::fprintf(stderr, "pralvio-screenshots: the scale is a number above 0 and at most 1, for example 0.5\n");
+        return 2;
+    }
     std::filesystem::create_directories(out);
     bool ok = true;
     {
         Session s(assets, frameW, frameH);
+        s.setScale(scale);
         s.step(30);
         s.shot(out / "menu-start.png");
         s.tapItem("buttons.png", {2, 191, 440, 158});
@@ -468,6 +495,7 @@ int main(int argc, char** argv) {
     }
     {
         Session s(assets, frameW, frameH);
+        s.setScale(scale);
         s.step(30);
         s.tapItem("buttons.png", {456, 191, 440, 158});
         s.step(kFadeFrames + 6 * 60);
@@ -478,6 +506,7 @@ int main(int argc, char** argv) {
         // The pass game: aiming in each level (arrow and gauge up), and a victory panel.
         const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
         Session s(assets, frameW, frameH);
+        s.setScale(scale);
         startPassGame(s, 1);
         releasePass(s, aimPass(s, 0, k));
         s.stepUntilStatus(kPassVictory, 20 * 60);
@@ -500,6 +529,7 @@ int main(int argc, char** argv) {
     {
         const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
         Session s(assets, frameW, frameH);
+        s.setScale(scale);
         startPassGame(s, 2);
         aimPass(s, 0, k);
         s.shot(out / "pass-level1-aim.png");

@@ -99,13 +99,28 @@ TEST_F(AnalyticsBridge, CallsTheHelperClassWithTheExactMethodsAndSignatures) {
     QBXGameHandlerPlug::trackEvent("game_over", "Tiri in Vorla_0", 0);
     auto calls = events("java");
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0]["class"].asString(), "QBXGameHandlerHelper");
+    // A JNI class lookup needs the package path: the bare name would never be found.
+    EXPECT_EQ(calls[0]["class"].asString(), "it/pralvio/game/QBXGameHandlerHelper");
+    EXPECT_EQ(calls[1]["class"].asString(), "it/pralvio/game/QBXGameHandlerHelper");
     EXPECT_EQ(calls[0]["method"].asString(), "onNativeTrackCurrentScreen");
     EXPECT_EQ(calls[0]["signature"].asString(), "(Ljava/lang/String;)V");
     EXPECT_EQ(calls[0]["args"].dump(), R"(["Passa la bolla"])");
     EXPECT_EQ(calls[1]["method"].asString(), "onNativeTrackEvent");
     EXPECT_EQ(calls[1]["signature"].asString(), "(Ljava/lang/String;Ljava/lang/String;)V");
     EXPECT_EQ(calls[1]["args"].dump(), R"(["game_over","Tiri in Vorla_0"])");
+}
+
+TEST_F(AnalyticsBridge, TheHelperClassIsASettingAndWithoutJavaNothingIsWarned) {
+    QBXGameHandlerPlug::setHelperClass("org/example/Helper");
+    QBXGameHandlerPlug::trackCurrentScreen("Crediti", 0);
+    QBXGameHandlerPlug::setHelperClass("");
+    QBXGameHandlerPlug::trackCurrentScreen("Crediti", 0);
+    // No Java VM here: the calls are only recorded, and no class is said to be missing.
+    for (const auto& e : eng::EventLog::shared().pending()) EXPECT_NE(e["type"].asString(), "log") << e.dump();
+    auto calls = events("java");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0]["class"].asString(), "org/example/Helper");
+    EXPECT_EQ(calls[1]["class"].asString(), QBXGameHandlerPlug::kDefaultHelperClass);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "audio/AudioEngine.h"
 #include "core/GameManager.h"
+#include "core/QBXGameHandlerPlug.h"
 #include "framework/MiniGameHandler.h"
 #include "framework/PenaltyGameTutorialHandler.h"
 #include "input/EventListener.h"
@@ -145,7 +146,8 @@ protected:
         std::vector<eng::Json> out;
         const auto& all = eng::EventLog::shared().pending();
         for (size_t i = since; i < all.size(); ++i)
-            if (all[i]["type"].asString() == "java" && all[i]["class"].asString() == "QBXGameHandlerHelper" &&
+            if (all[i]["type"].asString() == "java" &&
+                all[i]["class"].asString() == QBXGameHandlerPlug::kDefaultHelperClass &&
                 all[i]["method"].asString() == method)
                 out.push_back(all[i]);
         return out;

@@ -166,3 +166,63 @@ TEST(MainMenuFlow, TheCreditsBackButtonAndTheRollsEndReturnOnlyOnce) {
 }
 
 } // namespace
+
+namespace {
+
+eng::Json touchCommand(const char* phase, float x, float y) {
+    eng::Json c = GameHost::command("touch");
+    c.set("phase", phase);
+    c.set("x", x);
+    c.set("y", y);
+    return c;
+}
+
+// The shirt page's place in the strip is right of the view: a touch there must not press the
+// button it holds.
+TEST(MainMenuFlow, ATouchOutsideTheViewIsRefusedAndTheStartPageStays) {
+    GameHost game;
+    game.step(2);
+    game.events();
+    const eng::Json reply = game.request(touchCommand("began", 431.5f, 33.1f));
+    EXPECT_FALSE(reply["ok"].asBool(true));
+    EXPECT_NE(reply["error"].asString().find("outside"), std::string::npos) << reply.dump();
+    EXPECT_TRUE(game.request(touchCommand("ended", 431.5f, 33.1f))["ok"].asBool());
+    game.step(kSlideFrames);
+    find(game, "buttons.png", {2, 191, 440, 158});  // still on screen
+    for (auto& e : game.events()) EXPECT_NE(e["type"].asString(), "sfx") << e.dump();
+}
+
+// Whatever the frame's shape, the game picture is 9:16: both buttons of the start page lie
+// wholly inside the view, as on 1080 x 1920, and work.
+TEST(MainMenuFlow, EveryFrameShapeShowsTheWholeStartPage) {
+    const std::pair<int, int> frames[] = {{1080, 1920}, {1080, 2400}, {1440, 3200}, {1920, 1080}, {1536, 2048}};
+    for (auto [w, h] : frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << w << "x" << h);
+        GameHost game(1, w, h);
+        game.step(2);
+        const eng::Json view = game.state()["view"];
+        ASSERT_EQ(view.size(), 4u);
+        const double left = view[0].asNumber(), bottom = view[1].asNumber();
+        const double right = left + view[2].asNumber(), top = bottom + view[3].asNumber();
+        EXPECT_NEAR(left, 150, 1e-3);
+        EXPECT_NEAR(right, 330, 1e-3);
+        EXPECT_NEAR(bottom, 0, 1e-3);
+        EXPECT_NEAR(top, 320, 1e-3);
+        for (auto rect : {std::vector<int>{2, 191, 440, 158}, std::vector<int>{456, 191, 440, 158}}) {
+            int inside = 0;
+            for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
+                std::vector<int> got;
+                for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+                const eng::Json& b = n["box"];
+                inside += got == rect && b[0].asNumber() >= left && b[0].asNumber() + b[2].asNumber() <= right &&
+                          b[1].asNumber() >= bottom && b[1].asNumber() + b[3].asNumber() <= top;
+            }
+            EXPECT_EQ(inside, 1) << "button " << rect[0] << "," << rect[1];
+        }
+        game.tapNode(find(game, "buttons.png", {2, 191, 440, 158}));
+        game.step(kSlideFrames);
+        find(game, "mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
+    }
+}
+
+}  // namespace

@@ -148,3 +148,23 @@ TEST(ScoreScreens, BackReturnsToTheMenuAndNextGoesOnInTheCareer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScoreScreens, TheBackKeyDoesWhatTheBackButtonDoesOnBothScreens) {
+    for (const char* scene : {"ScoreScene", "ScoreFinalScene"}) {
+        SCOPED_TRACE(scene);
+        testsupport::GameHost game;
+        game.step(2);
+        testsupport::openScreen(game, scene, 1, 0, 30000);
+        eng::Json key = eng::Json::object();
+        key.set("cmd", "key");
+        key.set("key", "back");
+        EXPECT_TRUE(game.send(key)["acted"].asBool());
+        EXPECT_FALSE(game.send(key)["acted"].asBool()) << "once: the way back is already under way";
+        game.step(62);
+        EXPECT_EQ(game.state()["scene"].asString(), "MainMenuScene");
+    }
+}
+
+}  // namespace

@@ -230,14 +230,19 @@ TEST(PenaltyGame, ABallReachingTheGoalsBoxIsAGoalEvenIfItComesStraightOut) {
 TEST(PenaltyGame, ABallThatLeavesTheScreenIsAMissOnceItHasSlowedToAFifthOfAPointPerSecond) {
     PenaltySession s;
     s.startPlaying();
-    // Full power, down and out of the bottom of the screen: 1000 points per second, damped by
-    // e each second, takes ln(1000 / 0.2) = 8.5 s to come down to 0.2.
-    s.shoot({{240, -100}});
+    // Towards the bottom-left corner of the picture (a finger cannot leave it, so the drag is
+    // short of full power): 1000 × power points per second, damped by e each second, takes
+    // ln(1000 × power / 0.2) seconds to come down to 0.2, well off the screen by then.
+    const eng::Vec2 ball = s.ball();
+    s.drag(ball, {150, 0});
+    const double power = s.game.state()["power"].asNumber();
+    ASSERT_GT(power, 0.5);
     const int frames = s.stepUntilDecided();
     const eng::Json st = s.game.state();
     EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusMissed);
-    EXPECT_LT(s.ball().y, 0) << "off the screen";
-    EXPECT_NEAR(frames, kKickFrames + std::log(1000 / 0.2) * kFramesPerSec, 3);
+    EXPECT_LT(s.ball().x, 150) << "off the screen";
+    EXPECT_LT(s.ball().y, 0);
+    EXPECT_NEAR(frames, kKickFrames + std::log(1000 * power / 0.2) * kFramesPerSec, 3);
 }
 
 TEST(PenaltyGame, AfterAGoalTheNextShotStartsWithTheBallAtRestOnTheSpot) {

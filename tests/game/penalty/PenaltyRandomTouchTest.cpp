@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <set>
 
@@ -40,6 +42,8 @@ TEST(PenaltyRandomTouches, NeverBreakTheGame) {
         if (!st["ball"].isNull() && uniform(seed) < 0.4f)
             at = {float(st["ball"][0].asNumber()) + (uniform(seed) - 0.5f) * 16,
                   float(st["ball"][1].asNumber()) + (uniform(seed) - 0.5f) * 16};
+        // A touch can only begin on the game picture (x 150 to 330 on this frame).
+        at = {std::clamp(at.x, 150.0f, 330.0f), std::clamp(at.y, 0.0f, 320.0f)};
         const int kind = int(uniform(seed) * 3);
         if (kind == 0) {
             s.game.tap(at.x, at.y);

@@ -1,0 +1,102 @@
+#include "DesktopOptions.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace desktop {
+
+namespace {
+
+bool parseFrame(const char* text, int& w, int& h) {
+    char* end = nullptr;
+    const long a = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X')) return false;
+    const char* second = end + 1;
+    const long b = std::strtol(second, &end, 10);
+    if (end == second || *end != '\0') return false;
+    if (a <= 0 || b <= 0 || a > DesktopOptions::kMaxFrameSidePx || b > DesktopOptions::kMaxFrameSidePx) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+}  // namespace
+
+bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (arg == "--mute") {
+            out.mute = true;
+        } else if (arg == "--physics-debug") {
+            out.physicsDebug = true;
+        } else if (arg == "--trace") {
+            out.trace = true;
+        } else if (arg == "--frame") {
+            if (!value || !parseFrame(value, out.frameWidthPx, out.frameHeightPx)) {
+                error = "--frame needs WIDTHxHEIGHT in pixels, for example 1080x1920";
+                return false;
+            }
+            ++i;
+        } else if (arg == "--assets" || arg == "--start") {
+            if (!value || !*value) {
+                error = arg + (arg == "--assets" ? " needs a folder" : " needs a scene, for example PassGameScene");
+                return false;
+            }
+            (arg == "--assets" ? out.assets : out.start) = value;
+            ++i;
+        } else if (arg == "--avatar" || arg == "--shirt" || arg == "--score") {
+            char* end = nullptr;
+            const long v = value ? std::strtol(value, &end, 10) : 0;
+            if (!value || !end || *end || end == value || v < INT_MIN || v > INT_MAX) {
+                error = arg + " needs a whole number";
+                return false;
+            }
+            out.startState.emplace_back(arg.substr(2), int(v));
+            ++i;
+        } else if (arg == "--settings") {
+            if (!value || !*value) {
+                error = "--settings needs a file";
+                return false;
+            }
+            out.settings = value;
+            ++i;
+        } else {
+            error = "unknown option " + arg + " (pralvio --help lists them)";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string desktopHelpText() {
+    return "usage: pralvio [OPTION]...\n"
+           "The game in a window; the mouse is the finger.\n"
+           "\n"
+           "  --fullscreen     start in fullscreen (F11 switches)\n"
+           "  --mute           start with the sound off (M switches)\n"
+           "  --frame WxH      the game's frame in pixels (default 1080x1920); the picture is\n"
+           "                   9:16 inside it, with bars on other shapes\n"
+           "  --start SCENE    open a screen of the career at once, for example PassGameScene\n"
+           "  --avatar N, --shirt N, --score N\n"
+           "                   the player (0-3), the shirt (0 blue, 1 white) and the career score\n"
+           "                   that --start opens its screen with\n"
+           "  --settings FILE  the game's settings (the share addresses), instead of\n"
+           "                   ~/.config/pralvio/settings.json when that exists\n"
+           "  --assets DIR     the asset pack (default: the one built with the game)\n"
+           "  --physics-debug  draw the outline of every physics shape\n"
+           "  --trace          write a line on standard error for each change of screen, status,\n"
+           "                   page, sound, background and audio pause, and for each key\n"
+           "  --help           this text\n"
+           "\n"
+           "Keys: Escape back (pause in a game), P pause, M sound, F11 fullscreen, Ctrl+Q quit;\n"
+           "the arrows and Tab move between the buttons on screen, Enter presses the lit one.\n"
+           "Window size, position, fullscreen and the sound switch are kept in settings.txt in\n"
+           "the game's folder of SDL's preferences path (~/.local/share/Pralvio/pralvio/).\n";
+}
+
+}  // namespace desktop

@@ -1,0 +1,93 @@
+// The desktop keys through the protocol's key command: Escape (back), P (pause) and M (sound)
+// act on the screen on show as its own buttons do, and nowhere else.
+
+#include "pass/PassSession.h"
+
+#include "core/GameManager.h"
+#include "framework/MiniGameHandler.h"
+#include "ui/Menu.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using passtest::PassSession;
+using testsupport::GameHost;
+
+constexpr int kSlideFrames = 61;
+constexpr int kFadeFrames = 61;
+
+eng::Json key(GameHost& game, const char* name) {
+    eng::Json c = GameHost::command("key");
+    c.set("key", name);
+    return game.send(c);
+}
+
+bool acted(GameHost& game, const char* name) {
+    return key(game, name)["acted"].asBool();
+}
+
+TEST(GameKeys, BackAndPauseInPlayShowTheTutorialAsThePauseButtonDoes) {
+    for (const char* name : {"back", "pause"}) {
+        SCOPED_TRACE(name);
+        PassSession s;
+        s.startPlaying();
+        s.game.events();
+        EXPECT_TRUE(acted(s.game, name));
+        EXPECT_EQ(s.status(), MiniGameHandlerStatusTutorial);
+        bool clicked = false;
+        for (auto& e : s.game.events())
+            clicked |= e["type"].asString() == "sfx" && e["path"].asString() == "sounds/suonoTasto.3gp";
+        EXPECT_TRUE(clicked);
+        // The pause button is off under the panel: neither key does anything more.
+        EXPECT_FALSE(acted(s.game, "back"));
+        EXPECT_FALSE(acted(s.game, "pause"));
+        EXPECT_EQ(s.status(), MiniGameHandlerStatusTutorial);
+    }
+}
+
+TEST(GameKeys, SoundGoesThroughTheSoundButtonSoItsLookFollows) {
+    PassSession s;
+    s.startPlaying();
+    MiniGameHandler* h = PassSession::handler();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->getSoundButton(), nullptr);
+    EXPECT_TRUE(acted(s.game, "sound"));
+    EXPECT_FALSE(s.game.state()["sound"].asBool(true));
+    EXPECT_TRUE(h->getSoundButton()->isLatched());
+    EXPECT_TRUE(acted(s.game, "sound"));
+    EXPECT_TRUE(s.game.state()["sound"].asBool(false));
+    EXPECT_FALSE(h->getSoundButton()->isLatched());
+}
+
+TEST(GameKeys, BackOnTheMenuGoesToThePreviousPageAndNothingFromTheStartPage) {
+    GameHost game;
+    game.step(2);
+    EXPECT_FALSE(acted(game, "back"));
+    EXPECT_FALSE(acted(game, "pause"));
+    ASSERT_TRUE(passtest::tapItem(game, "buttons.png", {2, 191, 440, 158}));
+    game.step(10);
+    EXPECT_FALSE(acted(game, "back")) << "not while the strip slides";
+    game.step(kSlideFrames);
+    EXPECT_TRUE(acted(game, "back"));
+    game.step(kSlideFrames);
+    EXPECT_TRUE(passtest::tapItem(game, "buttons.png", {456, 191, 440, 158}));  // the start page's credits
+    game.step(kFadeFrames + 2);
+    EXPECT_EQ(game.state()["scene"].asString(), "CreditsScene");
+    // On the credits, back returns to the menu once; during the fade no key acts.
+    EXPECT_TRUE(acted(game, "back"));
+    game.step(1);
+    EXPECT_FALSE(acted(game, "back"));
+    EXPECT_FALSE(acted(game, "sound"));
+    game.step(kFadeFrames + 2);
+    EXPECT_EQ(game.state()["scene"].asString(), "MainMenuScene");
+}
+
+TEST(GameKeys, AnUnknownKeyIsRefused) {
+    GameHost game;
+    eng::Json c = GameHost::command("key");
+    c.set("key", "space");
+    EXPECT_FALSE(game.request(c)["ok"].asBool(true));
+}
+
+}  // namespace

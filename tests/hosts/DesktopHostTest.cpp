@@ -1,0 +1,241 @@
+// The desktop host's rules without a window: its options and --help, the settings file (a
+// damaged one gives the defaults and a warning), the letterbox and the mouse's frame pixel,
+// the keys, and the window's life (background and audio pause, repaint, pause on focus loss).
+
+#include "DesktopInput.h"
+#include "DesktopOptions.h"
+#include "DesktopSettings.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace desktop;
+
+bool parse(std::vector<const char*> args, DesktopOptions& out, std::string& error) {
+    args.insert(args.begin(), "pralvio");
+    return parseDesktopOptions(int(args.size()), args.data(), out, error);
+}
+
+TEST(DesktopOptionsTest, EveryOptionIsReadAndListedInTheHelp) {
+    DesktopOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--fullscreen", "--mute", "--frame", "1080x2400", "--start", "PassGameScene", "--assets",
+                       "/tmp/a", "--physics-debug", "--trace"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.mute);
+    EXPECT_TRUE(o.physicsDebug);
+    EXPECT_TRUE(o.trace);
+    EXPECT_EQ(o.frameWidthPx, 1080);
+    EXPECT_EQ(o.frameHeightPx, 2400);
+    EXPECT_EQ(o.start, "PassGameScene");
+    EXPECT_EQ(o.assets, "/tmp/a");
+    EXPECT_FALSE(o.help);
+    const std::string help = desktopHelpText();
+    for (const char* option :
+         {"--fullscreen", "--mute", "--frame", "--start", "--assets", "--physics-debug", "--trace", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    DesktopOptions h;
+    EXPECT_TRUE(parse({"--help"}, h, error));
+    EXPECT_TRUE(h.help);
+}
+
+TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
+    const std::vector<std::vector<const char*>> bad = {{"--frame"},
+                                                       {"--frame", "1080"},
+                                                       {"--frame", "0x100"},
+                                                       {"--frame", "1080x1920x"},
+                                                       {"--frame", "9000x100"},
+                                                       {"--frame", "-5x100"},
+                                                       {"--start"},
+                                                       {"--start", ""},
+                                                       {"--assets"},
+                                                       {"--bogus"},
+                                                       {"PassGameScene"}};
+    for (const auto& args : bad) {
+        DesktopOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(args, o, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+class DesktopSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pralvio-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/settings.txt";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+    std::string dir_, path_;
+};
+
+TEST_F(DesktopSettingsTest, SavedSettingsComeBackAsTheyWere) {
+    DesktopSettings s;
+    s.windowX = -40;
+    s.windowY = 25;
+    s.windowWidthPx = 540;
+    s.windowHeightPx = 960;
+    s.fullscreen = true;
+    s.sound = false;
+    ASSERT_TRUE(saveDesktopSettings(path_, s));
+    std::string warning;
+    EXPECT_EQ(loadDesktopSettings(path_, warning), s);
+    EXPECT_TRUE(warning.empty()) << warning;
+}
+
+TEST_F(DesktopSettingsTest, NoFileIsTheFirstRunDefaultsWithoutAWord) {
+    std::string warning;
+    EXPECT_EQ(loadDesktopSettings(path_, warning), DesktopSettings{});
+    EXPECT_TRUE(warning.empty());
+}
+
+TEST_F(DesktopSettingsTest, ADamagedFileGivesTheDefaultsAndOneWarningNamingIt) {
+    const std::string damaged[] = {
+        "sound=2\n",
+        "window-width=120\nwindow-height=90\n",  // unreadably small
+        "window-x=10\n",                         // half a position
+        "fullscreen\n",
+        "window-width=abc\nwindow-height=960\n",
+        "window-x=99999999999999999999\nwindow-y=0\n",
+        std::string("sound=1\0\0\0", 10),
+        std::string(5000, 'x'),
+        "\xff\xfe garbage\n",
+    };
+    for (const std::string& bytes : damaged) {
+        write(bytes);
+        std::string warning;
+        EXPECT_EQ(loadDesktopSettings(path_, warning), DesktopSettings{}) << bytes.substr(0, 40);
+        EXPECT_NE(warning.find(path_), std::string::npos) << warning;
+        EXPECT_NE(warning.find("defaults"), std::string::npos) << warning;
+    }
+    // A folder where the file should be is no file either.
+    std::filesystem::remove(path_);
+    std::filesystem::create_directory(path_);
+    std::string warning;
+    EXPECT_EQ(loadDesktopSettings(path_, warning), DesktopSettings{});
+    EXPECT_FALSE(warning.empty());
+}
+
+TEST_F(DesktopSettingsTest, CommentsBlankLinesAndLaterKeysAreAccepted) {
+    write("# a comment\n\nsound=0\r\nzoom=3\n");
+    std::string warning;
+    const DesktopSettings s = loadDesktopSettings(path_, warning);
+    EXPECT_TRUE(warning.empty()) << warning;
+    EXPECT_FALSE(s.sound);
+}
+
+TEST(DesktopInputTest, TheFrameIsLetterboxedAndTheMouseFindsItsFramePixel) {
+    struct Case {
+        int outW, outH;
+        PixelRect box;
+    };
+    const Case cases[] = {
+        {540, 960, {0, 0, 540, 960}},       // the frame's own shape
+        {1920, 1080, {656, 0, 607, 1080}},  // maximised on a landscape screen: bars at the sides
+        {540, 1200, {0, 120, 540, 960}},    // a tall window: bars above and below
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(letterbox(c.outW, c.outH, 1080, 1920), c.box) << c.outW << "x" << c.outH;
+        const FramePoint centre =
+            windowToFrame(float(c.outW) / 2, float(c.outH) / 2, c.outW, c.outH, c.outW, c.outH, 1080, 1920);
+        EXPECT_NEAR(centre.x, 540, 2);
+        EXPECT_NEAR(centre.y, 960, 2);
+    }
+    // A click in the left bar lies left of the frame; a high-DPI window has two pixels a point.
+    EXPECT_LT(windowToFrame(100, 540, 1920, 1080, 1920, 1080, 1080, 1920).x, 0);
+    const FramePoint hiDpi = windowToFrame(270, 480, 540, 960, 1080, 1920, 1080, 1920);
+    EXPECT_NEAR(hiDpi.x, 540, 1e-3);
+    EXPECT_NEAR(hiDpi.y, 960, 1e-3);
+    EXPECT_EQ(letterbox(0, 0, 1080, 1920), PixelRect{});
+}
+
+TEST(DesktopInputTest, AResizedWindowStaysPortraitAndReadable) {
+    struct Case {
+        int w, h, wantW, wantH;
+    };
+    const Case cases[] = {
+        {540, 960, 540, 960},   // portrait: kept
+        {900, 921, 900, 921},   // still taller than wide: kept
+        {1600, 900, 506, 900},  // dragged wide: the 9:16 width for its height
+        {120, 90, 270, 480},    // too small: the minimum
+        {300, 300, 300, 480},
+    };
+    for (const Case& c : cases) {
+        const PixelRect r = portraitWindowSize(c.w, c.h, 270, 480);
+        EXPECT_EQ(r.w, c.wantW) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.wantH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(DesktopInputTest, KeysMapToTheirActionsOnceEach) {
+    struct Case {
+        SDL_Keycode key;
+        uint16_t mods;
+        KeyAction action;
+    };
+    const Case cases[] = {
+        {SDLK_ESCAPE, KMOD_NONE, KeyAction::Back},
+        {SDLK_p, KMOD_NONE, KeyAction::Pause},
+        {SDLK_m, KMOD_NONE, KeyAction::Sound},
+        {SDLK_F11, KMOD_NONE, KeyAction::Fullscreen},
+        {SDLK_q, KMOD_LCTRL, KeyAction::Quit},
+        {SDLK_q, KMOD_RCTRL, KeyAction::Quit},
+        {SDLK_q, KMOD_NONE, KeyAction::None},
+        {SDLK_m, KMOD_LCTRL, KeyAction::None},
+        {SDLK_SPACE, KMOD_NONE, KeyAction::None},
+        {SDLK_TAB, KMOD_NONE, KeyAction::FocusNext},
+        {SDLK_TAB, KMOD_LSHIFT, KeyAction::FocusPrevious},
+        {SDLK_RETURN, KMOD_NONE, KeyAction::Activate},
+        {SDLK_KP_ENTER, KMOD_NONE, KeyAction::Activate},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyAction(c.key, c.mods, false), c.action) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(keyAction(c.key, c.mods, true), KeyAction::None) << "a held key repeats nothing";
+    }
+    // The arrows repeat while held, stepping through the buttons.
+    for (auto [key, action] : {std::pair{SDLK_RIGHT, KeyAction::FocusNext},
+                               {SDLK_DOWN, KeyAction::FocusNext},
+                               {SDLK_LEFT, KeyAction::FocusPrevious},
+                               {SDLK_UP, KeyAction::FocusPrevious}}) {
+        EXPECT_EQ(keyAction(key, KMOD_NONE, false), action);
+        EXPECT_EQ(keyAction(key, KMOD_NONE, true), action);
+    }
+}
+
+TEST(DesktopInputTest, TheWindowsLifeDrivesBackgroundAudioRepaintAndPause) {
+    WindowLife life;
+    // Covered and uncovered: repainted, whatever the game's state.
+    EXPECT_TRUE(life.onWindowEvent(SDL_WINDOWEVENT_EXPOSED).repaint);
+    // Focus lost during play pauses it; the game keeps running (no background).
+    auto r = life.onWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(r.pausePlay);
+    EXPECT_FALSE(r.enterBackground);
+    // Minimised: the background and the audio pause, once.
+    r = life.onWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(r.enterBackground);
+    EXPECT_TRUE(life.inBackground());
+    EXPECT_FALSE(life.onWindowEvent(SDL_WINDOWEVENT_HIDDEN).enterBackground);
+    EXPECT_FALSE(life.onWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST).pausePlay);
+    EXPECT_TRUE(life.onWindowEvent(SDL_WINDOWEVENT_EXPOSED).repaint) << "even in the background";
+    // Restored: the foreground and the sound again, once, with a repaint.
+    r = life.onWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(r.leaveBackground);
+    EXPECT_TRUE(r.repaint);
+    EXPECT_FALSE(life.inBackground());
+    EXPECT_FALSE(life.onWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED).leaveBackground);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""A scripted session against the real desktop host under a virtual X server (Xvfb), with
+real X events from xdotool: a click in the bars does nothing, Escape, M, P, Tab and Enter
+act, a lost focus pauses play, the window is repainted after being covered, hidden (as
+minimised) the game goes to the background and its audio pauses, the settings survive a
+restart, a corrupt settings file falls back to the defaults, and --mute works. Exits 77 (skipped, saying why) where Xvfb or xdotool is missing or no X server starts.
+
+Usage: x_session.py PRALVIO PRALVIO_HEADLESS
+"""
+
+import json
+import os
+import queue
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+FRAME_W, FRAME_H = 1080, 1920
+VIEW_LEFT, VIEW_TOP, POINT_PX = 150, 320, 6  # the 9:16 view: x 150-330, y 0-320, 6 px a point
+WAIT_SEC = 15  # only reached when something is wrong
+
+
+def skip(why):
+    print(f"x-session: skipped: {why}")
+    sys.exit(SKIP)
+
+
+def fail(why):
+    print(f"x-session: FAILED: {why}")
+    sys.exit(1)
+
+
+def start_xvfb():
+    for tool in ("Xvfb", "xdotool", "xwd", "xlogo"):
+        if not shutil.which(tool):
+            skip(f"{tool} is not installed (scripts/apt-packages.txt lists it)")
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 5
+    os.set_blocking(read_fd, False)
+    while time.monotonic() < deadline and not number.endswith(b"\n"):
+        try:
+            number += os.read(read_fd, 16)
+        except BlockingIOError:
+            if xvfb.poll() is not None:
+                break
+            time.sleep(0.02)
+    os.close(read_fd)
+    if not number.strip().isdigit():
+        xvfb.kill()
+        skip("no X server could start here")
+    return xvfb, ":" + number.strip().decode()
+
+
+class Game:
+    """One run of pralvio --trace, its stderr read line by line."""
+
+    def __init__(self, pralvio, env, args=()):
+        self.proc = subprocess.Popen([pralvio, "--trace", *args], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.seen = []
+        self.last_state = {}
+        threading.Thread(target=self._read, daemon=True).start()
+        self.env = env
+        out = self.xdo("search", "--sync", "--name", "^Pralvio$", timeout=WAIT_SEC)
+        self.window = out.split()[0]
+        self.xdo("windowfocus", "--sync", self.window)
+
+    def _read(self):
+        for line in self.proc.stderr:
+            line = line.rstrip("\n")
+            if line.startswith("pralvio: state "):
+                self.last_state = json.loads(line[len("pralvio: state "):])
+            self.lines.put(line)
+
+    def xdo(self, *args, timeout=5):
+        try:
+            return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, check=True,
+                                  timeout=timeout).stdout
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
+            fail(f"xdotool {' '.join(args)}: {e}")
+
+    def wait(self, fragment, what):
+        """Waits for a trace line containing fragment (lines already read count)."""
+        for line in self.seen:
+            if fragment in line:
+                self.seen.remove(line)
+                return line
+        deadline = time.monotonic() + WAIT_SEC
+        while time.monotonic() < deadline:
+            try:
+                line = self.lines.get(timeout=0.1)
+            except queue.Empty:
+                continue
+            if fragment in line:
+                return line
+            self.seen.append(line)
+        fail(f"{what}: no line with {fragment!r}; saw {self.seen[-8:]}")
+
+    def state(self):
+        """The last state line so far (after letting the game run a moment)."""
+        time.sleep(0.3)
+        return self.last_state
+
+    def key(self, name):
+        self.xdo("windowfocus", "--sync", self.window)
+        self.xdo("key", name)
+
+    def click_point(self, x, y):
+        """Clicks world point (x, y) of the view in a window of the current size."""
+        w, h = self.size()
+        box = letterbox(w, h)
+        fx, fy = (x - VIEW_LEFT) * POINT_PX, (VIEW_TOP - y) * POINT_PX
+        self.click_window(box[0] + fx * box[2] / FRAME_W, box[1] + fy * box[3] / FRAME_H)
+
+    def click_window(self, wx, wy):
+        self.xdo("mousemove", "--window", self.window, str(int(wx)), str(int(wy)))
+        self.xdo("click", "1")
+
+    def size(self):
+        out = self.xdo("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def quit(self):
+        self.key("ctrl+q")
+        try:
+            code = self.proc.wait(timeout=WAIT_SEC)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            fail("Ctrl+Q did not quit")
+        if code != 0:
+            time.sleep(0.2)
+            while not self.lines.empty():
+                self.seen.append(self.lines.get())
+            fail(f"pralvio exited with {code}; its last lines: {self.seen[-12:]}")
+
+
+def letterbox(w, h):
+    s = min(w / FRAME_W, h / FRAME_H)
+    bw, bh = int(FRAME_W * s), int(FRAME_H * s)
+    return (w - bw) // 2, (h - bh) // 2, bw, bh
+
+
+def screen_pixel(env, x, y):
+    """The colour (r, g, b) of root-window pixel (x, y), through xwd's dump."""
+    data = subprocess.run(["xwd", "-root", "-silent"], env=env, capture_output=True, check=True).stdout
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, bpp, bytes_per_line, ncolors = header[0], header[4], header[11], header[12], header[19]
+    byte_order = header[7]
+    start = header_size + ncolors * 12 + y * bytes_per_line + x * (bpp // 8)
+    pixel = int.from_bytes(data[start:start + bpp // 8], "little" if byte_order == 0 else "big")
+    return (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff
+
+
+def item_centres(headless, commands):
+    """World centres of the buttons the headless host shows after commands, by their rect."""
+    lines = "\n".join(json.dumps(c) for c in commands + [{"cmd": "tree"}, {"cmd": "quit"}]) + "\n"
+    out = subprocess.run([headless], input=lines, capture_output=True, text=True, check=True,
+                         env=dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")).stdout
+    replies = [json.loads(line) for line in out.splitlines()]
+    centres = {}
+    for n in replies[-2]["nodes"]:
+        if n.get("class") == "MenuItemImage" and n.get("visible") and n.get("texture") == "buttons.png":
+            x, y, w, h = n["box"]
+            if VIEW_LEFT <= x + w / 2 <= VIEW_LEFT + 180:
+                centres[tuple(n["rect"])] = (x + w / 2, y + h / 2)
+    return centres
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    pralvio, headless = sys.argv[1], sys.argv[2]
+    started = time.monotonic()
+    xvfb, display = start_xvfb()
+    home = tempfile.mkdtemp(prefix="pralvio-xsession-")
+    env = dict(os.environ, DISPLAY=display, XDG_DATA_HOME=home, SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    # Under the sanitizers: SDL loads the X11 libraries itself and unloads them at exit, so
+    # what they keep shows up as leaks of an unknown module, which no suppression can name.
+    # Every other check stays on; the unit tests check the game's own code for leaks.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":detect_leaks=0"
+    settings = os.path.join(home, "Pralvio", "pralvio", "settings.txt")
+    try:
+        start_next = item_centres(headless, [{"cmd": "step", "frames": 2}])[(2, 191, 440, 158)]
+        tutorial = [{"cmd": "step", "frames": 2}, {"cmd": "goto", "scene": "PassGameScene"}, {"cmd": "step", "frames": 90}]
+        panel_next = item_centres(headless, tutorial)[(2, 888, 371, 133)]
+        panel_close = item_centres(headless, tutorial + [
+            {"cmd": "touch", "phase": "began", "x": panel_next[0], "y": panel_next[1]},
+            {"cmd": "touch", "phase": "ended", "x": panel_next[0], "y": panel_next[1]},
+            {"cmd": "step", "frames": 2}])[(908, 888, 371, 133)]
+
+        # The pass game: P and Escape pause play as the pause button does.
+        game = Game(pralvio, env, ["--start", "PassGameScene"])
+        game.wait('"scene":"PassGameScene","transition":false,"status":2', "the pass game's tutorial")
+        for key in ("p", "Escape"):
+            game.click_point(*panel_next)
+            time.sleep(0.2)
+            game.click_point(*panel_close)
+            game.wait('"status":3', "play after the tutorial")
+            game.key(key)
+            game.wait(f"{'pause' if key == 'p' else 'back'}: done", f"{key} in play")
+            game.wait('"status":2', f"the tutorial again after {key}")
+        # Another window takes the focus during play: the game pauses by itself.
+        game.click_point(*panel_next)
+        time.sleep(0.2)
+        game.click_point(*panel_close)
+        game.wait('"status":3', "play after the tutorial")
+        other = subprocess.Popen(["xlogo", "-geometry", "200x200+0+0"], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            logo = game.xdo("search", "--sync", "--class", "xlogo", timeout=WAIT_SEC).split()[0]
+            game.xdo("windowfocus", "--sync", logo)
+            game.wait("focus lost: paused", "the focus lost during play")
+            game.wait('"status":2', "the tutorial after the focus was lost")
+        finally:
+            other.kill()
+            other.wait()
+        game.quit()
+        print("x-session: P, Escape and a lost focus pause play")
+
+        # The menu, in a window wider than the game: bars at the sides.
+        os.remove(settings)
+        game = Game(pralvio, env)
+        game.wait('"scene":"MainMenuScene"', "the menu")
+        game.xdo("windowsize", "--sync", game.window, "900", "921")
+        time.sleep(0.3)
+        game.click_window(40, 460)
+        game.wait("click outside the game picture: ignored", "a click in the left bar")
+        game.click_window(880, 800)
+        game.wait("click outside the game picture: ignored", "a click in the right bar")
+        if game.state().get("page") != 0:
+            fail("a click in the bars moved the menu")
+        game.key("Escape")
+        game.wait("back: nothing", "Escape on the start page")
+        game.click_point(*start_next)
+        game.wait('"page":1', "the next button")
+        time.sleep(1.2)  # the slide
+        game.key("Escape")
+        game.wait("back: done", "Escape on the shirt page")
+        game.wait('"page":0', "back to the start page")
+        time.sleep(1.2)  # the slide back
+        game.key("m")
+        game.wait('"sound":false', "M turns the sound off")
+        # The keyboard works the menu: with the mouse over a bar (no button lit), Tab lights the
+        # credits button, then the next one.
+        game.xdo("mousemove", "--window", game.window, "40", "460")
+        game.key("Tab")
+        game.key("Tab")
+        game.key("Return")
+        game.wait("enter: done", "Enter on the focused button")
+        game.wait('"page":1', "Enter on the next button")
+        time.sleep(1.2)
+        game.key("Escape")
+        game.wait('"page":0', "back to the start page again")
+        print("x-session: the bars take no clicks; Escape, M, Tab and Enter act on the menu")
+
+        # Covered by another window and uncovered: repainted.
+        w, h = game.size()
+        geometry = game.xdo("getwindowgeometry", "--shell", game.window)
+        values = dict(line.split("=", 1) for line in geometry.split())
+        cx, cy = int(values["X"]) + w // 2, int(values["Y"]) + h // 2
+        before = screen_pixel(env, cx, cy)
+        if before == (0, 0, 0):
+            fail("the menu is not drawn")
+        cover = subprocess.Popen(["xlogo", "-geometry", f"400x400+{cx - 200}+{cy - 200}"], env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.8)
+        covered = screen_pixel(env, cx, cy)
+        cover.kill()
+        cover.wait()
+        time.sleep(0.5)
+        after = screen_pixel(env, cx, cy)
+        if covered == before:
+            fail("the cover did not show over the game")
+        # Not repainted, the uncovered area would keep the cover's pixels (or the black of an
+        # empty window); the menu itself moves a little, so only those two are faults.
+        if after in (covered, (0, 0, 0)):
+            fail(f"not repainted after being covered: {before} before, {covered} covered, {after} after")
+
+        # Hidden (a minimised window, with no window manager): background and audio paused.
+        game.xdo("windowunmap", "--sync", game.window)
+        game.wait("in the background, sound paused", "hidden")
+        game.wait('"background":true,"fullscreen":false,"audioPaused":true', "the audio paused while hidden")
+        game.xdo("windowmap", "--sync", game.window)
+        game.wait("back in the foreground, sound resumed", "shown again")
+        game.wait('"background":false,"fullscreen":false,"audioPaused":false', "the audio back")
+        game.quit()
+        print("x-session: repainted after being covered; hidden, the audio pauses")
+
+        # The settings survive a restart.
+        text = open(settings).read()
+        if "sound=0" not in text or "window-width=900" not in text:
+            fail(f"the settings file does not hold the last run: {text!r}")
+        game = Game(pralvio, env)
+        game.wait('"sound":false', "the sound switch kept")
+        if game.size() != (900, 921):
+            fail(f"the window size was not kept: {game.size()}")
+        game.quit()
+
+        # A corrupt settings file: a warning and the defaults.
+        with open(settings, "wb") as f:
+            f.write(b"\x00\xffwindow-width=12\n")
+        game = Game(pralvio, env)
+        game.wait("warning: the settings file", "the warning about the damaged file")
+        game.wait('"sound":true', "the default sound switch")
+        game.quit()
+        print("x-session: the settings survive a restart; a corrupt file gives the defaults")
+
+        # --mute. (Fullscreen needs a window manager to grant it, which this X server has not.)
+        game = Game(pralvio, env, ["--mute"])
+        game.wait('"sound":false', "--mute")
+        game.quit()
+        print("x-session: --mute works")
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"x-session: all checks passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
