@@ -273,8 +273,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     const int cols = cellsFor(p0, p1), rows = cellsFor(p0, p3);
     std::vector<SDL_Vertex> v;
     std::vector<int> indices;
-    v.reserve(size_t((rows + 1) * (cols + 1)));
-    indices.reserve(size_t(rows * cols * 6));
+    v.reserve(size_t(rows + 1) * size_t(cols + 1));
+    indices.reserve(size_t(rows) * size_t(cols) * 6);
     for (int r = 0; r <= rows; ++r) {
         const float fy = float(r) / float(rows);
         for (int c = 0; c <= cols; ++c) {

@@ -52,8 +52,8 @@ public:
 
     /// Clears the whole frame and resets the statistics (and the clip rectangle).
     void beginFrame(Color4B clear);
-    /// Draws only inside pixelRect (frame pixels from the top-left) until the next beginFrame.
-    void setClipRect(const Rect& pixelRect);
+    /// Draws only inside r (frame pixels from the top-left) until the next beginFrame.
+    void setClipRect(const Rect& r);
     const Stats& stats() const { return stats_; }
     /// Whether stretched copies are cached (on by default on the software renderer, where stretching costs most).
     void setScaledCopyCache(bool on);

@@ -302,7 +302,7 @@ public:
         std::vector<uint32_t> out(size_t(w_) * size_t(h_));
         for (int y = 0; y < h_; ++y)
             std::memcpy(&out[size_t(y) * size_t(w_)],
-                        static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch, size_t(w_) * 4);
+                        static_cast<const uint8_t*>(surface_->pixels) + ptrdiff_t(y) * surface_->pitch, size_t(w_) * 4);
         return out;
     }
 

@@ -212,7 +212,7 @@ TEST(MainMenuFlow, EveryFrameShapeShowsTheWholeStartPage) {
             int inside = 0;
             for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
                 std::vector<int> got;
-                for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+                for (const auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
                 const eng::Json& b = n["box"];
                 inside += got == rect && b[0].asNumber() >= left && b[0].asNumber() + b[2].asNumber() <= right &&
                           b[1].asNumber() >= bottom && b[1].asNumber() + b[3].asNumber() <= top;
