@@ -48,8 +48,10 @@ Audio beatLoop(float firstBeatGain) {
 }
 
 std::vector<EffectLoudness> normalEffects() {
+    constexpr int kEffects = 5;
     std::vector<EffectLoudness> v;
-    for (int i = 0; i < 5; ++i)
+    v.reserve(kEffects);
+    for (int i = 0; i < kEffects; ++i)
         v.push_back({"effect" + std::to_string(i),
                      loudnessOf(decayingNoise(800.0f + 400.0f * static_cast<float>(i), 0.5f, 0.4, 0.08f))});
     return v;

@@ -115,6 +115,7 @@ SeamLevel seamLevelOf(const Audio& loop, std::size_t barFrames) {
 Loudness medianLoudness(const std::vector<EffectLoudness>& effects) {
     auto median = [&](auto pick) {
         std::vector<double> v;
+        v.reserve(effects.size());
         for (const EffectLoudness& e : effects) v.push_back(pick(e.loudness));
         if (v.empty()) return 0.0;
         std::sort(v.begin(), v.end());
