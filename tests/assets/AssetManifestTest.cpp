@@ -67,8 +67,8 @@ TEST_P(ContainsRegion, AnswersAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContainsRegion, ::testing::ValuesIn(kRegionCases),
-                         [](const ::testing::TestParamInfo<RegionCase>& info) {
-                             return "case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<RegionCase>& row) {
+                             return "case" + std::to_string(row.index);
                          });
 
 TEST(AssetManifest, ReadsFilesWithTheirKindsPacksAndSizes) {
@@ -140,8 +140,8 @@ TEST_P(RejectsBadManifest, AndKeepsWhatWasLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RejectsBadManifest, ::testing::ValuesIn(kBadCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) {
-                             return "case" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<BadCase>& row) {
+                             return "case" + std::to_string(row.index);
                          });
 
 TEST(AssetManifest, MissingFileIsAnError) {

@@ -181,8 +181,8 @@ TEST_P(CallbackSafetyTest, ChangesInsideBeginAreSafe) {
     row.check(a);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, CallbackSafetyTest, ::testing::ValuesIn(kRows), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Actions, CallbackSafetyTest, ::testing::ValuesIn(kRows), [](const auto& row) {
+    std::string n = row.param.name;
     std::replace_if(
         n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
     return n;

@@ -97,8 +97,8 @@ TEST_P(ContactMatrixTest, DeliversAndCollidesByTheBitmasks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitmasks, ContactMatrixTest, ::testing::ValuesIn(kMatrix), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Bitmasks, ContactMatrixTest, ::testing::ValuesIn(kMatrix), [](const auto& row) {
+    std::string n = row.param.name;
     std::replace_if(
         n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
     return n;
@@ -209,8 +209,8 @@ TEST_F(MovedByNodesTest, TwoMovedBodiesReportBeginAndSeparate) {
     // Walk the opponent through the keeper while the keeper drifts up, like the game does.
     int beganAt = -1, separatedAt = -1;
     for (int f = 0; f < 100; ++f) {
-        opponentNode->setPosition({-100 + 2.0f * f, 0});
-        keeperNode->setPosition({0, 0.1f * f});
+        opponentNode->setPosition({-100 + 2.0f * float(f), 0});
+        keeperNode->setPosition({0, 0.1f * float(f)});
         frames(1);
         if (beganAt < 0 && begins() == 1) beganAt = f;
         if (separatedAt < 0 && separates() == 1) separatedAt = f;

@@ -200,7 +200,7 @@ TEST_P(MomentTest, MomentFollowsTheShapesAtTheGivenMass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MomentTest, ::testing::ValuesIn(kMoments),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& row) { return std::to_string(row.index); });
 
 TEST_F(WorldTest, MassDefaultsToDensityTimesArea) {
     PhysicsBody* circle = PhysicsBody::createCircle(10, PhysicsMaterial(2, 0.5f, 0.5f));

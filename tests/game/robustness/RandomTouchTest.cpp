@@ -23,7 +23,7 @@ float uniform(unsigned short* seed) { return float(erand48(seed)); }
 
 TEST(RandomTouches, NeverBreakTheGame) {
     const std::set<std::string> screens = {"MainMenuScene", "CreditsScene", "PassGameScene", "TransitionFade"};
-    for (unsigned short run : {1, 2, 3}) {
+    for (unsigned short run : {(unsigned short)1, (unsigned short)2, (unsigned short)3}) {
         GameHost game(run);
         unsigned short seed[3] = {run, 77, 5};
         game.step(2);
