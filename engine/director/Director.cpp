@@ -250,6 +250,8 @@ void Director::updateEventTargets() {
 }
 
 void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+    // A game in the background is not on screen: nothing can touch it.
+    if (!animating_) return;
     updateEventTargets();
     Touch& touch = touches_[size_t(id) % std::size(touches_)];
     if (phase == EventDispatcher::TouchPhase::Began) touch = Touch();

@@ -59,7 +59,7 @@ public:
     // --- Frame loop -----------------------------------------------------------------------
     void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
     float getAnimationInterval() const { return animationInterval_; }
-    /// Stops frame ticks and drawing (the host going to the background).
+    /// Stops frame ticks, drawing and touches (the host going to the background).
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
