@@ -44,6 +44,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameIntervalSec);
     director->setDesignResolutionSize({kDesignWidth, kDesignHeight});
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
+    // The pack names its sounds and fonts through the alias table: without it they are all missing.
+    director->getAssets().requireAliasTable();
 
     GameAutomation::registerState();
     eng::Scene* scene = MainMenuScene::createScene();
