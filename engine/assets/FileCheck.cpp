@@ -7,10 +7,18 @@
 namespace eng::filecheck {
 
 namespace {
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
-uint32_t le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t be16(const uint8_t* p) {
+    return uint32_t(p[0]) << 8 | p[1];
+}
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+uint32_t le16(const uint8_t* p) {
+    return uint32_t(p[1]) << 8 | p[0];
+}
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
@@ -44,7 +52,9 @@ ImageInfo inspectPng(const uint8_t* d, size_t n) {
     return info;
 }
 
-bool isFrameMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+bool isFrameMarker(uint8_t m) {
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
 
 ImageInfo inspectJpeg(const uint8_t* d, size_t n) {
     // Walk the marker segments up to the frame header, which holds the dimensions.
@@ -112,6 +122,9 @@ SoundInfo inspectWav(const uint8_t* d, size_t n, size_t fileSize) {
             if (!haveFormat) return refuseSound("has sound data before its format");
             if (pos + 8 + chunk > fileSize) truncated = true;
             if (chunk == 0) return refuseSound("has no sound data");
+            if (chunk > maxSoundDataBytes)
+                return refuseSound("announces " + std::to_string(chunk) + " bytes of sound data, more than " +
+                                   std::to_string(maxSoundDataBytes));
             info.verdict = truncated ? Verdict::Truncated : Verdict::Usable;
             if (truncated) info.problem = "ends before the sound data its header announces";
             return info;
@@ -122,7 +135,7 @@ SoundInfo inspectWav(const uint8_t* d, size_t n, size_t fileSize) {
     if (!haveFormat) return refuseSound("has no format chunk");
     return refuseSound("has no sound data");
 }
-} // namespace
+}  // namespace
 
 ImageInfo inspectImage(const uint8_t* data, size_t size) {
     if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
@@ -156,8 +169,9 @@ SoundInfo inspectSoundFile(const std::string& path) {
     if (end < 0) return refuseSound("cannot be read");
     std::vector<uint8_t> head(std::min(size_t(end), soundHeaderBytes));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) return refuseSound("cannot be read");
+    if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())))
+        return refuseSound("cannot be read");
     return inspectSound(head.data(), head.size(), size_t(end));
 }
 
-} // namespace eng::filecheck
+}  // namespace eng::filecheck

@@ -16,6 +16,9 @@ constexpr int maxImageSidePx = 8192;
 constexpr int maxSoundChannels = 8;
 constexpr int minSoundRateHz = 1000;
 constexpr int maxSoundRateHz = 384000;
+/// A WAV announcing more sound data than this is refused: SDL allocates what the header
+/// announces before reading, and the game's longest music is a few megabytes.
+constexpr size_t maxSoundDataBytes = 64 * 1024 * 1024;
 /// How much of a sound file inspectSoundFile reads: every header of the pack is far shorter.
 constexpr size_t soundHeaderBytes = 64 * 1024;
 
@@ -48,4 +51,4 @@ SoundInfo inspectSound(const uint8_t* data, size_t size, size_t fileSize);
 /// Reads the head of the file at path and inspects it (refused when it cannot be read).
 SoundInfo inspectSoundFile(const std::string& path);
 
-} // namespace eng::filecheck
+}  // namespace eng::filecheck

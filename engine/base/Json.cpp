@@ -167,8 +167,10 @@ std::optional<Json> Json::parse(std::string_view text, std::string* error) {
             }
             auto& members = *top.value.obj_;
             auto [it, fresh] = top.index.try_emplace(top.key, members.size());
-            if (fresh) members.emplace_back(std::move(top.key), std::move(v));
-            else members[it->second].second = std::move(v);  // the last of repeated keys wins
+            if (fresh)
+                members.emplace_back(std::move(top.key), std::move(v));
+            else
+                members[it->second].second = std::move(v);  // the last of repeated keys wins
             return true;
         }
         bool open(Json container) {

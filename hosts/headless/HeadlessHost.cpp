@@ -12,14 +12,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -42,7 +42,9 @@ struct PngBuffer {
         bytes->insert(bytes->end(), p, p + size * count);
         return count;
     }
-    static Sint64 size(SDL_RWops* rw) { return Sint64(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size()); }
+    static Sint64 size(SDL_RWops* rw) {
+        return Sint64(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
+    }
     static Sint64 seek(SDL_RWops* rw, Sint64 offset, int whence) {
         // Only asking where the end is can be answered: the data is appended.
         if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return size(rw);
@@ -265,7 +267,9 @@ eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
     return ok();
 }
 
-bool HeadlessHost::screenshot(const std::string& path) { return writeScreenshot(path).empty(); }
+bool HeadlessHost::screenshot(const std::string& path) {
+    return writeScreenshot(path).empty();
+}
 
 std::string HeadlessHost::writeScreenshot(const std::string& path) {
     if (!surface_) return "the host has not started";

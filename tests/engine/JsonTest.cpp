@@ -46,7 +46,10 @@ TEST(Json, WritesUtf8WhateverTheStringHolds) {
         const char* text;
     } cases[] = {
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate's bytes
-        {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
+        {"a\xFF"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},
         {"caf\xC3", "\"caf\xEF\xBF\xBD\""},
     };
     for (const auto& c : cases) {
@@ -71,8 +74,20 @@ TEST(Json, ReadsWhatItWroteBackEqual) {
 
 TEST(Json, RefusesWhatIsNotJsonOrNotUtf8) {
     const std::string bad[] = {
-        "", "nul", "{\"a\":}", "[1,]", "{\"a\" 1}", "01", "1e400", "\"\\ud800\"", "\"\\udc00\"",
-        "\"\xFF\"", "\"\xED\xA0\x80\"", "\"a\tb\"", "[1] x", std::string(66, '[') + std::string(66, ']'),
+        "",
+        "nul",
+        "{\"a\":}",
+        "[1,]",
+        "{\"a\" 1}",
+        "01",
+        "1e400",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "\"\xFF\"",
+        "\"\xED\xA0\x80\"",
+        "\"a\tb\"",
+        "[1] x",
+        std::string(66, '[') + std::string(66, ']'),
     };
     for (const std::string& text : bad) {
         std::string why;
@@ -89,4 +104,4 @@ TEST(Json, ARepeatedKeyKeepsItsPlaceAndTheLastValue) {
     EXPECT_EQ(v->dump(), R"({"a":3,"b":2})");
 }
 
-} // namespace
+}  // namespace

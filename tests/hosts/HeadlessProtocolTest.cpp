@@ -116,13 +116,13 @@ TEST_F(HeadlessProtocol, BadLinesGetAnErrorAndTheHostGoesOn) {
 // The error echoes the command's bytes: whatever the line held, the reply is UTF-8 JSON.
 TEST_F(HeadlessProtocol, EveryReplyIsUtf8WhateverTheLineHolds) {
     const std::string lines[] = {
-        R"({"cmd":"\ud800"})",             // a lone surrogate in an all-ASCII line
-        R"({"cmd":"x\udc00y"})",           // a lone low surrogate
-        "{\"cmd\":\"\xed\xa0\x80\"}",    // a surrogate's own bytes
-        "{\"cmd\":\"\xff\xfe\"}",         // bytes that are never UTF-8
-        "{\"cmd\":\"caf\xc3\"}",           // a sequence cut short
+        R"({"cmd":"\ud800"})",         // a lone surrogate in an all-ASCII line
+        R"({"cmd":"x\udc00y"})",       // a lone low surrogate
+        "{\"cmd\":\"\xed\xa0\x80\"}",  // a surrogate's own bytes
+        "{\"cmd\":\"\xff\xfe\"}",      // bytes that are never UTF-8
+        "{\"cmd\":\"caf\xc3\"}",       // a sequence cut short
         "not json \xc0\xaf",
-        R"({"cmd":"vol\u00e9"})",          // valid: echoed as it is
+        R"({"cmd":"vol\u00e9"})",  // valid: echoed as it is
     };
     for (const std::string& line : lines) {
         bool quit = false;

@@ -156,8 +156,9 @@ TEST_P(DamagedAssetMatrix, ThePlayerIsNeverStrandedAndTheFileIsNamed) {
 INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedAssetMatrix, ::testing::ValuesIn(DamagedPack::files()),
                          [](const ::testing::TestParamInfo<std::string>& row) {
                              std::string n = row.param;
-                             std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             std::replace_if(
+                                 n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
                              return n;
                          });
 
-} // namespace
+}  // namespace

@@ -16,4 +16,4 @@ inline std::vector<std::string> availableSceneNames() {
     return out;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

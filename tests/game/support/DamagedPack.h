@@ -46,8 +46,10 @@ public:
         for (auto it = fs::recursive_directory_iterator(PRALVIO_ASSET_DIR); it != fs::recursive_directory_iterator();
              ++it) {
             const fs::path rel = fs::relative(it->path(), PRALVIO_ASSET_DIR);
-            if (it->is_directory()) fs::create_directories(fs::path(root) / rel);
-            else if (rel.string() != damaged) fs::create_symlink(it->path(), fs::path(root) / rel);
+            if (it->is_directory())
+                fs::create_directories(fs::path(root) / rel);
+            else if (rel.string() != damaged)
+                fs::create_symlink(it->path(), fs::path(root) / rel);
         }
         if (damage == Damage::Deleted) return;
         std::ifstream in(fs::path(PRALVIO_ASSET_DIR) / damaged, std::ios::binary);
@@ -71,4 +73,4 @@ public:
     std::string root;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

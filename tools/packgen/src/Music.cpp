@@ -377,7 +377,8 @@ Audio makeMenuMusic(std::size_t frames) {
             song.add(Drums, kit.shaker[static_cast<std::size_t>(s) % 4], b0 + 0.25 * s, s % 4 == 2 ? 0.2f : 0.1f, -0.35f);
         if (bar == bars - 1)
             for (int s = 0; s < 4; ++s)
-                song.add(Drums, kit.snare[static_cast<std::size_t>(s)], b0 + 3.0 + 0.25 * s, 0.35f + 0.12f * float(s), 0.0f);
+                song.add(Drums, kit.snare[static_cast<std::size_t>(s)], b0 + 3.0 + 0.25 * s, 0.35f + 0.12f * float(s),
+                         0.0f);
         // Bass: root, octave and fifth.
         const struct {
             double at, len;
@@ -441,7 +442,8 @@ Audio makeGameMusic(std::size_t frames) {
         if (bar % 8 == 0) song.add(Drums, kit.crash, b0, 0.45f, -0.2f);
         if (bar % 8 == 7)
             for (int s = 0; s < 4; ++s)
-                song.add(Drums, kit.snare[static_cast<std::size_t>(s)], b0 + 3.0 + 0.25 * s, 0.4f + 0.12f * float(s), 0.1f);
+                song.add(Drums, kit.snare[static_cast<std::size_t>(s)], b0 + 3.0 + 0.25 * s, 0.4f + 0.12f * float(s),
+                         0.1f);
         // Bass: pumping eighths with octave jumps.
         const int bassLine[8] = {0, 0, 12, 0, 0, 12, 7, 12};
         for (int e = 0; e < 8; ++e)
