@@ -137,7 +137,7 @@ TEST_P(MonkeyTest, RandomPlayOnTheScreenBreaksNothing) {
         game.step(kFadeFrames);
         ASSERT_EQ(game.state()["scene"].asString(), screen);
 
-        Monkey monkey(game, static_cast<unsigned short>(7 + f));
+        Monkey monkey(game, static_cast<unsigned short>(7 + f + 31 * screenIndex));
         std::set<std::string> reached;
         long touches = 0, actions = 0;
         while (touches < touchesWanted) {
