@@ -46,6 +46,9 @@ long touchesPerScreen() {
     return std::max(1L, std::atol(total) / (screens * frames));
 }
 
+// A player without a plan: each act() is one random moment (a tap, a drag, a stray move, a
+// trip to the background, a social outcome) anywhere on the visible part of the design area
+// and a little beyond, followed by a random number of frames. Seeded, so a run repeats.
 class Monkey {
 public:
     Monkey(GameHost& game, unsigned short seed) : game_(game) {
