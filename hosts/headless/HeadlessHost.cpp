@@ -292,6 +292,10 @@ std::string HeadlessHost::writeScreenshot(const std::string& path) {
     std::string temp = path + ".partial-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return std::strerror(errno);
+    // mkstemp makes the file private; a screenshot gets the mode any new file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     const bool written = writeAll(fd, png) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written) {
