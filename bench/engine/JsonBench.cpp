@@ -22,7 +22,11 @@ void BM_JsonParseDistinctKeys(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(line.size()));
 }
-BENCHMARK(BM_JsonParseDistinctKeys)->RangeMultiplier(2)->Range(10000, 80000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseDistinctKeys)
+    ->RangeMultiplier(2)
+    ->Range(10000, 80000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_JsonDump(benchmark::State& state) {
     const auto value = eng::Json::parse(manyKeys(state.range(0)));
@@ -31,6 +35,6 @@ void BM_JsonDump(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonDump)->RangeMultiplier(2)->Range(10000, 80000)->Complexity()->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();
