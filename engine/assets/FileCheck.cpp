@@ -1,5 +1,6 @@
 #include "assets/FileCheck.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
