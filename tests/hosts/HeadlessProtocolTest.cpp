@@ -237,6 +237,22 @@ TEST_F(HeadlessProtocol, TouchesInTheBackgroundReachNobody) {
     EXPECT_EQ(app->taps, 1) << "back on screen, touches work again";
 }
 
+// A finger on a button when the game leaves the screen is cancelled, so lifting it on return taps nothing.
+TEST_F(HeadlessProtocol, AFingerDownWhenTheGameGoesToTheBackgroundIsCancelled) {
+    send(R"({"cmd":"step","frames":1})");
+    send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
+    send(R"({"cmd":"lifecycle","to":"background"})");
+    send(R"({"cmd":"lifecycle","to":"foreground"})");
+    send(R"({"cmd":"touch","phase":"ended","x":240,"y":160})");
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(app->taps, 0);
+    EXPECT_FALSE(send(R"({"cmd":"tree"})")["nodes"].dump().find("\"selected\":true") != std::string::npos)
+        << "the button was left pressed";
+    send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
+    send(R"({"cmd":"touch","phase":"ended","x":240,"y":160})");
+    EXPECT_EQ(app->taps, 1);
+}
+
 // A screenshot is a whole PNG in a regular file, or an error: never an ok over a broken file.
 TEST_F(HeadlessProtocol, AScreenshotThatCannotBeWrittenIsAnError) {
     send(R"({"cmd":"step","frames":1})");
