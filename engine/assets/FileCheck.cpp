@@ -97,13 +97,15 @@ SoundInfo refuseSound(std::string why) {
 SoundInfo inspectWav(const uint8_t* d, size_t n, size_t fileSize) {
     if (n < 12 || std::memcmp(d + 8, "WAVE", 4) != 0) return refuseSound("is RIFF but not WAVE");
     bool truncated = size_t(le32(d + 4)) + 8 > fileSize;
-    bool haveFormat = false;
+    bool haveFormat = false, haveData = false;
     SoundInfo info;
     size_t pos = 12;
     while (pos + 8 <= n) {
         const size_t chunk = le32(d + pos + 4);
         const uint8_t* body = d + pos + 8;
         if (std::memcmp(d + pos, "fmt ", 4) == 0) {
+            // Decoders differ on which of two format chunks they believe: a file has one.
+            if (haveFormat) return refuseSound("has two format chunks");
             if (chunk < 16 || pos + 8 + 16 > n) return refuseSound("has a short format chunk");
             const uint32_t format = le16(body), channels = le16(body + 2), rate = le32(body + 4);
             const uint32_t blockAlign = le16(body + 12), bits = le16(body + 14);
@@ -121,20 +123,25 @@ SoundInfo inspectWav(const uint8_t* d, size_t n, size_t fileSize) {
             haveFormat = true;
         } else if (std::memcmp(d + pos, "data", 4) == 0) {
             if (!haveFormat) return refuseSound("has sound data before its format");
-            if (pos + 8 + chunk > fileSize) truncated = true;
+            if (haveData) return refuseSound("has two data chunks");
             if (chunk == 0) return refuseSound("has no sound data");
             if (chunk > maxSoundDataBytes)
                 return refuseSound("announces " + std::to_string(chunk) + " bytes of sound data, more than " +
                                    std::to_string(maxSoundDataBytes));
-            info.verdict = truncated ? Verdict::Truncated : Verdict::Usable;
-            if (truncated) info.problem = "ends before the sound data its header announces";
-            return info;
+            haveData = true;
+            if (pos + 8 + chunk > fileSize) {
+                truncated = true;
+                break;  // nothing can follow data that runs past the end
+            }
         }
         if (pos + 8 + chunk > fileSize) return refuseSound("has a chunk reaching past the end of the file");
         pos += 8 + chunk + (chunk & 1);
     }
     if (!haveFormat) return refuseSound("has no format chunk");
-    return refuseSound("has no sound data");
+    if (!haveData) return refuseSound("has no sound data");
+    info.verdict = truncated ? Verdict::Truncated : Verdict::Usable;
+    if (truncated) info.problem = "ends before the sound data its header announces";
+    return info;
 }
 }  // namespace
 
@@ -168,7 +175,9 @@ SoundInfo inspectSoundFile(const std::string& path) {
     if (!in) return refuseSound("cannot be read");
     const std::streamoff end = in.tellg();
     if (end < 0) return refuseSound("cannot be read");
-    std::vector<uint8_t> head(std::min(size_t(end), soundHeaderBytes));
+    // Every chunk is walked, so the whole file is read (once a session per sound).
+    if (size_t(end) > maxSoundFileBytes) return refuseSound("is larger than " + std::to_string(maxSoundFileBytes) + " bytes");
+    std::vector<uint8_t> head(static_cast<size_t>(end));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())))
         return refuseSound("cannot be read");

@@ -19,8 +19,8 @@ constexpr int maxSoundRateHz = 384000;
 /// A WAV announcing more sound data than this is refused: SDL allocates what the header
 /// announces before reading, and the game's longest music is a few megabytes.
 constexpr size_t maxSoundDataBytes = 64 * 1024 * 1024;
-/// How much of a sound file inspectSoundFile reads: every header of the pack is far shorter.
-constexpr size_t soundHeaderBytes = 64 * 1024;
+/// Sound files larger than this are refused unread.
+constexpr size_t maxSoundFileBytes = maxSoundDataBytes + 1024 * 1024;
 
 enum class Verdict {
     Usable,     // the header is sound
@@ -45,8 +45,9 @@ struct SoundInfo {
 
 /// Checks a whole PNG or JPEG file (signature, dimensions within maxImageSidePx, end marker).
 ImageInfo inspectImage(const uint8_t* data, size_t size);
-/// Checks a WAV (RIFF/WAVE, format, channels, rate, bits, chunk sizes) or Ogg sound file;
-/// data may be a prefix of a file of fileSize bytes.
+/// Checks a WAV (RIFF/WAVE, one format chunk with sane channels, rate, bits and block size,
+/// one data chunk, every chunk inside the file) or Ogg sound file; data may be a prefix of a
+/// file of fileSize bytes (chunks beyond the prefix are not seen).
 SoundInfo inspectSound(const uint8_t* data, size_t size, size_t fileSize);
 /// Reads the head of the file at path and inspects it (refused when it cannot be read).
 SoundInfo inspectSoundFile(const std::string& path);

@@ -409,6 +409,7 @@ TEST_F(DeviceAudioTest, SoundHeadersAreCheckedBeforeTheMixerSeesThem) {
         {"bits0", {.bits = 0, .blockAlign = 4}, false},
         {"blockAlign0", {.blockAlign = 0}, false},
         {"adpcm", {.format = 2}, false},
+        {"secondFormat", {.presentData = 4, .trailer = testsound::formatChunk(3, 20225, 8000, 32)}, false},
         {"hugeData", {.format = 3, .channels = 1, .rateHz = 8000, .bits = 32, .declaredData = 0xA8835E90}, false},
         {"truncated", {.declaredData = 44100 * 4, .presentData = 4000}, true},
     };
