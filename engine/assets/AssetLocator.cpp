@@ -25,7 +25,9 @@ bool isRegularFile(const std::string& path) {
 void AssetLocator::setRoot(const std::string& root) {
     root_ = root;
     aliases_.clear();
+    requested_.clear();
     std::ifstream in(root_ + "/aliases.txt");
+    hasAliasTable_ = bool(in);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -46,6 +48,12 @@ void AssetLocator::setRoot(const std::string& root) {
     }
 }
 
+void AssetLocator::requireAliasTable() const {
+    if (!hasAliasTable_)
+        logWarning("aliases.txt missing from %s: every name the pack serves from another file will be missing",
+                   root_.c_str());
+}
+
 std::string AssetLocator::alias(const std::string& path) const {
     auto it = aliases_.find(path);
     return it == aliases_.end() ? path : it->second;
@@ -54,6 +62,7 @@ std::string AssetLocator::alias(const std::string& path) const {
 std::string AssetLocator::resolve(const std::string& path) const {
     if (path.empty()) return {};
     const std::string mapped = alias(path);
+    requested_.insert(mapped);
     std::string full = mapped.front() == '/' || root_.empty() ? mapped : root_ + "/" + mapped;
     return isRegularFile(full) ? full : std::string();
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,22 @@ public:
     std::string alias(const std::string& path) const;
     /// Full filesystem path of an asset path (after aliases); empty when no such file exists.
     std::string resolve(const std::string& path) const;
+    /// Every path (after aliases) resolve was asked for since setRoot, found or not: what a
+    /// session used of the pack.
+    const std::set<std::string>& requestedPaths() const { return requested_; }
     /// The bytes of an asset, or nothing (with one warning) when it cannot be read.
     std::optional<std::vector<char>> read(const std::string& path) const;
     size_t aliasCount() const { return aliases_.size(); }
+    /// Whether the root has an alias table at all (it may have no lines).
+    bool hasAliasTable() const { return hasAliasTable_; }
+    /// For a pack that cannot work without its alias table: one warning naming aliases.txt when it is missing.
+    void requireAliasTable() const;
 
 private:
     std::string root_;
     std::map<std::string, std::string> aliases_;
+    bool hasAliasTable_ = false;
+    mutable std::set<std::string> requested_;
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "audio/AudioEngine.h"
 
+#include "assets/FileCheck.h"
 #include "automation/Automation.h"
 #include "base/EventLog.h"
 #include "director/Director.h"
@@ -94,6 +95,8 @@ void AudioEngine::shutdown() {
     effectsVolume_ = 1.0f;
     nextEffectId_ = 1;
     warned_.clear();
+    failed_.clear();
+    checked_.clear();
 }
 
 void AudioEngine::closeDevice() {
@@ -117,6 +120,29 @@ void AudioEngine::warnMissing(const std::string& path, const char* why) {
     if (warned_[path]) return;
     warned_[path] = true;
     logWarning("audio: sound %s %s", path.c_str(), why);
+}
+
+std::string AudioEngine::usableFile(const std::string& path) {
+    // A file that failed once fails again: loading it anew on every play would only leak
+    // what the decoder keeps of each failure.
+    if (failed_.count(path)) return {};
+    const std::string file = resolver_(path);
+    if (file.empty()) {
+        warnMissing(path, "not found");
+        return {};
+    }
+    if (checked_.count(path)) return file;
+    // SDL_mixer trusts a WAV header: a crafted channel count makes its music loader divide by zero.
+    const filecheck::SoundInfo info = filecheck::inspectSoundFile(file);
+    if (info.verdict == filecheck::Verdict::Refused) {
+        failed_.insert(path);
+        warnMissing(path, ("refused: it " + info.problem).c_str());
+        return {};
+    }
+    if (info.verdict == filecheck::Verdict::Truncated)
+        logWarning("audio: sound %s is damaged: it %s", path.c_str(), info.problem.c_str());
+    checked_.insert(path);
+    return file;
 }
 
 Json AudioEngine::describeState() const {
@@ -163,9 +189,8 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     e.set("loop", loop);
     events_.record(std::move(e));
 
-    const std::string file = resolver_(path);
+    const std::string file = usableFile(path);
     if (file.empty()) {
-        warnMissing(path, "not found");
         musicPlaying_ = false;
         return;
     }
@@ -182,6 +207,7 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     musicPath_ = path;
     if (!music_) music_ = Mix_LoadMUS(file.c_str());
     if (!music_) {
+        failed_.insert(path);
         warnMissing(path, Mix_GetError());
         musicPlaying_ = false;
         return;
@@ -236,13 +262,11 @@ AudioEngine::Sound* AudioEngine::sound(const std::string& path, float pitch) {
 
     auto base = sounds_.find({path, unit});
     if (base == sounds_.end()) {
-        const std::string file = resolver_(path);
-        if (file.empty()) {
-            warnMissing(path, "not found");
-            return nullptr;
-        }
+        const std::string file = usableFile(path);
+        if (file.empty()) return nullptr;
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
         if (!chunk) {
+            failed_.insert(path);
             warnMissing(path, Mix_GetError());
             return nullptr;
         }
@@ -311,7 +335,7 @@ int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, flo
     events_.record(std::move(e));
 
     if (!deviceOpen_) {
-        if (resolver_(path).empty()) warnMissing(path, "not found");
+        usableFile(path);
         return id;
     }
     Sound* s = sound(path, pitch);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,8 @@ private:
     void freeSound(Sound& s);
     void applyChannelVolume(int channel);
     void warnMissing(const std::string& path, const char* why);
+    // The file behind path when it exists and its header passed; empty (warned once) otherwise.
+    std::string usableFile(const std::string& path);
     void closeDevice();
 
     Resolver resolver_;
@@ -137,6 +140,8 @@ private:
     std::vector<Channel> channels_;
     std::map<SoundKey, Sound> sounds_;
     std::map<std::string, bool> warned_;
+    std::set<std::string> failed_;   // refused or undecodable this session
+    std::set<std::string> checked_;  // header already passed
 };
 
 } // namespace eng

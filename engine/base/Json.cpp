@@ -1,8 +1,12 @@
 #include "base/Json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <unordered_map>
 
 namespace eng {
 
@@ -11,203 +15,23 @@ const std::string kEmptyString;
 const std::vector<Json> kEmptyItems;
 const std::vector<std::pair<std::string, Json>> kEmptyMembers;
 const Json kNull;
-// Nesting deeper than this is refused so a hostile line cannot exhaust the stack.
-constexpr int kMaxDepth = 64;
-
-class Parser {
-public:
-    explicit Parser(std::string_view s) : s_(s) {}
-
-    std::optional<Json> run(std::string* error) {
-        skipSpace();
-        auto v = value(0);
-        if (v) {
-            skipSpace();
-            if (pos_ != s_.size()) v = fail("unexpected text after the value");
-        }
-        if (!v && error) *error = error_ + " at offset " + std::to_string(pos_);
-        return v;
-    }
-
-private:
-    std::optional<Json> fail(const char* why) {
-        if (error_.empty()) error_ = why;
-        return std::nullopt;
-    }
-    void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
-    }
-    bool literal(std::string_view word) {
-        if (s_.substr(pos_, word.size()) != word) return false;
-        pos_ += word.size();
-        return true;
-    }
-    std::optional<Json> value(int depth) {
-        if (depth > kMaxDepth) return fail("nesting too deep");
-        if (pos_ >= s_.size()) return fail("unexpected end of input");
-        char c = s_[pos_];
-        if (c == '{') return object(depth);
-        if (c == '[') return array(depth);
-        if (c == '"') {
-            std::string str;
-            if (!string(str)) return std::nullopt;
-            return Json(std::move(str));
-        }
-        if (literal("true")) return Json(true);
-        if (literal("false")) return Json(false);
-        if (literal("null")) return Json(nullptr);
-        if (c == '-' || (c >= '0' && c <= '9')) return number();
-        return fail("unexpected character");
-    }
-    std::optional<Json> number() {
-        size_t start = pos_;
-        if (s_[pos_] == '-') ++pos_;
-        auto digits = [&] {
-            size_t b = pos_;
-            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-            return pos_ > b;
-        };
-        if (!digits()) return fail("malformed number");
-        if (pos_ < s_.size() && s_[pos_] == '.') {
-            ++pos_;
-            if (!digits()) return fail("malformed number");
-        }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-            ++pos_;
-            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-            if (!digits()) return fail("malformed number");
-        }
-        std::string text(s_.substr(start, pos_ - start));
-        double v = std::strtod(text.c_str(), nullptr);
-        if (!std::isfinite(v)) return fail("number out of range");
-        return Json(v);
-    }
-    static void appendUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) out += char(cp);
-        else if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 0x3F)); }
-        else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12)); out += char(0x80 | ((cp >> 6) & 0x3F)); out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18)); out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F)); out += char(0x80 | (cp & 0x3F));
-        }
-    }
-    bool hex4(uint32_t& cp) {
-        if (pos_ + 4 > s_.size()) return false;
-        cp = 0;
-        for (int i = 0; i < 4; ++i) {
-            char h = s_[pos_++];
-            cp <<= 4;
-            if (h >= '0' && h <= '9') cp |= uint32_t(h - '0');
-            else if (h >= 'a' && h <= 'f') cp |= uint32_t(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') cp |= uint32_t(h - 'A' + 10);
-            else return false;
-        }
-        return true;
-    }
-    bool string(std::string& out) {
-        ++pos_;  // opening quote
-        while (pos_ < s_.size()) {
-            char c = s_[pos_++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) { fail("control character in string"); return false; }
-            if (c != '\\') { out += c; continue; }
-            if (pos_ >= s_.size()) break;
-            char e = s_[pos_++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                uint32_t cp;
-                if (!hex4(cp)) { fail("bad \\u escape"); return false; }
-                if (cp >= 0xD800 && cp < 0xDC00 && pos_ + 6 <= s_.size() && s_[pos_] == '\\' && s_[pos_ + 1] == 'u') {
-                    pos_ += 2;
-                    uint32_t lo;
-                    if (!hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) { fail("bad surrogate pair"); return false; }
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                }
-                appendUtf8(out, cp);
-                break;
-            }
-            default: fail("bad escape"); return false;
-            }
-        }
-        fail("unterminated string");
-        return false;
-    }
-    std::optional<Json> array(int depth) {
-        ++pos_;
-        Json arr = Json::array();
-        skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == ']') { ++pos_; return arr; }
-        while (true) {
-            skipSpace();
-            auto v = value(depth + 1);
-            if (!v) return std::nullopt;
-            arr.push(std::move(*v));
-            skipSpace();
-            if (pos_ >= s_.size()) return fail("unterminated array");
-            if (s_[pos_] == ',') { ++pos_; continue; }
-            if (s_[pos_] == ']') { ++pos_; return arr; }
-            return fail("expected , or ]");
-        }
-    }
-    std::optional<Json> object(int depth) {
-        ++pos_;
-        Json obj = Json::object();
-        skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == '}') { ++pos_; return obj; }
-        while (true) {
-            skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != '"') return fail("expected a member name");
-            std::string key;
-            if (!string(key)) return std::nullopt;
-            skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != ':') return fail("expected :");
-            ++pos_;
-            skipSpace();
-            auto v = value(depth + 1);
-            if (!v) return std::nullopt;
-            obj.set(key, std::move(*v));
-            skipSpace();
-            if (pos_ >= s_.size()) return fail("unterminated object");
-            if (s_[pos_] == ',') { ++pos_; continue; }
-            if (s_[pos_] == '}') { ++pos_; return obj; }
-            return fail("expected , or }");
-        }
-    }
-
-    std::string_view s_;
-    size_t pos_ = 0;
-    std::string error_;
-};
+// Nesting deeper than this is refused so a hostile line cannot exhaust the stack of whoever
+// walks the value afterwards.
+constexpr size_t kMaxDepth = 65;
 
 void dumpString(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += char(c);
-            }
-        }
+    // nlohmann's writer escapes what JSON needs and turns every byte sequence that is not
+    // UTF-8 (a lone surrogate's three bytes included) into U+FFFD, so a reply is always UTF-8.
+    out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string withoutExceptionPrefix(const char* what) {
+    std::string_view w(what);
+    if (!w.empty() && w.front() == '[') {
+        const size_t close = w.find("] ");
+        if (close != std::string_view::npos) w.remove_prefix(close + 2);
     }
-    out += '"';
+    return std::string(w);
 }
 } // namespace
 
@@ -318,6 +142,81 @@ std::string Json::dump() const {
     return out;
 }
 
-std::optional<Json> Json::parse(std::string_view text, std::string* error) { return Parser(text).run(error); }
+std::optional<Json> Json::parse(std::string_view text, std::string* error) {
+    // nlohmann's SAX parser validates UTF-8 and reads in one pass; this builder appends each
+    // value where it belongs, finding a repeated key through an index, so parsing stays linear.
+    struct Builder {
+        struct Level {
+            Json value;
+            std::string key;
+            std::unordered_map<std::string, size_t> index;
+        };
+        std::vector<Level> stack;
+        std::optional<Json> root;
+        std::string why;
+
+        bool put(Json v) {
+            if (stack.empty()) {
+                root = std::move(v);
+                return true;
+            }
+            Level& top = stack.back();
+            if (top.value.type_ == Type::Array) {
+                top.value.arr_->push_back(std::move(v));
+                return true;
+            }
+            auto& members = *top.value.obj_;
+            auto [it, fresh] = top.index.try_emplace(top.key, members.size());
+            if (fresh)
+                members.emplace_back(std::move(top.key), std::move(v));
+            else
+                members[it->second].second = std::move(v);  // the last of repeated keys wins
+            return true;
+        }
+        bool open(Json container) {
+            if (stack.size() >= kMaxDepth) {
+                why = "nesting too deep";
+                return false;
+            }
+            stack.push_back({std::move(container), {}, {}});
+            return true;
+        }
+        bool close() {
+            Json v = std::move(stack.back().value);
+            stack.pop_back();
+            return put(std::move(v));
+        }
+        bool null() { return put(Json(nullptr)); }
+        bool boolean(bool b) { return put(Json(b)); }
+        bool number_integer(nlohmann::json::number_integer_t v) { return put(Json(int64_t(v))); }
+        bool number_unsigned(nlohmann::json::number_unsigned_t v) { return put(Json(uint64_t(v))); }
+        bool number_float(nlohmann::json::number_float_t v, const std::string&) { return put(Json(double(v))); }
+        bool string(std::string& s) { return put(Json(std::move(s))); }
+        bool binary(nlohmann::json::binary_t&) { return false; }
+        bool start_object(size_t) { return open(Json::object()); }
+        bool key(std::string& k) {
+            stack.back().key = std::move(k);
+            return true;
+        }
+        bool end_object() { return close(); }
+        bool start_array(size_t) { return open(Json::array()); }
+        bool end_array() { return close(); }
+        bool parse_error(size_t, const std::string&, const nlohmann::json::exception& e) {
+            why = withoutExceptionPrefix(e.what());
+            return false;
+        }
+    };
+    Builder builder;
+    bool parsed = false;
+    try {
+        parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                           true, false);
+    } catch (const std::exception& e) {
+        builder.why = withoutExceptionPrefix(e.what());
+    }
+    if (parsed && builder.root && builder.stack.empty()) return std::move(builder.root);
+    if (error) *error = builder.why.empty() ? std::string("malformed JSON") : builder.why;
+    return std::nullopt;
+}
 
 } // namespace eng

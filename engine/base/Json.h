@@ -1,7 +1,9 @@
 #pragma once
 // A small JSON value for the automation protocol and the event record: null, bool,
 // number, string, array and object (keys keep their insertion order), with a strict
-// parser that reports errors instead of throwing, and a compact writer.
+// parser that reports errors instead of throwing, and a compact writer. Reading and string
+// writing go through nlohmann-json: parsing is linear and validates UTF-8, and every text
+// written is UTF-8 (bytes that are not become U+FFFD).
 
 #include <cstdint>
 #include <initializer_list>

@@ -277,9 +277,24 @@ void Director::updateEventTargets() {
     }
 }
 
+void Director::stopAnimation() {
+    if (animating_) {
+        // Whoever holds a finger that goes down before and comes up after the background
+        // hears it cancelled now, instead of a release it never sees or a tap nobody made.
+        for (size_t i = 0; i < std::size(touches_); ++i)
+            if (touchDown_[i])
+                handleTouch(EventDispatcher::TouchPhase::Cancelled, touches_[i].getId(), touches_[i].getLocation());
+    }
+    animating_ = false;
+}
+
 void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+    // A game in the background is not on screen: nothing can touch it.
+    if (!animating_) return;
     updateEventTargets();
-    Touch& touch = touches_[size_t(id) % std::size(touches_)];
+    const size_t slot = size_t(id) % std::size(touches_);
+    Touch& touch = touches_[slot];
+    touchDown_[slot] = phase == EventDispatcher::TouchPhase::Began || phase == EventDispatcher::TouchPhase::Moved;
     if (phase == EventDispatcher::TouchPhase::Began) touch = Touch();
     touch.setTouchInfo(id, location);
     events_.dispatchTouch(phase, touch);

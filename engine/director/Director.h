@@ -65,8 +65,9 @@ public:
     // --- Frame loop -----------------------------------------------------------------------
     void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
     float getAnimationInterval() const { return animationInterval_; }
-    /// Stops frame ticks and drawing (the host going to the background).
-    void stopAnimation() { animating_ = false; }
+    /// Stops frame ticks, drawing and touches (the host going to the background); a finger
+    /// still down is cancelled, as a phone's system does.
+    void stopAnimation();
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
     /// Runs one frame of dt seconds: queued functions, actions, updates, timers, physics,
@@ -156,6 +157,7 @@ private:
     EventDispatcher events_;
     std::unique_ptr<TextureCache> textures_;
     Touch touches_[10];
+    bool touchDown_[10] = {};
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "render/TextureCache.h"
 
 #include "assets/AssetLocator.h"
+#include "assets/FileCheck.h"
 #include "base/EventLog.h"
 #include "director/Director.h"
 #include "render/Renderer.h"
@@ -9,7 +10,44 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
 namespace eng {
+
+SDL_Surface* loadImageFile(const std::string& path, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) {
+        logWarning("image %s cannot be read", path.c_str());
+        return nullptr;
+    }
+    return loadImage(path, bytes.data(), bytes.size());
+}
+
+SDL_Surface* loadImage(const std::string& path, const uint8_t* data, size_t size) {
+    // The header is read first: a decoder given a small file that declares a huge picture
+    // would allocate the whole picture before finding out that the data is not there.
+    const filecheck::ImageInfo info = filecheck::inspectImage(data, size);
+    if (info.verdict == filecheck::Verdict::Refused) {
+        logWarning("image %s refused: it %s", path.c_str(), info.problem.c_str());
+        return nullptr;
+    }
+    // The decoder itself, not SDL_image's guess: its guess does not know a JPEG cut short,
+    // which libjpeg decodes as far as it goes.
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    SDL_Surface* surface = std::string_view(info.format) == "JPG" ? IMG_LoadJPG_RW(rw) : IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    if (!surface) {
+        logWarning("image %s cannot be decoded: %s", path.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    if (info.verdict == filecheck::Verdict::Truncated)
+        logWarning("image %s is damaged: it %s; part of the picture is missing", path.c_str(), info.problem.c_str());
+    return surface;
+}
 
 TextureCache::TextureCache(AssetLocator& assets) : assets_(assets) {}
 
@@ -27,11 +65,8 @@ Texture* TextureCache::addImage(const std::string& path) {
         logWarning("image %s not found", path.c_str());
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (!surface) {
-        logWarning("image %s cannot be decoded: %s", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
+    SDL_Surface* surface = loadImageFile(path, file);
+    if (!surface) return nullptr;
     Texture* texture = Texture::createFromSurface(renderer->sdl(), surface, path);
     SDL_FreeSurface(surface);
     if (!texture) {

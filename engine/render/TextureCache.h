@@ -2,10 +2,20 @@
 // Textures by asset path: loading one path twice gives the same texture. The cache keeps
 // a reference to every texture it holds; removing drops it (sprites using it keep theirs).
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
+struct SDL_Surface;
+
 namespace eng {
+
+/// Decodes an image file's bytes after checking its header; null (and one warning naming
+/// path) when refused or undecodable; a truncated file decodes with one warning.
+SDL_Surface* loadImage(const std::string& path, const uint8_t* data, size_t size);
+/// loadImage on the file at file (path names it in warnings).
+SDL_Surface* loadImageFile(const std::string& path, const std::string& file);
 
 class AssetLocator;
 class Texture;

@@ -114,6 +114,13 @@ bool Sprite::initWithFile(const std::string& path, const Rect& rectPoints) {
     return t && initWithTexture(t, rectPoints, false);
 }
 
+bool Sprite::initWithTextureOrSize(Texture* texture, const Size& artPx) {
+    if (texture) return initWithTexture(texture);
+    const float k = contentScale();
+    setContentSize({artPx.width / k, artPx.height / k});
+    return true;
+}
+
 bool Sprite::initWithTexture(Texture* texture) {
     if (!texture) return false;
     Size s = texture->getContentSize();

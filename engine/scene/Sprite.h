@@ -31,6 +31,9 @@ public:
     virtual bool initWithTexture(Texture* texture, const Rect& rectPoints);
     virtual bool initWithTexture(Texture* texture, const Rect& rectPoints, bool rotated);
     virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    /// Shows texture; without one (a missing or broken file) stays empty at the size art of
+    /// artPx pixels would have had, so what is placed on it stays where a player can reach it.
+    bool initWithTextureOrSize(Texture* texture, const Size& artPx);
 
     /// Shows texture (retained); the rectangle stays as it is.
     virtual void setTexture(Texture* texture);

@@ -1,5 +1,7 @@
 #include "ui/Label.h"
 
+#include "assets/FileCheck.h"
+
 #include "base/EventLog.h"
 #include "director/Director.h"
 #include "render/Renderer.h"
@@ -24,12 +26,23 @@ struct OpenFonts {
     }
 };
 
-TTF_Font* openFont(const std::string& file, int pixelSize) {
+// Null with why when the font cannot be used; a damaged file is refused before FreeType sees it.
+TTF_Font* openFont(const std::string& file, int pixelSize, std::string& why) {
     static OpenFonts open;
+    static std::map<std::string, std::string> damaged;  // file → its problem, checked once a session
     auto& fonts = open.byFileAndSize;
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     auto key = std::make_pair(file, pixelSize);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    auto checked = damaged.find(file);
+    if (checked == damaged.end()) {
+        const filecheck::FontInfo info = filecheck::inspectFontFile(file);
+        checked = damaged.emplace(file, info.verdict == filecheck::Verdict::Usable ? "" : file + " " + info.problem).first;
+    }
+    if (!checked->second.empty()) {
+        why = checked->second;
+        return nullptr;
+    }
     TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
     if (f) fonts[key] = f;
     return f;
@@ -104,9 +117,15 @@ void Label::render() {
     const float ppp = pixelsPerPoint();
     if (!text_.empty()) {
         const std::string file = Director::getInstance()->getAssets().resolve(fontPath_);
-        TTF_Font* font = file.empty() ? nullptr : openFont(file, std::max(1, int(std::lround(fontSize_ * ppp))));
+        std::string why;
+        TTF_Font* font = file.empty() ? nullptr : openFont(file, std::max(1, int(std::lround(fontSize_ * ppp))), why);
         if (!font) {
-            if (!fontWarned_) logWarning("font %s not found or unreadable", fontPath_.c_str());
+            if (!fontWarned_) {
+                if (why.empty())
+                    logWarning("font %s not found or unreadable", fontPath_.c_str());
+                else
+                    logWarning("font %s is damaged: %s", fontPath_.c_str(), why.c_str());
+            }
             fontWarned_ = true;
         } else {
             SDL_Color c{textColor_.r, textColor_.g, textColor_.b, textColor_.a};

@@ -45,6 +45,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDesignResolutionSize({kDesignWidth, kDesignHeight});
     director->setPictureAspectLimits(kPictureAspect, kPictureAspect);
     director->setContentScaleFactor(contentScaleForFrameHeight(director->getFrameSize().height));
+    // The pack names its sounds and fonts through the alias table: without it they are all missing.
+    director->getAssets().requireAliasTable();
 
     GameAutomation::registerState();
     // Before the first screen: the score screens read the share addresses when they are built.

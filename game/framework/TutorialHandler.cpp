@@ -51,7 +51,7 @@ void TutorialHandler::loadPanel(const char* backgroundImage, std::initializer_li
         ++number;
     }
     currentPage = 0;
-    if (backgroundTexture) initWithTexture(backgroundTexture.get());
+    initWithTextureOrSize(backgroundTexture.get(), kBackgroundArtPx);
     setAnchorPoint({0.5f, 0.5f});
     const eng::Vec2 origin = director->getVisibleOrigin();
     const eng::Size visible = director->getVisibleSize();

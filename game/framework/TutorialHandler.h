@@ -32,6 +32,8 @@ public:
     static constexpr int kButtonsZOrder = 1;
     static constexpr int kConfirmationZOrder = 10;
     static constexpr const char* kBackgroundImage = "bgtutorial.png";
+    /// The background's size: the panel keeps it when the image is missing, so its buttons stay on screen.
+    static constexpr eng::Size kBackgroundArtPx{1242, 2208};
     static constexpr const char* kConfirmationImage = "confirm.png";
     static constexpr const char* kButtonsImage = MiniGameHandler::kButtonsImage;
     static constexpr const char* kClickSound = MiniGameHandler::kClickSound;

@@ -31,7 +31,7 @@ void MainMenuPage::choose(eng::Ref* sender, const std::vector<eng::MenuItem*>& i
 
 bool MainMenuPage::initWithBackground(const std::string& path) {
     eng::Texture* texture = eng::Director::getInstance()->getTextureCache().addImage(path);
-    return texture && initWithTexture(texture);
+    return initWithTextureOrSize(texture, kBackgroundArtPx);
 }
 
 bool MainMenuPage::initWithCallbacks(Action next, Action back) {

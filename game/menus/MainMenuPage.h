@@ -47,13 +47,14 @@ protected:
     virtual bool nextWaitsForChoice() const { return false; }
     /// Adds the page's choices to items (none on the start page).
     virtual void initSelectionButtons(std::vector<eng::MenuItem*>& /*items*/) {}
-    /// Loads the page's background and sets the sprite up with it.
+    /// Every page's background size: a page keeps it when its image is missing, so its buttons stay on screen.
+    static constexpr eng::Size kBackgroundArtPx{1656, 2208};
+    /// Loads the page's background and sets the sprite up with it (at kBackgroundArtPx without it).
     bool initWithBackground(const std::string& path);
     /// A choice was tapped: every item of items shows unselected, the tapped one selected, its
     /// tag goes to store, the next button appears and the click plays.
     void choose(eng::Ref* sender, const std::vector<eng::MenuItem*>& items, const std::function<void(int)>& store);
-    /// The create pattern of every page: a Page on its background with its actions, or null
-    /// (and nothing built) when the background cannot be loaded.
+    /// The create pattern of every page: a Page on its background with its actions.
     template <class Page>
     static Page* createPage(const char* background, Action next, Action back) {
         auto* page = new Page();

@@ -12,9 +12,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -23,6 +29,43 @@ namespace {
 constexpr double kMaxStepFrames = 60.0 * 60 * 60;
 // Frames larger than this are refused (the surface is allocated in memory).
 constexpr int kMaxFrameSide = 8192;
+
+// A protocol line longer than this is answered with an error unread: no command needs more.
+constexpr size_t kMaxLineBytes = 1024 * 1024;
+
+// SDL_image writes through an SDL_RWops: this one collects the PNG in memory, so that the
+// file is written (and every write checked) by us.
+struct PngBuffer {
+    static size_t write(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes->insert(bytes->end(), p, p + size * count);
+        return count;
+    }
+    static Sint64 size(SDL_RWops* rw) {
+        return Sint64(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
+    }
+    static Sint64 seek(SDL_RWops* rw, Sint64 offset, int whence) {
+        // Only asking where the end is can be answered: the data is appended.
+        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return size(rw);
+        return -1;
+    }
+    static int close(SDL_RWops* rw) {
+        SDL_FreeRW(rw);
+        return 0;
+    }
+};
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
 
 eng::Json ok() {
     eng::Json j = eng::Json::object();
@@ -127,6 +170,10 @@ bool HeadlessHost::start() {
 std::string HeadlessHost::handleLine(const std::string& line, bool& quit) {
     quit = false;
     std::string why;
+    if (line.size() > kMaxLineBytes)
+        return error("line of " + std::to_string(line.size()) + " bytes refused unread: at most " +
+                     std::to_string(kMaxLineBytes))
+            .dump();
     auto command = eng::Json::parse(line, &why);
     if (!command) return error("malformed JSON: " + why).dump();
     return handle(*command, quit).dump();
@@ -154,7 +201,8 @@ eng::Json HeadlessHost::handle(const eng::Json& command, bool& quit) {
     if (cmd == "screenshot") {
         const std::string& path = command["path"].asString();
         if (path.empty()) return error("screenshot needs a \"path\"");
-        if (!screenshot(path)) return error("cannot write " + path);
+        const std::string failed = writeScreenshot(path);
+        if (!failed.empty()) return error("cannot write " + path + ": " + failed);
         return ok();
     }
     if (cmd == "lifecycle") return lifecycle(command);
@@ -227,9 +275,45 @@ eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
 }
 
 bool HeadlessHost::screenshot(const std::string& path) {
-    if (!surface_) return false;
+    return writeScreenshot(path).empty();
+}
+
+std::string HeadlessHost::writeScreenshot(const std::string& path) {
+    if (!surface_) return "the host has not started";
+    // A device or a pipe (/dev/full, /dev/stdout) would take the PNG without a file ever existing.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "not a regular file";
     drawFrame();
-    return IMG_SavePNG(surface_, path.c_str()) == 0;
+    std::vector<uint8_t> png;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return SDL_GetError();
+    rw->hidden.unknown.data1 = &png;
+    rw->write = PngBuffer::write;
+    rw->size = PngBuffer::size;
+    rw->seek = PngBuffer::seek;
+    rw->close = PngBuffer::close;
+    if (IMG_SavePNG_RW(surface_, rw, 1) != 0) return IMG_GetError();
+    // Written beside the target and renamed over it: a reader never sees half a picture, and
+    // a full disk leaves the old file (or none) instead of a truncated one.
+    std::string temp = path + ".partial-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::strerror(errno);
+    // mkstemp makes the file private; a screenshot gets the mode any new file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    const bool written = writeAll(fd, png) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return std::strerror(written ? errno : writeErrno);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameErrno = errno;
+        ::unlink(temp.c_str());
+        return std::strerror(renameErrno);
+    }
+    return {};
 }
 
 void HeadlessHost::drawFrame() {

@@ -46,7 +46,8 @@ public:
     eng::Json handle(const eng::Json& command, bool& quit);
     /// Frames stepped since start.
     long frame() const { return frame_; }
-    /// Draws the current frame and writes it as PNG.
+    /// Draws the current frame and writes it as PNG (through a temporary file renamed over
+    /// path; false when any write fails or path is not a regular file).
     bool screenshot(const std::string& path);
     /// Draws the current frame into the offscreen surface (what a screenshot would save).
     void drawFrame();
@@ -56,6 +57,8 @@ private:
     eng::Json touch(const eng::Json& command);
     eng::Json state();
     eng::Json lifecycle(const eng::Json& command);
+    // Empty on success, otherwise why the screenshot could not be written.
+    std::string writeScreenshot(const std::string& path);
 
     HeadlessOptions options_;
     std::unique_ptr<eng::Application> app_;

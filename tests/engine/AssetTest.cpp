@@ -3,12 +3,16 @@
 
 #include "support/EngineFixture.h"
 
+#include "assets/FileCheck.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 #include "ui/Menu.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +96,80 @@ TEST_F(AssetTest, MissingOrCorruptImageGivesNullAndOneWarningNamingIt) {
     step(2);
 }
 
+// The smallest files that declare a picture: a PNG signature and header chunk, a JPEG frame header.
+std::string pngHeader(uint32_t w, uint32_t h) {
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b += char((v >> shift) & 0xFF);
+    b += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    return b;
+}
+std::string jpegHeader(uint32_t w, uint32_t h) {
+    std::string b("\xFF\xD8\xFF\xC0\x00\x11\x08", 7);
+    for (uint32_t v : {h, w}) b += {char((v >> 8) & 0xFF), char(v & 0xFF)};
+    b += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+    return b;
+}
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A decoder trusts the size a header declares: a 210-byte JPEG could ask for gigabytes.
+TEST_F(AssetTest, ImagesDeclaringMoreThanTheLimitAreRefusedUndecoded) {
+    const struct {
+        const char* path;
+        std::string bytes;
+    } cases[] = {
+        {"huge.jpg", jpegHeader(30311, 15475)},
+        {"wide.png", pngHeader(eng::filecheck::maxImageSidePx + 1, 4)},
+        {"tall.jpg", jpegHeader(4, eng::filecheck::maxImageSidePx + 1)},
+        {"zero.png", pngHeader(0, 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        writeFile(c.path, c.bytes);
+        eng::EventLog::shared().clear();
+        EXPECT_EQ(cache().addImage(c.path), nullptr);
+        EXPECT_EQ(logs({}, "warning").size(), 1u);
+        EXPECT_EQ(logs(c.path, "warning").size(), 1u) << "the warning names the file";
+        EXPECT_EQ(logs("refused", "warning").size(), 1u);
+    }
+}
+
+// A file cut short still shows what it has, and says it is damaged.
+TEST_F(AssetTest, ATruncatedImageLoadsWithOneWarningNamingIt) {
+    // A gradient, so that most of the JPEG is picture data rather than tables.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            SDL_Rect px{x, y, 1, 1};
+            SDL_FillRect(s, &px, SDL_MapRGBA(s->format, Uint8(x), Uint8(y), Uint8(x ^ y), 255));
+        }
+    const std::string jpg = assetRoot() + "/whole.jpg";
+    ASSERT_EQ(IMG_SaveJPG(s, jpg.c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    const std::string png = writePng("whole.png", 64, 64, kRed);
+    for (const std::string& whole : {jpg, png}) {
+        const std::string bytes = fileBytes(whole);
+        const std::string name = "half" + whole.substr(whole.size() - 4);
+        writeFile(name, bytes.substr(0, bytes.size() * 3 / 4));
+        SCOPED_TRACE(name);
+        eng::EventLog::shared().clear();
+        Texture* t = cache().addImage(name);
+        if (name == "half.jpg") {
+            EXPECT_NE(t, nullptr) << "a JPEG shows the part it has";
+        }
+        EXPECT_EQ(logs({}, "warning").size(), 1u);
+        EXPECT_EQ(logs(name, "warning").size(), 1u) << "the warning names the file";
+    }
+    eng::EventLog::shared().clear();
+    EXPECT_NE(cache().addImage("whole.png"), nullptr);
+    EXPECT_NE(cache().addImage("whole.jpg"), nullptr);
+    EXPECT_TRUE(logs({}, "warning").empty()) << "whole files load quietly";
+}
+
 TEST_F(AssetTest, AliasLineServesAnotherFile) {
     writePng("pack/logo_v2.png", 12, 6, kRed);
     writeFile("aliases.txt",
@@ -152,6 +230,35 @@ TEST_F(AssetTest, TextureRectOutsideItsImageIsReported) {
         if (c.warns) {
             EXPECT_EQ(logs("sheet.png", "warning").size(), 1u);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FontCheck, AFontCutShortOrNotAFontIsToldApartFromAWholeOne) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) GTEST_SKIP() << "needs fonts-dejavu-core";
+    const std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> garbage(4096, 0x5a);
+    const struct {
+        const char* what;
+        const uint8_t* data;
+        size_t size;
+        eng::filecheck::Verdict verdict;
+    } cases[] = {
+        {"whole", whole.data(), whole.size(), eng::filecheck::Verdict::Usable},
+        {"halved", whole.data(), whole.size() / 2, eng::filecheck::Verdict::Truncated},
+        {"cut inside its directory", whole.data(), 20, eng::filecheck::Verdict::Truncated},
+        {"not a font", garbage.data(), garbage.size(), eng::filecheck::Verdict::Refused},
+        {"empty", whole.data(), 0, eng::filecheck::Verdict::Refused},
+    };
+    for (const auto& c : cases) {
+        const eng::filecheck::FontInfo info = eng::filecheck::inspectFont(c.data, c.size);
+        EXPECT_EQ(info.verdict, c.verdict) << c.what;
+        EXPECT_EQ(info.problem.empty(), c.verdict == eng::filecheck::Verdict::Usable) << c.what;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +113,53 @@ TEST_F(HeadlessProtocol, BadLinesGetAnErrorAndTheHostGoesOn) {
     EXPECT_EQ(send(R"({"cmd":"step","frames":2})")["frame"].asNumber(), 2);
 }
 
+// The error echoes the command's bytes: whatever the line held, the reply is UTF-8 JSON.
+TEST_F(HeadlessProtocol, EveryReplyIsUtf8WhateverTheLineHolds) {
+    const std::string lines[] = {
+        R"({"cmd":"\ud800"})",         // a lone surrogate in an all-ASCII line
+        R"({"cmd":"x\udc00y"})",       // a lone low surrogate
+        "{\"cmd\":\"\xed\xa0\x80\"}",  // a surrogate's own bytes
+        "{\"cmd\":\"\xff\xfe\"}",      // bytes that are never UTF-8
+        "{\"cmd\":\"caf\xc3\"}",       // a sequence cut short
+        "not json \xc0\xaf",
+        R"({"cmd":"vol\u00e9"})",  // valid: echoed as it is
+    };
+    for (const std::string& line : lines) {
+        bool quit = false;
+        const std::string reply = headless->handleLine(line, quit);
+        EXPECT_TRUE(nlohmann::json::accept(reply)) << "not UTF-8 JSON: " << reply;
+        const eng::Json r = eng::Json::parse(reply).value_or(eng::Json());
+        EXPECT_FALSE(r["ok"].asBool(true)) << reply;
+    }
+    bool quit = false;
+    EXPECT_NE(headless->handleLine(R"({"cmd":"vol\u00e9"})", quit).find("vol\xc3\xa9"), std::string::npos);
+}
+
+// A 10 MB line would keep the host busy for nothing: above the limit it is not even parsed.
+TEST_F(HeadlessProtocol, LinesAboveTheLimitAreRefusedUnread) {
+    const std::string head = R"({"cmd":"step","frames":1,"pad":")", tail = "\"}";
+    const size_t limit = 1024 * 1024;
+    const std::string atLimit = head + std::string(limit - head.size() - tail.size(), 'x') + tail;
+    EXPECT_TRUE(send(atLimit)["ok"].asBool());
+    const eng::Json r = send(head + std::string(limit, 'x') + tail);
+    EXPECT_FALSE(r["ok"].asBool(true));
+    EXPECT_NE(r["error"].asString().find("refused unread"), std::string::npos) << r.dump();
+    EXPECT_EQ(send(R"({"cmd":"step","frames":0})")["frame"].asNumber(), 1) << "the long line ran nothing";
+}
+
+TEST_F(HeadlessProtocol, AnObjectOfManyKeysIsReadWhole) {
+    std::string line = R"({"cmd":"step","frames":2)";
+    const int keys = 80000;
+    for (int i = 0; i < keys; ++i) line += ",\"k" + std::to_string(i) + "\":" + std::to_string(i % 10);
+    line += "}";
+    std::string why;
+    const auto parsed = eng::Json::parse(line, &why);
+    ASSERT_TRUE(parsed) << why;
+    EXPECT_EQ(parsed->size(), size_t(keys) + 2);
+    EXPECT_EQ((*parsed)["k79998"].asNumber(), 8);
+    EXPECT_EQ(send(line)["frame"].asNumber(), 2);
+}
+
 TEST_F(HeadlessProtocol, StepCountsEveryFrameSinceStart) {
     EXPECT_EQ(send(R"({"cmd":"step","frames":5})")["frame"].asNumber(), 5);
     EXPECT_EQ(send(R"({"cmd":"step","frames":0})")["frame"].asNumber(), 5);
@@ -173,6 +221,59 @@ TEST_F(HeadlessProtocol, BackgroundStopsFramesAndForegroundResumesThem) {
     EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), before + 1);
     EXPECT_EQ(app->backgrounds, 1);
     EXPECT_EQ(app->foregrounds, 1);
+}
+
+// Nothing can touch a game that is not on screen.
+TEST_F(HeadlessProtocol, TouchesInTheBackgroundReachNobody) {
+    send(R"({"cmd":"step","frames":1})");
+    send(R"({"cmd":"lifecycle","to":"background"})");
+    send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
+    send(R"({"cmd":"touch","phase":"ended","x":240,"y":160})");
+    send(R"({"cmd":"lifecycle","to":"foreground"})");
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(app->taps, 0);
+    send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
+    send(R"({"cmd":"touch","phase":"ended","x":240,"y":160})");
+    EXPECT_EQ(app->taps, 1) << "back on screen, touches work again";
+}
+
+// A finger on a button when the game leaves the screen is cancelled, so lifting it on return taps nothing.
+TEST_F(HeadlessProtocol, AFingerDownWhenTheGameGoesToTheBackgroundIsCancelled) {
+    send(R"({"cmd":"step","frames":1})");
+    send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
+    send(R"({"cmd":"lifecycle","to":"background"})");
+    send(R"({"cmd":"lifecycle","to":"foreground"})");
+    send(R"({"cmd":"touch","phase":"ended","x":240,"y":160})");
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(app->taps, 0);
+    EXPECT_FALSE(send(R"({"cmd":"tree"})")["nodes"].dump().find("\"selected\":true") != std::string::npos)
+        << "the button was left pressed";
+    send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
+    send(R"({"cmd":"touch","phase":"ended","x":240,"y":160})");
+    EXPECT_EQ(app->taps, 1);
+}
+
+// A screenshot is a whole PNG in a regular file, or an error: never an ok over a broken file.
+TEST_F(HeadlessProtocol, AScreenshotThatCannotBeWrittenIsAnError) {
+    send(R"({"cmd":"step","frames":1})");
+    fs::create_directories(dir / "folder");
+    const std::string refused[] = {"/dev/full", "/dev/null", "/dev/stdout", (dir / "folder").string(),
+                                   (dir / "no-such-folder" / "shot.png").string()};
+    for (const std::string& path : refused) {
+        const eng::Json r = send(R"({"cmd":"screenshot","path":")" + path + R"("})");
+        EXPECT_FALSE(r["ok"].asBool(true)) << path;
+        EXPECT_NE(r["error"].asString().find(path), std::string::npos) << r.dump();
+    }
+    // An existing picture is replaced whole, and nothing is left beside it.
+    const fs::path shot = dir / "shot.png";
+    { std::ofstream(shot) << "old"; }
+    EXPECT_TRUE(send(R"({"cmd":"screenshot","path":")" + shot.string() + R"("})")["ok"].asBool());
+    SDL_Surface* s = IMG_Load(shot.c_str());
+    ASSERT_NE(s, nullptr) << IMG_GetError();
+    EXPECT_EQ(s->w, 1080);
+    SDL_FreeSurface(s);
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
 }
 
 TEST_F(HeadlessProtocol, ScreenshotWritesThePixelsOfTheFrame) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -179,6 +180,21 @@ TEST_F(SilentAudioTest, AMissingSoundIsRecordedAndWarnedAboutOnce) {
     EXPECT_EQ(warningsAbout("sounds/nowhere.3gp"), 1u);
     EXPECT_EQ(warningsAbout("sounds/nomusic.mp3"), 1u);
     EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+}
+
+TEST_F(SilentAudioTest, BadSoundHeadersAreWarnedAboutWithoutADevice) {
+    ASSERT_TRUE(testsound::writeBytes(dir_ + "/sounds/many.wav", testsound::wavBytes({.channels = 44032})));
+    ASSERT_TRUE(testsound::writeBytes(dir_ + "/sounds/short.wav",
+                                      testsound::wavBytes({.declaredData = 4000, .presentData = 400})));
+    for (int i = 0; i < 3; ++i) {
+        audio_->playEffect("sounds/many.wav");
+        audio_->playEffect("sounds/short.wav");
+    }
+    audio_->playBackgroundMusic("sounds/many.wav", true);
+    EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
+    EXPECT_EQ(warningsAbout("sounds/many.wav"), 1u);
+    EXPECT_EQ(warningsAbout("sounds/short.wav"), 1u);
+    EXPECT_EQ(warningsAbout("damaged"), 1u);
 }
 
 // --- Through SDL's disk driver ------------------------------------------------------------
@@ -376,6 +392,69 @@ TEST_F(DeviceAudioTest, BadSoundsDoNotStopTheGame) {
     EXPECT_FALSE(audio_->isEffectPlaying(b));
     EXPECT_FALSE(audio_->isBackgroundMusicPlaying());
     EXPECT_EQ(renderedFrames(1.0f), kToneFrames);  // and the mixer still works
+}
+
+// A header that lies is refused before SDL_mixer reads it (its music loader divides by the
+// channel count a 47-byte file can set to 44032); one that only stops early plays with a warning.
+TEST_F(DeviceAudioTest, SoundHeadersAreCheckedBeforeTheMixerSeesThem) {
+    using testsound::WavHeader;
+    struct Case {
+        const char* name;
+        WavHeader header;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"channels44032", {.channels = 44032, .blockAlign = 4, .presentData = 3}, false},
+        {"channels0", {.channels = 0, .blockAlign = 4}, false},
+        {"rate0", {.rateHz = 0}, false},
+        {"bits0", {.bits = 0, .blockAlign = 4}, false},
+        {"blockAlign0", {.blockAlign = 0}, false},
+        {"adpcm", {.format = 2}, false},
+        {"secondFormat", {.presentData = 4, .trailer = testsound::formatChunk(3, 20225, 8000, 32)}, false},
+        {"hugeData", {.format = 3, .channels = 1, .rateHz = 8000, .bits = 32, .declaredData = 0xA8835E90}, false},
+        {"truncated", {.declaredData = 44100 * 4, .presentData = 4000}, true},
+    };
+    EventLog::shared().setRecording(true);
+    for (const Case& c : cases) {
+        const std::string path = std::string("sounds/") + c.name + ".wav";
+        ASSERT_TRUE(testsound::writeBytes(dir_ + "/" + path, testsound::wavBytes(c.header)));
+        EventLog::shared().clear();
+        audio_->playBackgroundMusic(path, true);
+        EXPECT_EQ(audio_->isBackgroundMusicPlaying(), c.plays) << c.name;
+        audio_->playEffect(path);
+        audio_->stopBackgroundMusic(true);
+        EXPECT_EQ(warningsAbout(path), 1u) << c.name << ": one warning naming the file";
+        EXPECT_EQ(warningsAbout(c.plays ? "damaged" : "refused"), 1u) << c.name;
+    }
+    EventLog::shared().clear();
+    EventLog::shared().setRecording(false);
+    EXPECT_EQ(renderedFrames(1.0f), kToneFrames);  // and the mixer still works
+}
+
+// SDL_mixer keeps a little of every failed load: a broken click must not be tried on every tap.
+TEST_F(DeviceAudioTest, ASoundThatFailedIsNotLoadedAgain) {
+    {
+        std::ofstream junk(dir_ + "/sounds/broken.wav", std::ios::binary);
+        junk << "RIFF\x10\0\0\0WAVEjunk";
+    }
+    ASSERT_TRUE(testsound::writeBytes(dir_ + "/sounds/many.wav", testsound::wavBytes({.channels = 44032})));
+    audio_.reset();
+    std::map<std::string, int> lookups;
+    AudioEngine::Resolver inner = resolverFor(dir_);
+    audio_ = std::make_unique<AudioEngine>(
+        [&](const std::string& path) {
+            ++lookups[path];
+            return inner(path);
+        },
+        log_);
+    ASSERT_TRUE(audio_->init(AudioEngine::Device::Default));
+    for (int i = 0; i < 5; ++i) {
+        audio_->playEffect("sounds/broken.wav");
+        audio_->playEffect("sounds/many.wav", false, 2.0f);
+        audio_->playBackgroundMusic("sounds/many.wav", true);
+    }
+    EXPECT_EQ(lookups["sounds/broken.wav"], 1);
+    EXPECT_EQ(lookups["sounds/many.wav"], 1);
 }
 
 TEST_F(DeviceAudioTest, OnlyOneEngineOwnsTheMixer) {

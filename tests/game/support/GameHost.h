@@ -26,10 +26,11 @@ namespace testsupport {
 
 class GameHost {
 public:
-    explicit GameHost(long seed = 1, int frameW = 1080, int frameH = 1920) {
+    explicit GameHost(long seed = 1, int frameW = 1080, int frameH = 1920,
+                      const std::string& assetRoot = PRALVIO_ASSET_DIR) {
         GameManager::getInstance()->resetForTests();
         host::HeadlessOptions options;
-        options.assetRoot = PRALVIO_ASSET_DIR;
+        options.assetRoot = assetRoot;
         options.seed = seed;
         options.frameWidth = frameW;
         options.frameHeight = frameH;
