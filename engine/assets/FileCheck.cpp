@@ -177,7 +177,8 @@ SoundInfo inspectSoundFile(const std::string& path) {
     const std::streamoff end = in.tellg();
     if (end < 0) return refuseSound("cannot be read");
     // Every chunk is walked, so the whole file is read (once a session per sound).
-    if (size_t(end) > maxSoundFileBytes) return refuseSound("is larger than " + std::to_string(maxSoundFileBytes) + " bytes");
+    if (size_t(end) > maxSoundFileBytes)
+        return refuseSound("is larger than " + std::to_string(maxSoundFileBytes) + " bytes");
     std::vector<uint8_t> head(static_cast<size_t>(end));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())))

@@ -18,9 +18,9 @@ constexpr int minSoundRateHz = 1000;
 constexpr int maxSoundRateHz = 384000;
 /// A WAV announcing more sound data than this is refused: SDL allocates what the header
 /// announces before reading, and the game's longest music is a few megabytes.
-constexpr size_t maxSoundDataBytes = 64 * 1024 * 1024;
+constexpr size_t maxSoundDataBytes = size_t(64) * 1024 * 1024;
 /// Sound files larger than this are refused unread.
-constexpr size_t maxSoundFileBytes = maxSoundDataBytes + 1024 * 1024;
+constexpr size_t maxSoundFileBytes = maxSoundDataBytes + size_t(1024) * 1024;
 
 enum class Verdict {
     Usable,     // the header is sound
@@ -59,7 +59,7 @@ struct FontInfo {
 
 /// Checks a TrueType or OpenType file: its signature, and every table of its directory inside
 /// the file (a font cut short still opens, and then draws nothing or garbage).
-FontInfo inspectFont(const uint8_t* data, size_t size);
+FontInfo inspectFont(const uint8_t* d, size_t n);
 /// Reads the file at path and inspects it (refused when it cannot be read).
 FontInfo inspectFontFile(const std::string& path);
 

@@ -125,13 +125,13 @@ void AudioEngine::warnMissing(const std::string& path, const char* why) {
 std::string AudioEngine::usableFile(const std::string& path) {
     // A file that failed once fails again: loading it anew on every play would only leak
     // what the decoder keeps of each failure.
-    if (failed_.count(path)) return {};
-    const std::string file = resolver_(path);
+    if (failed_.contains(path)) return {};
+    std::string file = resolver_(path);
     if (file.empty()) {
         warnMissing(path, "not found");
         return {};
     }
-    if (checked_.count(path)) return file;
+    if (checked_.contains(path)) return file;
     // SDL_mixer trusts a WAV header: a crafted channel count makes its music loader divide by zero.
     const filecheck::SoundInfo info = filecheck::inspectSoundFile(file);
     if (info.verdict == filecheck::Verdict::Refused) {

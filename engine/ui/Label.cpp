@@ -37,7 +37,8 @@ TTF_Font* openFont(const std::string& file, int pixelSize, std::string& why) {
     auto checked = damaged.find(file);
     if (checked == damaged.end()) {
         const filecheck::FontInfo info = filecheck::inspectFontFile(file);
-        checked = damaged.emplace(file, info.verdict == filecheck::Verdict::Usable ? "" : file + " " + info.problem).first;
+        checked =
+            damaged.emplace(file, info.verdict == filecheck::Verdict::Usable ? "" : file + " " + info.problem).first;
     }
     if (!checked->second.empty()) {
         why = checked->second;

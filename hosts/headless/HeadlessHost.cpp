@@ -31,7 +31,7 @@ constexpr double kMaxStepFrames = 60.0 * 60 * 60;
 constexpr int kMaxFrameSide = 8192;
 
 // A protocol line longer than this is answered with an error unread: no command needs more.
-constexpr size_t kMaxLineBytes = 1024 * 1024;
+constexpr size_t kMaxLineBytes = size_t(1024) * 1024;
 
 // SDL_image writes through an SDL_RWops: this one collects the PNG in memory, so that the
 // file is written (and every write checked) by us.

@@ -138,7 +138,7 @@ TEST_F(HeadlessProtocol, EveryReplyIsUtf8WhateverTheLineHolds) {
 // A 10 MB line would keep the host busy for nothing: above the limit it is not even parsed.
 TEST_F(HeadlessProtocol, LinesAboveTheLimitAreRefusedUnread) {
     const std::string head = R"({"cmd":"step","frames":1,"pad":")", tail = "\"}";
-    const size_t limit = 1024 * 1024;
+    const size_t limit = size_t(1024) * 1024;
     const std::string atLimit = head + std::string(limit - head.size() - tail.size(), 'x') + tail;
     EXPECT_TRUE(send(atLimit)["ok"].asBool());
     const eng::Json r = send(head + std::string(limit, 'x') + tail);

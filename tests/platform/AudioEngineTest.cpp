@@ -382,7 +382,8 @@ TEST_F(DeviceAudioTest, BadSoundsDoNotStopTheGame) {
     std::filesystem::create_directories(dir_ + "/sounds");
     {
         std::ofstream junk(dir_ + "/sounds/broken.wav", std::ios::binary);
-        junk << "RIFF\x10\0\0\0WAVEjunk";
+        const char bytes[] = {'R', 'I', 'F', 'F', '\x10', '\0', '\0', '\0', 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k'};
+        junk.write(bytes, sizeof bytes);
     }
     const int a = audio_->playEffect("sounds/missing.3gp");
     const int b = audio_->playEffect("sounds/broken.wav", false, 0.5f);
@@ -412,7 +413,7 @@ TEST_F(DeviceAudioTest, SoundHeadersAreCheckedBeforeTheMixerSeesThem) {
         {"adpcm", {.format = 2}, false},
         {"secondFormat", {.presentData = 4, .trailer = testsound::formatChunk(3, 20225, 8000, 32)}, false},
         {"hugeData", {.format = 3, .channels = 1, .rateHz = 8000, .bits = 32, .declaredData = 0xA8835E90}, false},
-        {"truncated", {.declaredData = 44100 * 4, .presentData = 4000}, true},
+        {"truncated", {.declaredData = int64_t(44100) * 4, .presentData = 4000}, true},
     };
     EventLog::shared().setRecording(true);
     for (const Case& c : cases) {
@@ -435,7 +436,8 @@ TEST_F(DeviceAudioTest, SoundHeadersAreCheckedBeforeTheMixerSeesThem) {
 TEST_F(DeviceAudioTest, ASoundThatFailedIsNotLoadedAgain) {
     {
         std::ofstream junk(dir_ + "/sounds/broken.wav", std::ios::binary);
-        junk << "RIFF\x10\0\0\0WAVEjunk";
+        const char bytes[] = {'R', 'I', 'F', 'F', '\x10', '\0', '\0', '\0', 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k'};
+        junk.write(bytes, sizeof bytes);
     }
     ASSERT_TRUE(testsound::writeBytes(dir_ + "/sounds/many.wav", testsound::wavBytes({.channels = 44032})));
     audio_.reset();

@@ -43,7 +43,7 @@ struct WavHeader {
     int blockAlign = -1;        // -1: channels * bits / 8
     int64_t declaredData = -1;  // bytes the data chunk announces; -1: those present
     uint32_t presentData = 64;  // bytes of data really in the file
-    std::string trailer = "";   // chunks after the data
+    std::string trailer{};      // chunks after the data
 };
 
 /// A "fmt " chunk of 16 bytes (its block size channels * bits / 8).

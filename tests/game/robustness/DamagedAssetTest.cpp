@@ -42,7 +42,7 @@ bool tapItem(GameHost& game, const std::string& texture, std::initializer_list<i
     const std::vector<int> want(rect);
     for (auto& n : game.visibleNodes("MenuItemImage", texture)) {
         std::vector<int> got;
-        for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+        for (const auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
         if (got == want && onScreen(n)) {
             game.tapNode(n);
             return true;
@@ -90,7 +90,7 @@ void visitOtherScreens(GameHost& game) {
 
 std::vector<std::string> warningsFrom(const std::vector<eng::Json>& events) {
     std::vector<std::string> out;
-    for (auto& e : events)
+    for (const auto& e : events)
         if (e["type"].asString() == "log" && e["level"].asString() == "warning") out.push_back(e["text"].asString());
     return out;
 }
@@ -142,7 +142,7 @@ TEST_P(DamagedAssetMatrix, ThePlayerIsNeverStrandedAndTheFileIsNamed) {
             EXPECT_EQ(reached, Playing) << "stranded at stage " << int(reached);
         }
         // Whatever is in a file the screens of today never open cannot matter to them.
-        if (!eng::Director::getInstance()->getAssets().requestedPaths().count(file) && file != "aliases.txt") return;
+        if (!eng::Director::getInstance()->getAssets().requestedPaths().contains(file) && file != "aliases.txt") return;
         // A cut alias table loses lines: its warnings name the names it no longer serves.
         if (file == "aliases.txt" && damage == Damage::Halved) continue;
         const std::vector<std::string> warnings = warningsFrom(game.events());
