@@ -192,6 +192,22 @@ void MiniGameHandler::resultCloseCallback(eng::Ref* /*sender*/) {
         loadSceneLevel();
 }
 
+void MiniGameHandler::createCurrentLevel() {
+    switch (currentLevel) {
+        case 0:
+            createFirstLevel();
+            break;
+        case 1:
+            createSecondLevel();
+            break;
+        case 2:
+            createThirdLevel();
+            break;
+        default:
+            break;
+    }
+}
+
 void MiniGameHandler::loadNextLevelOrScreen() {
     currentLevel += 1;
     if (currentLevel < levelCount) {

@@ -196,6 +196,13 @@ protected:
     /// The next level, or after the last one the status Completed, the level sheet dropped and the
     /// career's next screen.
     void loadNextLevelOrScreen();
+    /// The builder of currentLevel, for a mini-game's loadStage: createFirstLevel, createSecondLevel
+    /// or createThirdLevel.
+    void createCurrentLevel();
+    /// A mini-game's three level builders; nothing in the base (screens without levels).
+    virtual void createFirstLevel() {}
+    virtual void createSecondLevel() {}
+    virtual void createThirdLevel() {}
 
     /// Forgets the node pointers that clearScene is about to destroy; a game with its own
     /// level pointers overrides it, nulls them and calls the base.

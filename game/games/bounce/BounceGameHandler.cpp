@@ -131,19 +131,7 @@ void BounceGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
 void BounceGameHandler::loadStage() {
     // Every level starts from nothing collected: a won level counts only its own bonuses.
     bonusScore = 0;
-    switch (currentLevel) {
-        case 0:
-            createFirstLevel();
-            break;
-        case 1:
-            createSecondLevel();
-            break;
-        case 2:
-            createThirdLevel();
-            break;
-        default:
-            break;
-    }
+    createCurrentLevel();
 }
 
 void BounceGameHandler::createFirstLevel() {

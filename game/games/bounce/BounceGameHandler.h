@@ -92,9 +92,9 @@ public:
     void describeState(eng::Json& state) const override;
 
     // --- Own operations -----------------------------------------------------------------------
-    void createFirstLevel();
-    void createSecondLevel();
-    void createThirdLevel();
+    void createFirstLevel() override;
+    void createSecondLevel() override;
+    void createThirdLevel() override;
     /// The pitch (sets stageScale), the walls, the ground and the scoreboard's two labels.
     void createBackground(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
     /// The ball at the top centre, with its body and the contact listener.

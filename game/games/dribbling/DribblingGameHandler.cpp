@@ -88,19 +88,7 @@ void DribblingGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
 void DribblingGameHandler::loadStage() {
     hasShield = false;
     isHit = false;
-    switch (currentLevel) {
-        case 0:
-            createFirstLevel();
-            break;
-        case 1:
-            createSecondLevel();
-            break;
-        case 2:
-            createThirdLevel();
-            break;
-        default:
-            break;
-    }
+    createCurrentLevel();
 }
 
 void DribblingGameHandler::createFirstLevel() {

@@ -99,9 +99,9 @@ public:
     void describeState(eng::Json& state) const override;
 
     // --- Own operations -----------------------------------------------------------------------
-    void createFirstLevel();
-    void createSecondLevel();
-    void createThirdLevel();
+    void createFirstLevel() override;
+    void createSecondLevel() override;
+    void createThirdLevel() override;
     /// The scrolling field (sets stageScale), the side lines and the clock badge.
     void createBackground(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
     /// The goal line, goalDistance screen heights below the view.

@@ -101,19 +101,7 @@ void PassGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
 // --- Level building ---------------------------------------------------------------------------
 
 void PassGameHandler::loadStage() {
-    switch (currentLevel) {
-        case 0:
-            createFirstLevel();
-            break;
-        case 1:
-            createSecondLevel();
-            break;
-        case 2:
-            createThirdLevel();
-            break;
-        default:
-            break;
-    }
+    createCurrentLevel();
 }
 
 void PassGameHandler::createFirstLevel() {

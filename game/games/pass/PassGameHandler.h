@@ -84,9 +84,9 @@ public:
     void describeState(eng::Json& state) const override;
 
     // --- Own operations -----------------------------------------------------------------------
-    void createFirstLevel();
-    void createSecondLevel();
-    void createThirdLevel();
+    void createFirstLevel() override;
+    void createSecondLevel() override;
+    void createThirdLevel() override;
     /// The pitch (sets stageScale) and the two side walls.
     void createBackground(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
     void createTeammate();

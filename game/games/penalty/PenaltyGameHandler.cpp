@@ -125,19 +125,7 @@ void PenaltyGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
 // --- Level building ---------------------------------------------------------------------------
 
 void PenaltyGameHandler::loadStage() {
-    switch (currentLevel) {
-        case 0:
-            createFirstLevel();
-            break;
-        case 1:
-            createSecondLevel();
-            break;
-        case 2:
-            createThirdLevel();
-            break;
-        default:
-            break;
-    }
+    createCurrentLevel();
 }
 
 void PenaltyGameHandler::createFirstLevel() {

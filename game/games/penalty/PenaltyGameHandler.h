@@ -107,9 +107,9 @@ public:
     void describeState(eng::Json& state) const override;
 
     // --- Own operations -----------------------------------------------------------------------
-    void createFirstLevel();
-    void createSecondLevel();
-    void createThirdLevel();
+    void createFirstLevel() override;
+    void createSecondLevel() override;
+    void createThirdLevel() override;
     /// The pitch; sets stageScale.
     void createBackground(const eng::Vec2& origin, const eng::Size& visibleSize, float k);
     /// The goal at the top with its two posts and the net bar.
