@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "director/Director.h"
 #include "entities/BaseCharacterEntity.h"
+#include "entities/PlayerEntity.h"
 #include "entities/SpriteFrameUtils.h"
 #include "framework/MiniGameHandler.h"
 #include "input/EventListener.h"
@@ -62,6 +63,16 @@ void AimedKick::createGauge(eng::Node* layer, eng::Texture* sheet) {
     container->setVisible(false);
     layer->addChild(container, gaugeZOrder);
     gauge = container;
+}
+
+PlayerEntity* AimedKick::createKicker(eng::Node* layer, const eng::Vec2& ballPosition, float scale) {
+    PlayerEntity* kicker = layer ? PlayerEntity::createForPass() : nullptr;
+    if (!kicker) return nullptr;
+    const float k = eng::Director::getInstance()->getContentScaleFactor();
+    kicker->setScale(scale);
+    kicker->setPositionFromOrigin(ballPosition.x + kickerFromBallXPx / k, ballPosition.y + kickerFromBallYPx / k);
+    layer->addChild(kicker, kickerZOrder);
+    return kicker;
 }
 
 void AimedKick::listen(MiniGameHandler* owner, eng::Sprite* ball, std::function<BaseCharacterEntity*()> kicker,

@@ -20,6 +20,7 @@ class Touch;
 
 class BaseCharacterEntity;
 class MiniGameHandler;
+class PlayerEntity;
 
 class AimedKick {
 public:
@@ -42,6 +43,9 @@ public:
     /// The tube stands this far above the gauge's base, px.
     static constexpr float gaugeFrameBottomPx = 18;
     static constexpr int arrowZOrder = 19, gaugeZOrder = 20;
+    /// The kicker stands this far from the ball's place, px (beside and behind it), above the pitch.
+    static constexpr float kickerFromBallXPx = -160, kickerFromBallYPx = -60;
+    static constexpr int kickerZOrder = 4;
 
     explicit AimedKick(const Art& sheetArt) : art(sheetArt) {}
 
@@ -49,6 +53,8 @@ public:
     void createArrow(eng::Node* layer, eng::Texture* sheet, const eng::Vec2& ballPosition);
     /// The hidden, empty gauge in layer.
     void createGauge(eng::Node* layer, eng::Texture* sheet);
+    /// The user's character beside the ball's place, scaled by scale, in layer; null when it cannot be made.
+    PlayerEntity* createKicker(eng::Node* layer, const eng::Vec2& ballPosition, float scale);
     /// Registers the touch listener on ball through owner (so clearing the level removes it). On
     /// release the character kicker() returns then plays "kick"; whenKicked runs kickDelaySec later,
     /// when the game applies the impulse.

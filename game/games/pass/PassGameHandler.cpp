@@ -54,9 +54,8 @@ constexpr uint32_t kTeammateContactTest = 8;  // a bit no body carries: the team
 constexpr float kTeammateFeetYPx = 1040;
 constexpr float kBallYPoints = 15;
 constexpr float kShadowStartYPoints = 40;
-constexpr float kPlayerFromBallXPx = -160, kPlayerFromBallYPx = -60;
 
-constexpr int kBackgroundZ = 0, kShadowZ = 1, kWallZ = 2, kOpponentZ = 2, kTeammateZ = 3, kPlayerZ = 4;
+constexpr int kBackgroundZ = 0, kShadowZ = 1, kWallZ = 2, kOpponentZ = 2, kTeammateZ = 3;
 constexpr int kMissingLabelZ = 10, kBallZ = 20;
 constexpr float kMissingLabelFontSize = 14;
 
@@ -289,14 +288,8 @@ void PassGameHandler::createBall(const eng::Vec2& origin, const eng::Size& visib
 
 void PassGameHandler::loadPlayer() {
     if (!sceneLayer || !nodes.ball) return;
-    nodes.player = PlayerEntity::createForPass();
-    if (!nodes.player) return;
-    const float k = eng::Director::getInstance()->getContentScaleFactor();
-    nodes.player->setScale(stageScale);
-    const eng::Vec2& b = nodes.ball->getPosition();
-    nodes.player->setPositionFromOrigin(b.x + kPlayerFromBallXPx / k, b.y + kPlayerFromBallYPx / k);
-    sceneLayer->addChild(nodes.player, kPlayerZ);
-    characters.emplace_back(nodes.player);
+    nodes.player = aim.createKicker(sceneLayer, nodes.ball->getPosition(), stageScale);
+    if (nodes.player) characters.emplace_back(nodes.player);
 }
 
 void PassGameHandler::loadTutorial() {

@@ -59,10 +59,8 @@ constexpr uint32_t kKeeperContactTest = maskOf(PhysicsTagBonus);
 constexpr float kTrunkHalfWidth = 0.25f, kTrunkBottom = -0.5f, kTrunkTop = 0.3f;
 constexpr float kArmsWidth = 0.7f, kArmsHeight = 0.1f;
 
-constexpr float kPlayerFromBallXPx = -160, kPlayerFromBallYPx = -60;
-
-constexpr int kBackgroundZ = 0, kShadowZ = 1, kPlayerZ = 4, kMissingLabelZ = 10, kBallZ = 20, kGoalZ = 100,
-              kPostZ = 101, kKeeperZ = 120, kScorePanelZ = 500;
+constexpr int kBackgroundZ = 0, kShadowZ = 1, kMissingLabelZ = 10, kBallZ = 20, kGoalZ = 100, kPostZ = 101,
+              kKeeperZ = 120, kScorePanelZ = 500;
 constexpr float kMissingLabelFontSize = 14;
 constexpr int kShotResetActionTag = 0x53484F54;
 
@@ -344,14 +342,8 @@ void PenaltyGameHandler::createBonus(const eng::Vec2& origin, const eng::Size& v
 
 void PenaltyGameHandler::loadPlayer() {
     if (!sceneLayer || !nodes.ball) return;
-    nodes.player = PlayerEntity::createForPass();
-    if (!nodes.player) return;
-    const float k = eng::Director::getInstance()->getContentScaleFactor();
-    nodes.player->setScale(stageScale);
-    const eng::Vec2& b = nodes.ball->getPosition();
-    nodes.player->setPositionFromOrigin(b.x + kPlayerFromBallXPx / k, b.y + kPlayerFromBallYPx / k);
-    sceneLayer->addChild(nodes.player, kPlayerZ);
-    characters.emplace_back(nodes.player);
+    nodes.player = aim.createKicker(sceneLayer, nodes.ball->getPosition(), stageScale);
+    if (nodes.player) characters.emplace_back(nodes.player);
 }
 
 void PenaltyGameHandler::loadTutorial() {
