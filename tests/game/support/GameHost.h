@@ -26,14 +26,16 @@ namespace testsupport {
 
 class GameHost {
 public:
+    /// With a recordPath the session is recorded as a replay, finished when the host goes.
     explicit GameHost(long seed = 1, int frameW = 1080, int frameH = 1920,
-                      const std::string& assetRoot = PRALVIO_ASSET_DIR) {
+                      const std::string& assetRoot = PRALVIO_ASSET_DIR, const std::string& recordPath = {}) {
         GameManager::getInstance()->resetForTests();
         host::HeadlessOptions options;
         options.assetRoot = assetRoot;
         options.seed = seed;
         options.frameWidth = frameW;
         options.frameHeight = frameH;
+        options.recordPath = recordPath;
         host_ = std::make_unique<host::HeadlessHost>(options, std::make_unique<AppDelegate>());
         EXPECT_TRUE(host_->start());
     }
