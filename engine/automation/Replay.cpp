@@ -156,7 +156,7 @@ std::optional<Replay> Replay::parse(const std::string& text, std::string& error)
                 return fail("format version " + std::to_string(int64_t(v.asNumber())) +
                             " is newer than this build reads (" + std::to_string(kFormatVersion) + ")");
             if (!j["build"].isString()) return fail("the header needs a \"build\" string");
-            if (!isWhole(j["seed"], -2147483648.0, 2147483647.0)) return fail("the header's \"seed\" must be a whole number");
+            if (!isWhole(j["seed"], -kLargestWhole, kLargestWhole)) return fail("the header's \"seed\" must be a whole number");
             const Json& frame = j["frame"];
             if (!frame.isArray() || frame.items().size() != 2 || !isWhole(frame[0], 1, kMaxFrameSide) ||
                 !isWhole(frame[1], 1, kMaxFrameSide))
