@@ -63,9 +63,12 @@ bool parseHex(const std::string& s, uint64_t& out) {
     out = 0;
     for (char c : s) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return false;
         out = (out << 4) | uint64_t(d);
     }
     return true;
@@ -75,9 +78,8 @@ bool parseHex(const std::string& s, uint64_t& out) {
 // must leave the scene exactly as it found it.
 std::vector<Node*> drawOrder(const Node* n) {
     std::vector<Node*> kids = n->getChildren();
-    std::stable_sort(kids.begin(), kids.end(), [](const Node* a, const Node* b) {
-        return a->getLocalZOrder() < b->getLocalZOrder();
-    });
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](const Node* a, const Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
     return kids;
 }
 
@@ -131,13 +133,23 @@ void hashDrand48(Hasher& h) {
 
 }  // namespace
 
+namespace {
+bool isHashName(const std::string& key) {
+    for (const char* n : Checkpoint::hashNames())
+        if (key == n) return true;
+    return false;
+}
+}  // namespace
+
 const std::vector<const char*>& Checkpoint::hashNames() {
     static const std::vector<const char*> names = {"positions",  "rotations",     "scales",         "opacities",
                                                    "visibility", "bodyPositions", "bodyVelocities", "rng"};
     return names;
 }
 
-void Checkpoint::setValuesProvider(ValuesProvider provider) { valuesProvider() = std::move(provider); }
+void Checkpoint::setValuesProvider(ValuesProvider provider) {
+    valuesProvider() = std::move(provider);
+}
 
 Checkpoint Checkpoint::capture(int64_t frame) {
     Checkpoint c;
@@ -197,10 +209,7 @@ std::optional<Checkpoint> Checkpoint::fromJson(const Json& line, std::string& er
         c.hashes.push_back(h);
     }
     for (const auto& [key, value] : check.members()) {
-        if (key == "scene" || std::find_if(hashNames().begin(), hashNames().end(), [&](const char* n) {
-                                  return key == n;
-                              }) != hashNames().end())
-            continue;
+        if (key == "scene" || isHashName(key)) continue;
         constexpr double kLargestExact = 9007199254740992.0;  // 2^53: doubles hold whole numbers exactly to here
         const double v = value.asNumber(0.5);
         if (!value.isNumber() || v != double(int64_t(v)) || v > kLargestExact || v < -kLargestExact) {

@@ -39,8 +39,8 @@ public:
     std::vector<std::string> differences(const Checkpoint& other) const;
 
     int64_t frame = 0;
-    std::string scene;                // the class of the scene on show
-    std::vector<uint64_t> hashes;     // one per hashNames()
+    std::string scene;             // the class of the scene on show
+    std::vector<uint64_t> hashes;  // one per hashNames()
     Values values;
 };
 

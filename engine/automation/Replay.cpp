@@ -34,7 +34,9 @@ bool isOneOf(const Json& v, std::initializer_list<const char*> names) {
     return false;
 }
 
-bool isFinite(const Json& v) { return v.isNumber() && std::isfinite(v.asNumber()); }
+bool isFinite(const Json& v) {
+    return v.isNumber() && std::isfinite(v.asNumber());
+}
 
 // The keys a command may carry besides "cmd": anything else is not something the recorder writes.
 std::string unexpectedKey(const Json& command, std::initializer_list<const char*> allowed) {
@@ -49,7 +51,9 @@ std::string unexpectedKey(const Json& command, std::initializer_list<const char*
 
 }  // namespace
 
-std::string Replay::buildVersion() { return PRALVIO_BUILD_VERSION; }
+std::string Replay::buildVersion() {
+    return PRALVIO_BUILD_VERSION;
+}
 
 bool Replay::isReplayCommand(const std::string& cmd) {
     for (const char* c : {"touch", "lifecycle", "social", "goto", "key", "focus", "hover"})
@@ -64,7 +68,8 @@ std::string Replay::checkInput(const Json& c) {
         return c["cmd"].isString() ? "unknown command \"" + cmd + "\"" : std::string("the line has no \"cmd\"");
     std::string extra;
     if (cmd == "touch") {
-        if (!(extra = unexpectedKey(c, {"phase", "x", "y"})).empty()) return "touch has an unknown key \"" + extra + "\"";
+        if (!(extra = unexpectedKey(c, {"phase", "x", "y"})).empty())
+            return "touch has an unknown key \"" + extra + "\"";
         if (!isOneOf(c["phase"], {"began", "moved", "ended", "cancelled"}))
             return "touch \"phase\" must be began, moved, ended or cancelled";
         if (!isFinite(c["x"]) || !isFinite(c["y"])) return "touch needs finite numbers \"x\" and \"y\"";
@@ -156,7 +161,8 @@ std::optional<Replay> Replay::parse(const std::string& text, std::string& error)
                 return fail("format version " + std::to_string(int64_t(v.asNumber())) +
                             " is newer than this build reads (" + std::to_string(kFormatVersion) + ")");
             if (!j["build"].isString()) return fail("the header needs a \"build\" string");
-            if (!isWhole(j["seed"], -kLargestWhole, kLargestWhole)) return fail("the header's \"seed\" must be a whole number");
+            if (!isWhole(j["seed"], -kLargestWhole, kLargestWhole))
+                return fail("the header's \"seed\" must be a whole number");
             const Json& frame = j["frame"];
             if (!frame.isArray() || frame.items().size() != 2 || !isWhole(frame[0], 1, kMaxFrameSide) ||
                 !isWhole(frame[1], 1, kMaxFrameSide))
@@ -170,14 +176,16 @@ std::optional<Replay> Replay::parse(const std::string& text, std::string& error)
             continue;
         }
 
-        if (!isWhole(j["f"], 0, kLargestWhole)) return fail("every line after the header needs a frame \"f\" (0 or more)");
+        if (!isWhole(j["f"], 0, kLargestWhole))
+            return fail("every line after the header needs a frame \"f\" (0 or more)");
         const auto frame = int64_t(j["f"].asNumber());
         if (frame < lastFrame)
             return fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame) +
                         " (frames out of order)");
         lastFrame = frame;
         const int kinds = int(j.has("cmd")) + int(j.has("check")) + int(j.has("end"));
-        if (kinds != 1) return fail("a line is one of an input (\"cmd\"), a checkpoint (\"check\") or the end (\"end\")");
+        if (kinds != 1)
+            return fail("a line is one of an input (\"cmd\"), a checkpoint (\"check\") or the end (\"end\")");
         if (j.has("end")) {
             if (!j["end"].isBool() || !j["end"].asBool() || j.members().size() != 2)
                 return fail("the end line is {\"f\":N,\"end\":true}");
@@ -275,7 +283,9 @@ void Replay::Writer::input(int64_t frame, const Json& command) {
         failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }
 
-void Replay::Writer::checkpoint(const Checkpoint& checkpoint) { line(checkpoint.toJson()); }
+void Replay::Writer::checkpoint(const Checkpoint& checkpoint) {
+    line(checkpoint.toJson());
+}
 
 bool Replay::Writer::finish(int64_t frame) {
     if (!file_) return false;

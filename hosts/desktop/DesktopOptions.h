@@ -1,8 +1,8 @@
 #pragma once
 // The desktop game's command line: the frame size, the asset folder, a screen to open at once
 // with the career state to open it with, the game's settings file, fullscreen and mute, the
-// physics debug view, a trace for scripted sessions, recording a replay and its seed, and --help. Parsed here, in a library, so
-// the tests cover every option without opening a window.
+// physics debug view, a trace for scripted sessions, recording a replay and its seed, and --help. Parsed here, in a
+// library, so the tests cover every option without opening a window.
 
 #include <string>
 #include <utility>

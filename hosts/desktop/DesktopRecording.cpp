@@ -10,7 +10,7 @@ bool SessionRecorder::open(const std::string& path, const eng::Replay::Header& h
 
 eng::Json SessionRecorder::touchCommand(eng::EventDispatcher::TouchPhase phase, eng::Vec2 point) {
     using Phase = eng::EventDispatcher::TouchPhase;
-    const char* name = phase == Phase::Began ? "began"
+    const char* name = phase == Phase::Began   ? "began"
                        : phase == Phase::Moved ? "moved"
                        : phase == Phase::Ended ? "ended"
                                                : "cancelled";
@@ -31,15 +31,22 @@ eng::Json SessionRecorder::keyCommand(KeyAction action) {
         return c;
     };
     switch (action) {
-        case KeyAction::Back: return named("key", "key", "back");
-        case KeyAction::Pause: return named("key", "key", "pause");
-        case KeyAction::Sound: return named("key", "key", "sound");
-        case KeyAction::FocusNext: return named("focus", "move", "next");
-        case KeyAction::FocusPrevious: return named("focus", "move", "previous");
-        case KeyAction::Activate: return named("focus", "move", "activate");
+        case KeyAction::Back:
+            return named("key", "key", "back");
+        case KeyAction::Pause:
+            return named("key", "key", "pause");
+        case KeyAction::Sound:
+            return named("key", "key", "sound");
+        case KeyAction::FocusNext:
+            return named("focus", "move", "next");
+        case KeyAction::FocusPrevious:
+            return named("focus", "move", "previous");
+        case KeyAction::Activate:
+            return named("focus", "move", "activate");
         case KeyAction::Fullscreen:
         case KeyAction::Quit:
-        case KeyAction::None: break;
+        case KeyAction::None:
+            break;
     }
     return eng::Json();
 }
@@ -68,6 +75,8 @@ void SessionRecorder::lifecycle(bool background) {
     recorder_.input(c);
 }
 
-void SessionRecorder::command(const eng::Json& command) { recorder_.input(command); }
+void SessionRecorder::command(const eng::Json& command) {
+    recorder_.input(command);
+}
 
 }  // namespace desktop

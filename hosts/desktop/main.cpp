@@ -329,8 +329,10 @@ int main(int argc, char** argv) {
                     // A click in the bars is no touch at all.
                     const eng::Vec2 p = toPoint(e.button.x, e.button.y);
                     mouseDown = director->handleScreenTouch(Phase::Began, 0, p);
-                    if (mouseDown) recorder.touch(Phase::Began, p);
-                    else trace("click outside the game picture: ignored");
+                    if (mouseDown)
+                        recorder.touch(Phase::Began, p);
+                    else
+                        trace("click outside the game picture: ignored");
                 }
                 break;
             case SDL_MOUSEMOTION: {
@@ -430,8 +432,10 @@ int main(int argc, char** argv) {
     }
     if (socialPlugin) socialPlugin->setOutcomeObserver(nullptr);
     if (recorder.isRecording()) {
-        if (recorder.finish()) std::fprintf(stderr, "pralvio: the session is recorded in %s\n", opt.record.c_str());
-        else std::fprintf(stderr, "pralvio: warning: %s\n", recorder.failure().c_str());
+        if (recorder.finish())
+            std::fprintf(stderr, "pralvio: the session is recorded in %s\n", opt.record.c_str());
+        else
+            std::fprintf(stderr, "pralvio: warning: %s\n", recorder.failure().c_str());
     }
     eng::Director::destroyInstance();
     app.reset();

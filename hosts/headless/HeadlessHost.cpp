@@ -328,9 +328,12 @@ eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
 eng::Json HeadlessHost::focus(const eng::Json& command) {
     const std::string& move = command["move"].asString();
     bool acted = false;
-    if (move == "next" || move == "previous") acted = eng::MenuFocus::moveFocus(move == "next" ? 1 : -1);
-    else if (move == "activate") acted = eng::MenuFocus::activateFocused();
-    else return error("\"move\" must be next, previous or activate");
+    if (move == "next" || move == "previous")
+        acted = eng::MenuFocus::moveFocus(move == "next" ? 1 : -1);
+    else if (move == "activate")
+        acted = eng::MenuFocus::activateFocused();
+    else
+        return error("\"move\" must be next, previous or activate");
     eng::Json r = ok();
     r.set("acted", acted);
     return r;

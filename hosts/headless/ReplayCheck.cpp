@@ -27,14 +27,16 @@ std::string joined(const std::vector<std::string>& names) {
 // What a checkpoint pair's difference says: which values, and where the game was.
 std::string describeDifference(const eng::Checkpoint& recorded, const eng::Checkpoint& replayed) {
     const std::vector<std::string> names = recorded.differences(replayed);
-    std::string text = "frame " + std::to_string(replayed.frame) + ": " + joined(names) +
-                       (names.size() == 1 ? " differs" : " differ");
-    if (recorded.scene == replayed.scene) text += " (scene " + replayed.scene + ")";
-    else text += " (scene " + recorded.scene + " recorded, " + replayed.scene + " replayed)";
+    std::string text =
+        "frame " + std::to_string(replayed.frame) + ": " + joined(names) + (names.size() == 1 ? " differs" : " differ");
+    if (recorded.scene == replayed.scene)
+        text += " (scene " + replayed.scene + ")";
+    else
+        text += " (scene " + recorded.scene + " recorded, " + replayed.scene + " replayed)";
     return text;
 }
 
-} // namespace
+}  // namespace
 
 int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, const HeadlessOptions& options,
                  std::ostream* checkpointsOut) {
@@ -99,13 +101,15 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
         const eng::Checkpoint now = eng::Checkpoint::capture(f);
         if (checkpointsOut) *checkpointsOut << now.toJson().dump() << "\n";
         if (!due) {
-            difference = "frame " + std::to_string(f) + ": the replay has a checkpoint the session did not make (scene " +
-                         now.scene + "; the scene changed at another frame)";
+            difference = "frame " + std::to_string(f) +
+                         ": the replay has a checkpoint the session did not make (scene " + now.scene +
+                         "; the scene changed at another frame)";
             return false;
         }
         if (!recordedHere) {
-            difference = "frame " + std::to_string(f) + ": the session made a checkpoint the replay does not have (scene " +
-                         now.scene + "; the scene changed at another frame)";
+            difference = "frame " + std::to_string(f) +
+                         ": the session made a checkpoint the replay does not have (scene " + now.scene +
+                         "; the scene changed at another frame)";
             return false;
         }
         if (!recorded[next].differences(now).empty()) {
@@ -133,12 +137,12 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
     while (host.frame() < replay->endFrame)
         if (!frame()) return report();
     if (next < recorded.size()) {
-        difference = "frame " + std::to_string(recorded[next].frame) +
-                     ": the replay has a checkpoint the session did not make";
+        difference =
+            "frame " + std::to_string(recorded[next].frame) + ": the replay has a checkpoint the session did not make";
         return report();
     }
     out << "replay " << path << ": " << host.frame() << " frames, " << recorded.size() << " checkpoints match\n";
     return 0;
 }
 
-} // namespace host
+}  // namespace host

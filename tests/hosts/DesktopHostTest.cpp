@@ -247,7 +247,8 @@ TEST(DesktopInputTest, TheWindowsLifeDrivesBackgroundAudioRepaintAndPause) {
 TEST(DesktopRecordingTest, ThePlayersInputsBecomeProtocolCommandsAtTheirFrames) {
     using Phase = eng::EventDispatcher::TouchPhase;
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("pralvio-desktop-" + std::to_string(::getpid()) + ".jsonl")).string();
+        (std::filesystem::temp_directory_path() / ("pralvio-desktop-" + std::to_string(::getpid()) + ".jsonl"))
+            .string();
     SessionRecorder rec;
     eng::Replay::Header header;
     header.build = eng::Replay::buildVersion();

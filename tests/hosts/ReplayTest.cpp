@@ -45,7 +45,9 @@ void writeLines(const fs::path& path, const std::vector<std::string>& lines) {
     for (const auto& l : lines) out << l << '\n';
 }
 
-eng::Json lineJson(const std::string& line) { return eng::Json::parse(line).value_or(eng::Json()); }
+eng::Json lineJson(const std::string& line) {
+    return eng::Json::parse(line).value_or(eng::Json());
+}
 
 host::HeadlessOptions assetOptions() {
     host::HeadlessOptions o;
@@ -263,19 +265,32 @@ TEST_F(Replays, AMalformedReplayIsRefusedWithExit2NamingTheLine) {
         {"cut in the middle of a line", lines, "truncated", true},
         {"not JSON", withHeader({"{\"f\":1,\"cmd\":\"touch\"", end}), "not JSON", false},
         {"not a replay", {"{\"cmd\":\"step\"}", end}, "line 1: not a replay", false},
-        {"a future format", [&] { auto l = lines; l[0] = futureHeader; return l; }(), "line 1: format version 2 is newer", false},
+        {"a future format",
+         [&] {
+             auto l = lines;
+             l[0] = futureHeader;
+             return l;
+         }(),
+         "line 1: format version 2 is newer", false},
         {"frames out of order", swapped, "out of order", false},
-        {"an unknown command", withHeader({"{\"f\":0,\"cmd\":\"dance\"}", end}), "line 2: unknown command \"dance\"", false},
-        {"a step inside", withHeader({"{\"f\":0,\"cmd\":\"step\",\"frames\":9}", end}), "unknown command \"step\"", false},
-        {"a bad phase", withHeader({"{\"f\":0,\"cmd\":\"touch\",\"phase\":\"up\",\"x\":1,\"y\":2}", end}), "phase", false},
-        {"a touch without y", withHeader({"{\"f\":0,\"cmd\":\"touch\",\"phase\":\"began\",\"x\":1}", end}), "\"y\"", false},
+        {"an unknown command", withHeader({"{\"f\":0,\"cmd\":\"dance\"}", end}), "line 2: unknown command \"dance\"",
+         false},
+        {"a step inside", withHeader({"{\"f\":0,\"cmd\":\"step\",\"frames\":9}", end}), "unknown command \"step\"",
+         false},
+        {"a bad phase", withHeader({"{\"f\":0,\"cmd\":\"touch\",\"phase\":\"up\",\"x\":1,\"y\":2}", end}), "phase",
+         false},
+        {"a touch without y", withHeader({"{\"f\":0,\"cmd\":\"touch\",\"phase\":\"began\",\"x\":1}", end}), "\"y\"",
+         false},
         {"no frame", withHeader({"{\"cmd\":\"key\",\"key\":\"back\"}", end}), "frame \"f\"", false},
         {"a negative frame", withHeader({"{\"f\":-3,\"cmd\":\"key\",\"key\":\"back\"}", end}), "frame \"f\"", false},
         {"a bad hash", withHeader({badHash, end}), "16 lower-case hex digits", false},
         {"a line after the end", afterEnd, "nothing may follow the end line", false},
-        {"a huge line", withHeader({std::string(eng::Replay::kMaxLineBytes + 10, ' '), end}), "line 2: a line of", false},
-        {"a bad frame size", {"{\"pralvioReplay\":1,\"build\":\"x\",\"seed\":0,\"frame\":[0,5],\"start\":{}}", end},
-         "\"frame\"", false},
+        {"a huge line", withHeader({std::string(eng::Replay::kMaxLineBytes + 10, ' '), end}), "line 2: a line of",
+         false},
+        {"a bad frame size",
+         {"{\"pralvioReplay\":1,\"build\":\"x\",\"seed\":0,\"frame\":[0,5],\"start\":{}}", end},
+         "\"frame\"",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,4 +315,4 @@ TEST_F(Replays, AMalformedReplayIsRefusedWithExit2NamingTheLine) {
     EXPECT_EQ(good.code, 0) << good.err;
 }
 
-} // namespace
+}  // namespace

@@ -73,7 +73,7 @@ inline PitchLayout readLayout(GameHost& game) {
     p.arrowLength = 473.0f / eng::Director::getInstance()->getContentScaleFactor();
     const eng::Json nodes = game.tree();
     bool leftSeen = false;
-    for (auto& n : nodes.items()) {
+    for (const auto& n : nodes.items()) {
         const std::string& cls = n["class"].asString();
         const eng::Rect box = boxOf(n);
         if (cls == "PassLevelOpponentEntity") p.standing.push_back({bodyIn(box, 130, 330, 228, 420)});
@@ -258,7 +258,7 @@ inline void release(PassSession& s, const PitchLayout& p, const PassPlan& plan, 
 inline float walkerDirection(GameHost& game) {
     auto x = [&]() -> std::optional<float> {
         const eng::Json nodes = game.tree();
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["class"].asString() == "PassLevelMovingOpponentEntity") return boxOf(n).midX();
         return std::nullopt;
     };

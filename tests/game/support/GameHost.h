@@ -79,7 +79,7 @@ public:
     std::vector<eng::Json> events() {
         const eng::Json reply = send(command("events"));  // keep the reply alive while we walk it
         std::vector<eng::Json> out;
-        for (auto& e : reply["events"].items()) out.push_back(e);
+        for (const auto& e : reply["events"].items()) out.push_back(e);
         return out;
     }
 
@@ -87,7 +87,7 @@ public:
     std::vector<eng::Json> visibleNodes(const std::string& cls, const std::string& texture = {}) {
         const eng::Json nodes = tree();
         std::vector<eng::Json> out;
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["class"].asString() == cls && n["visible"].asBool() &&
                 (texture.empty() || n["texture"].asString() == texture))
                 out.push_back(n);
