@@ -275,11 +275,10 @@ inline PassPlan playLevel(PassSession& s) {
     const float dir = walkerDirection(s.game);
     const PitchLayout layout = readLayout(s.game);
     auto plan = planPass(layout);
-    EXPECT_TRUE(plan.has_value()) << "no pass found";
-    if (!plan) return {};
+    require(plan.has_value(), "pass game level " + std::to_string(int(s.game.state()["level"].asNumber())) +
+                                  ": no pass found");
     const auto wait = waitForWalker(layout, *plan, dir, kKickFrames);
-    EXPECT_TRUE(wait.has_value()) << "the walking opponent is always in the way";
-    if (!wait) return {};
+    require(wait.has_value(), "pass game: the walking opponent is always in the way");
     plan->waitFrames = *wait;
     if (*wait > 0) s.game.step(*wait);
     s.pass(layout.ball, layout.ball + plan->direction * (plan->power * layout.arrowLength));
