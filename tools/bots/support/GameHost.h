@@ -50,7 +50,8 @@ public:
     /// A command that must succeed (BotStuck otherwise); its reply.
     eng::Json send(const eng::Json& command) {
         eng::Json reply = request(command);
-        require(reply["ok"].asBool(), command.dump() + " -> " + reply.dump());
+        // The message is only made for a refusal: a dump of every `tree` reply would cost more than the frame.
+        if (!reply["ok"].asBool()) throw BotStuck(command.dump() + " -> " + reply.dump());
         return reply;
     }
     /// A command whose reply may be an error.
