@@ -47,10 +47,20 @@ TEST(CareerBotOptions, EachOptionSetsWhatItSays) {
 
 TEST(CareerBotOptions, BadValuesAreRefusedWithAMessage) {
     const std::vector<std::vector<const char*>> cases = {
-        {"--avatar", "4"},   {"--avatar", "-1"},    {"--avatar", "1x"},       {"--avatar"},
-        {"--shirt", "2"},    {"--seed", "abc"},     {"--seed", "99999999999999999999"},
-        {"--lose", "61"},    {"--lose", ""},        {"--monkey-acts", "0"},   {"--assets", ""},
-        {"--record"},        {"--frobnicate"},      {"--monkey", "--lose", "2"},
+        {"--avatar", "4"},
+        {"--avatar", "-1"},
+        {"--avatar", "1x"},
+        {"--avatar"},
+        {"--shirt", "2"},
+        {"--seed", "abc"},
+        {"--seed", "99999999999999999999"},
+        {"--lose", "61"},
+        {"--lose", ""},
+        {"--monkey-acts", "0"},
+        {"--assets", ""},
+        {"--record"},
+        {"--frobnicate"},
+        {"--monkey", "--lose", "2"},
         {"--monkey", "--share-after-failed-login"},
     };
     for (const auto& args : cases) {

@@ -9,8 +9,8 @@
 //     --gtest_filter='EveryScreen/MonkeyTest.*'
 // (touches shared out over every screen and every frame size); each screen prints what it reached.
 
-#include "support/CareerScreens.h"
 #include "monkey/Monkey.h"
+#include "support/CareerScreens.h"
 #include "support/GameHost.h"
 
 #include "core/Career.h"

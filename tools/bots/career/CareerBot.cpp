@@ -41,8 +41,8 @@ void stepUntilScene(GameHost& game, const std::string& name, float seconds, cons
         if (st["scene"].asString() == name && !st["transition"].asBool()) return;
         game.step(10);
     }
-    throw testsupport::BotStuck(after + ": no " + name + " within " + std::to_string(int(seconds)) +
-                                " s (on " + sceneOf(game) + ")");
+    throw testsupport::BotStuck(after + ": no " + name + " within " + std::to_string(int(seconds)) + " s (on " +
+                                sceneOf(game) + ")");
 }
 
 void tapButton(GameHost& game, const std::vector<int>& rect, const std::string& what) {
@@ -61,10 +61,10 @@ int lossesFor(const CareerPlan& plan, int index) {
 
 struct LevelPlay {
     std::string game;
-    std::function<void()> win;      // plays the level to win it
-    std::function<void()> lose;     // loses it on purpose; empty for a game without lives
+    std::function<void()> win;   // plays the level to win it
+    std::function<void()> lose;  // loses it on purpose; empty for a game without lives
     std::function<void()> closeResult;
-    int firstLifeLevel = 0;         // life level index of its first level
+    int firstLifeLevel = 0;  // life level index of its first level
 };
 
 // A won level's panel is closed; a lost one's too, and the level is played again.
@@ -94,7 +94,8 @@ void playThreeLevels(GameHost& game, const CareerPlan& plan, CareerReport& repor
         } else {
             ++report.retries;
             ++lostInARow;
-            require(lostInARow < maxRetriesPerLevel, where + ": lost " + std::to_string(lostInARow) + " times in a row");
+            require(lostInARow < maxRetriesPerLevel,
+                    where + ": lost " + std::to_string(lostInARow) + " times in a row");
         }
         game.step(30);
         play.closeResult();
@@ -172,9 +173,9 @@ CareerReport playCareer(GameHost& game, const CareerPlan& plan) {
     stepUntilScene(game, "BounceGameScene", 3, "after the pass game");
     bouncetest::BounceSession bounce(game);
     bounce.closeTutorial();
-    playThreeLevels(game, plan, report,
-                    {"Bolleggio", [&] { bouncetest::BounceBot(bounce).playLevel(); }, nullptr,
-                     [&] { bounce.closeResult(); }, 0});
+    playThreeLevels(
+        game, plan, report,
+        {"Bolleggio", [&] { bouncetest::BounceBot(bounce).playLevel(); }, nullptr, [&] { bounce.closeResult(); }, 0});
 
     // The press conference runs by itself into the first score screen.
     stepUntilScene(game, "PressConferenceScene", 3, "after the bounce game");
@@ -198,8 +199,7 @@ CareerReport playCareer(GameHost& game, const CareerPlan& plan) {
             penalty.takeShot(aimForGoal);
     };
     playThreeLevels(game, plan, report,
-                    {"Tiri in Vorla", [&] { shots(true); }, [&] { shots(false); }, [&] { penalty.closeResult(); },
-                     3});
+                    {"Tiri in Vorla", [&] { shots(true); }, [&] { shots(false); }, [&] { penalty.closeResult(); }, 3});
 
     // The match runs by itself into the final score screen, whose back button ends the career.
     stepUntilScene(game, "MatchScene", 3, "after the penalty game");

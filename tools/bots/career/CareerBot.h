@@ -30,11 +30,11 @@ struct GameScore {
 struct CareerReport {
     std::vector<GameScore> scoreAfter;
     int firstTier = -1, finalTier = -1;
-    int retries = 0;      // lost levels played again, deliberate losses included
+    int retries = 0;  // lost levels played again, deliberate losses included
     int lostOnPurpose = 0;
-    int livesLeft = -1;   // once the career is over
-    int shares = 0;       // shares that reached the plug-in's dialog
-    long frames = 0;      // of game, from launch to the main menu at the end
+    int livesLeft = -1;  // once the career is over
+    int shares = 0;      // shares that reached the plug-in's dialog
+    long frames = 0;     // of game, from launch to the main menu at the end
     double wallSeconds = 0;
 };
 

@@ -12,8 +12,8 @@ namespace careerbot {
 struct CareerBotOptions {
     CareerPlan plan;
     long seed = 1;
-    std::string assetRoot;    // empty: the pack the build made
-    std::string recordPath;   // empty: nothing recorded
+    std::string assetRoot;   // empty: the pack the build made
+    std::string recordPath;  // empty: nothing recorded
     bool monkey = false;
     int monkeyActsPerScreen = 40;
     bool help = false;

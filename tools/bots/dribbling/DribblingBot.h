@@ -180,8 +180,8 @@ private:
         const float bonusAbove = std::max(py + m.headDy + m.bonusRadius + m.headRadius, by + bodyReach) + slackPoints;
         const float rise = (std::max(speed, DribblingGameHandler::cruisingSpeed) + 40) * (kHorizonSec + 0.1f);
         const float opponentBelow = by - m.boxHalfH - m.bodyRadius - kMarginPoints - m.boxDy - rise - slackPoints;
-        const float bonusBelow = std::min(py + m.headDy - m.bonusRadius - m.headRadius, by - bodyReach) - rise -
-                                 slackPoints;
+        const float bonusBelow =
+            std::min(py + m.headDy - m.bonusRadius - m.headRadius, by - bodyReach) - rise - slackPoints;
         std::vector<Object> out;
         for (const Object& o : objects)
             if (o.opponent ? o.y < opponentAbove && o.y > opponentBelow : o.y < bonusAbove && o.y > bonusBelow)

@@ -31,6 +31,10 @@ void goTo(GameHost& game, const std::string& scene) {
     require(game.state()["scene"].asString() == scene, "monkey: goto " + scene + " did not open it");
 }
 
+std::string offTheCareer(const std::string& screen, int act, const std::string& scene) {
+    return "monkey on " + screen + ", act " + std::to_string(act) + ": the game sits on " + scene;
+}
+
 }  // namespace
 
 MonkeyReport playMonkey(GameHost& game, unsigned short seed, int actsPerScreen) {
@@ -47,14 +51,13 @@ MonkeyReport playMonkey(GameHost& game, unsigned short seed, int actsPerScreen) 
             ++report.acts;
             if (a % lookEveryActs == lookEveryActs - 1 || a + 1 == actsPerScreen) {
                 const std::string scene = game.state()["scene"].asString();
-                require(known.contains(scene), "monkey on " + screen + ", act " + std::to_string(a + 1) +
-                                                   ": the game sits on " + scene);
+                if (!known.contains(scene)) throw BotStuck(offTheCareer(screen, a + 1, scene));
                 report.reached.insert(scene);
                 game.events();  // read, as a tester would, so the record does not pile up
             }
         }
-        require(monkey.complaints().empty(), "monkey on " + screen + ": " +
-                                                 (monkey.complaints().empty() ? "" : monkey.complaints().front()));
+        require(monkey.complaints().empty(),
+                "monkey on " + screen + ": " + (monkey.complaints().empty() ? "" : monkey.complaints().front()));
         game.step(fadeFrames * 2);  // a change the monkey started ends before the next goto
     }
     goTo(game, "MainMenuScene");

@@ -40,7 +40,7 @@ inline bool onScreen(const eng::Json& node) {
 
 inline std::vector<int> rectOf(const eng::Json& node) {
     std::vector<int> got;
-    for (auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
+    for (const auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
     return got;
 }
 
@@ -71,7 +71,7 @@ constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
                        const std::string& value) {
     int n = 0;
-    for (auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
+    for (const auto& e : events) n += e["type"].asString() == type && e[key].asString() == value;
     return n;
 }
 
@@ -151,7 +151,8 @@ public:
         events();
         std::vector<std::string> out;
         for (auto& e : history)
-            if (e["type"].asString() == "log" && e["level"].asString() == "warning") out.push_back(e["text"].asString());
+            if (e["type"].asString() == "log" && e["level"].asString() == "warning")
+                out.push_back(e["text"].asString());
         return out;
     }
 
@@ -208,4 +209,4 @@ public:
     std::vector<eng::Json> history;
 };
 
-} // namespace passtest
+}  // namespace passtest

@@ -82,7 +82,7 @@ public:
     std::vector<eng::Json> events() {
         const eng::Json reply = send(command("events"));  // keep the reply alive while we walk it
         std::vector<eng::Json> out;
-        for (auto& e : reply["events"].items()) out.push_back(e);
+        for (const auto& e : reply["events"].items()) out.push_back(e);
         return out;
     }
 
@@ -90,7 +90,7 @@ public:
     std::vector<eng::Json> visibleNodes(const std::string& cls, const std::string& texture = {}) {
         const eng::Json nodes = tree();
         std::vector<eng::Json> out;
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["class"].asString() == cls && n["visible"].asBool() &&
                 (texture.empty() || n["texture"].asString() == texture))
                 out.push_back(n);
@@ -125,4 +125,4 @@ private:
     std::unique_ptr<host::HeadlessHost> host_;
 };
 
-} // namespace testsupport
+}  // namespace testsupport
