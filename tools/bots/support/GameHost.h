@@ -8,15 +8,15 @@
 //   auto st = game.state();
 //
 // Taps go to the centre of a node's world box; every frame is 1/60 s; srand48 is seeded.
+// A refused command or a host that does not start throws BotStuck.
 
 #include "HeadlessHost.h"
+#include "support/BotError.h"
 
 #include "base/EventLog.h"
 #include "base/Types.h"
 #include "core/AppDelegate.h"
 #include "core/GameManager.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -27,15 +27,18 @@ namespace testsupport {
 class GameHost {
 public:
     explicit GameHost(long seed = 1, int frameW = 1080, int frameH = 1920,
-                      const std::string& assetRoot = PRALVIO_ASSET_DIR) {
+                      const std::string& assetRoot = PRALVIO_ASSET_DIR)
+        : GameHost(options(seed, frameW, frameH, assetRoot)) {}
+    /// The game on a host set up as options say.
+    explicit GameHost(const host::HeadlessOptions& options) {
         GameManager::getInstance()->resetForTests();
-        host::HeadlessOptions options;
-        options.assetRoot = assetRoot;
-        options.seed = seed;
-        options.frameWidth = frameW;
-        options.frameHeight = frameH;
         host_ = std::make_unique<host::HeadlessHost>(options, std::make_unique<AppDelegate>());
-        EXPECT_TRUE(host_->start());
+        if (!host_->start()) {
+            // The destructor does not run for a constructor that throws: leave the game as found.
+            host_.reset();
+            GameManager::getInstance()->resetForTests();
+            throw BotStuck("the headless host did not start on the pack in " + options.assetRoot);
+        }
     }
     ~GameHost() {
         host_.reset();
@@ -44,9 +47,11 @@ public:
         GameManager::getInstance()->resetForTests();
     }
 
+    /// A command that must succeed (BotStuck otherwise); its reply.
     eng::Json send(const eng::Json& command) {
         eng::Json reply = request(command);
-        EXPECT_TRUE(reply["ok"].asBool()) << command.dump() << " -> " << reply.dump();
+        // The message is only made for a refusal: a dump of every `tree` reply would cost more than the frame.
+        if (!reply["ok"].asBool()) throw BotStuck(command.dump() + " -> " + reply.dump());
         return reply;
     }
     /// A command whose reply may be an error.
@@ -77,7 +82,7 @@ public:
     std::vector<eng::Json> events() {
         const eng::Json reply = send(command("events"));  // keep the reply alive while we walk it
         std::vector<eng::Json> out;
-        for (auto& e : reply["events"].items()) out.push_back(e);
+        for (const auto& e : reply["events"].items()) out.push_back(e);
         return out;
     }
 
@@ -85,7 +90,7 @@ public:
     std::vector<eng::Json> visibleNodes(const std::string& cls, const std::string& texture = {}) {
         const eng::Json nodes = tree();
         std::vector<eng::Json> out;
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             if (n["class"].asString() == cls && n["visible"].asBool() &&
                 (texture.empty() || n["texture"].asString() == texture))
                 out.push_back(n);
@@ -107,8 +112,17 @@ public:
         return c;
     }
 
+    static host::HeadlessOptions options(long seed, int frameW, int frameH, const std::string& assetRoot) {
+        host::HeadlessOptions o;
+        o.assetRoot = assetRoot;
+        o.seed = seed;
+        o.frameWidth = frameW;
+        o.frameHeight = frameH;
+        return o;
+    }
+
 private:
     std::unique_ptr<host::HeadlessHost> host_;
 };
 
-} // namespace testsupport
+}  // namespace testsupport
