@@ -94,7 +94,10 @@ protected:
     // One recording for every case: the menu, the fade to the pass game, its first level.
     static void SetUpTestSuite() {
         path() = tempFile("pass.jsonl");
-        GameHost game(kSeed, 1080, 1920, PRALVIO_ASSET_DIR, path().string());
+        host::HeadlessOptions options = assetOptions();
+        options.seed = kSeed;
+        options.recordPath = path().string();
+        GameHost game(options);
         PassSession s(game);
         s.startPlaying();
         const float dir = walkerDirection(game);

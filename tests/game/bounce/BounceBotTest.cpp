@@ -2,7 +2,7 @@
 // along the way every image region the game shows is checked against the manifest, and the
 // end of the game must drop the level sheet and ask for the press conference once.
 
-#include "BounceBot.h"
+#include "bounce/BounceBot.h"
 #include "pass/PassAssets.h"
 
 #include "core/Career.h"

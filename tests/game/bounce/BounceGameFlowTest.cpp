@@ -4,7 +4,7 @@
 // could only reach by luck (a ball just above the head, a ball hanging still while the clock
 // runs) move the level's own nodes in-process between frames.
 
-#include "BounceSession.h"
+#include "bounce/BounceSession.h"
 
 #include "entities/BonusEntity.h"
 #include "entities/ObjectSpawner.h"

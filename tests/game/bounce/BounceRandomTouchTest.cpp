@@ -3,7 +3,7 @@
 // screen that does not exist; under the sanitizers this also checks the touch and contact
 // callbacks against nodes of a cleared level.
 
-#include "BounceSession.h"
+#include "bounce/BounceSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A bot that sees only what the protocol's `state` shows steers around the opponents and
 // reaches the goal line in each of the three levels, then the career moves on.
 
-#include "DribblingBot.h"
+#include "dribbling/DribblingBot.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the whole run, random taps and drags at any moment break nothing, and a missing field or
 // level sheet costs its pictures (with one warning naming the file), never the game.
 
-#include "DribblingSession.h"
+#include "dribbling/DribblingSession.h"
 
 #include <gtest/gtest.h>
 

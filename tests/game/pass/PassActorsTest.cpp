@@ -2,7 +2,7 @@
 // opponents lunge once at a ball within reach, the walking opponent's direction picks its
 // animation, and each opponent keeps the sheet it drew.
 
-#include "PassSession.h"
+#include "pass/PassSession.h"
 
 #include "entities/TeammateEntity.h"
 #include "games/pass/PassLevelMovingOpponentEntity.h"

@@ -3,7 +3,7 @@
 // win. Along the way every image region the game shows is checked against the manifest.
 
 #include "PassAssets.h"
-#include "PassBot.h"
+#include "pass/PassBot.h"
 
 #include "core/Career.h"
 

@@ -4,7 +4,7 @@
 // resting at an exact distance, an opponent standing on the target) move the level's own
 // nodes in-process between frames.
 
-#include "PassBot.h"
+#include "pass/PassBot.h"
 
 #include "entities/BonusEntity.h"
 #include "entities/PlayerEntity.h"

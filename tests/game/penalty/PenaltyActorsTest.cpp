@@ -1,7 +1,7 @@
 // The goalkeeper and the column of shot slots on their own, on the running penalty screen:
 // the keeper's walk, turns, stops and freezes, and the panel's slots, looks and goal count.
 
-#include "PenaltySession.h"
+#include "penalty/PenaltySession.h"
 
 #include "ui/Menu.h"
 

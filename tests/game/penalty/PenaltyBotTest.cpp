@@ -3,7 +3,7 @@
 // at full power. It must score at least three of five in each level, at each keeper speed;
 // along the way every image region the game shows is checked against the manifest.
 
-#include "PenaltySession.h"
+#include "penalty/PenaltySession.h"
 
 #include "pass/PassAssets.h"
 

@@ -4,7 +4,7 @@
 // fade between two shots keeps. Set-ups a player could only reach by luck (a bonus exactly
 // on the way, a ball in the goal's box moving out) move the level's own nodes in-process.
 
-#include "PenaltySession.h"
+#include "penalty/PenaltySession.h"
 
 #include "core/Career.h"
 #include "entities/PlayerEntity.h"

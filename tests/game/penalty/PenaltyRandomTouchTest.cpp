@@ -4,7 +4,7 @@
 // must always agree; run under the sanitizers this also catches use-after-free in the
 // callbacks that touches, kicks and fades trigger.
 
-#include "PenaltySession.h"
+#include "penalty/PenaltySession.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,6 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include <algorithm>
@@ -28,6 +26,7 @@
 namespace penaltytest {
 
 using testsupport::GameHost;
+using testsupport::require;
 
 constexpr int kFadeFrames = 60;  // the 1-second scene change
 constexpr int kFramesPerSec = 60;
@@ -102,24 +101,24 @@ public:
         c.set("score", score);
         game.send(c);
         game.step(kFadeFrames + 2);
-        ASSERT_EQ(game.state()["scene"].asString(), "PenaltyGameScene");
+        require(game.state()["scene"].asString() == "PenaltyGameScene", "penalty game: goto did not open it");
     }
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
     void closeTutorial() {
-        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelNext));
+        require(tapItem(game, "buttons.png", kPanelNext), "penalty game: no next button on the tutorial");
         game.step(1);
-        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelClose));
+        require(tapItem(game, "buttons.png", kPanelClose), "penalty game: no close button on the tutorial");
         game.step(2);
     }
     /// The penalty game's first level, tutorial closed, in status Playing.
     void startPlaying(int lives = 3, int score = 0) {
         open(lives, score);
         closeTutorial();
-        ASSERT_EQ(status(), MiniGameHandlerStatusPlaying);
+        require(status() == MiniGameHandlerStatusPlaying, "penalty game: not playing after the tutorial");
     }
     /// Closes the victory or defeat panel on show.
     void closeResult() {
-        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelClose));
+        require(tapItem(game, "buttons.png", kPanelClose), "penalty game: no close button on the result panel");
         game.step(2);
     }
 

@@ -38,16 +38,16 @@ struct PitchLayout {
 struct PassPlan {
     std::vector<eng::Vec2> path;  // ball, (wall point), rest point
     eng::Vec2 direction;
-    float speed = 0;     // at the kick, points per second
-    float power = 0;     // 0..1
+    float speed = 0;  // at the kick, points per second
+    float power = 0;  // 0..1
     int expectedBonus = 0;
     int waitFrames = 0;  // before the release, for the walking opponent
 };
 
 // What the pitch's physics does, as the game sets it up.
-constexpr float kKickSpeedFull = 800;      // points per second at power 1
+constexpr float kKickSpeedFull = 800;  // points per second at power 1
 constexpr float kRestSpeed = 0.5f;
-constexpr float kWallRestitution = 0.8f;   // ball 0.8 × wall 1
+constexpr float kWallRestitution = 0.8f;  // ball 0.8 × wall 1
 constexpr float kPowerBonusFactor = 1.5f;
 constexpr float kFrameSec = 1.0f / 60;
 // The world moves the ball, then damps it: each point of travel takes 1/C of its speed.
@@ -79,11 +79,14 @@ inline PitchLayout readLayout(GameHost& game) {
         if (cls == "PassLevelOpponentEntity") p.standing.push_back({bodyIn(box, 130, 330, 228, 420)});
         if (cls == "PassLevelMovingOpponentEntity") p.walker = Obstacle{bodyIn(box, 130, 330, 228, 420)};
         if (cls == "BonusEntity" && n["visible"].asBool())
-            p.bonuses.push_back({{box.midX(), box.midY()}, box.size.width * 100 / 292, int(n["rect"][0].asNumber()) / 292});
+            p.bonuses.push_back(
+                {{box.midX(), box.midY()}, box.size.width * 100 / 292, int(n["rect"][0].asNumber()) / 292});
         if (cls == "Sprite" && n["tag"].asNumber() == 32) p.ballRadius = box.size.width * 60 / 119;
         if (cls == "SpriteEntity" && n["tag"].asNumber() == 64) {
-            if (!leftSeen) p.leftWall = box.maxX();
-            else p.rightWall = box.minX();
+            if (!leftSeen)
+                p.leftWall = box.maxX();
+            else
+                p.rightWall = box.minX();
             leftSeen = true;
         }
     }
@@ -275,15 +278,14 @@ inline PassPlan playLevel(PassSession& s) {
     const float dir = walkerDirection(s.game);
     const PitchLayout layout = readLayout(s.game);
     auto plan = planPass(layout);
-    EXPECT_TRUE(plan.has_value()) << "no pass found";
-    if (!plan) return {};
+    require(plan.has_value(),
+            "pass game level " + std::to_string(int(s.game.state()["level"].asNumber())) + ": no pass found");
     const auto wait = waitForWalker(layout, *plan, dir, kKickFrames);
-    EXPECT_TRUE(wait.has_value()) << "the walking opponent is always in the way";
-    if (!wait) return {};
+    require(wait.has_value(), "pass game: the walking opponent is always in the way");
     plan->waitFrames = *wait;
     if (*wait > 0) s.game.step(*wait);
     s.pass(layout.ball, layout.ball + plan->direction * (plan->power * layout.arrowLength));
     return *plan;
 }
 
-} // namespace passtest
+}  // namespace passtest

@@ -131,10 +131,10 @@ private:
 
     // Follows the path to target: how long it stays clear (the horizon when it does) and the
     // worth of the bonuses it collects.
-    void judge(float target, float& clearFor, float& worth) const {
+    void judge(const std::vector<Object>& near, float target, float& clearFor, float& worth) const {
         const float dt = 1.0f / kFramesPerSec;
         float x = px, risen = 0;
-        std::vector<bool> taken(objects.size(), false);
+        std::vector<bool> taken(near.size(), false);
         clearFor = kHorizonSec;
         worth = 0;
         for (float t = 0; t < kHorizonSec; t += dt) {
@@ -146,8 +146,8 @@ private:
                 x += target > x ? step : -step;
             risen += step;
             const float bx = x + m.bodyDx, by = py + m.bodyDy;
-            for (size_t i = 0; i < objects.size(); ++i) {
-                const Object& o = objects[i];
+            for (size_t i = 0; i < near.size(); ++i) {
+                const Object& o = near[i];
                 const float oy = o.y + risen + (o.runner ? 40 * (t + dt) : 0);
                 if (o.opponent) {
                     if (bodyTouches(bx, by, o.x, oy, kMarginPoints)) {
@@ -155,9 +155,11 @@ private:
                         return;
                     }
                 } else if (!taken[i]) {
-                    const float reach = m.bonusRadius + m.headRadius;
-                    const bool head = std::hypot(x - o.x, py + m.headDy - oy) < reach;
-                    const bool body = std::hypot(bx - o.x, by - oy) < m.bonusRadius + m.bodyRadius;
+                    // Squared distances: this runs for every place, frame and object of each plan.
+                    const float headReach = m.bonusRadius + m.headRadius, bodyReach = m.bonusRadius + m.bodyRadius;
+                    const float hx = x - o.x, hy = py + m.headDy - oy, cx = bx - o.x, cy = by - oy;
+                    const bool head = hx * hx + hy * hy < headReach * headReach;
+                    const bool body = cx * cx + cy * cy < bodyReach * bodyReach;
                     if (head || body) {
                         taken[i] = true;
                         worth += o.bonus == "speed" ? 3.0f : o.bonus == "shield" ? 2.0f : 1.0f;
@@ -167,13 +169,34 @@ private:
         }
     }
 
+    // The objects the character can meet within the horizon: objects only come up, so one
+    // already above its reach never meets it, nor one too far below to come up in time. Each
+    // plan follows every place for every frame, so this is most of the bot's cost.
+    std::vector<Object> withinReach() const {
+        constexpr float slackPoints = 1;
+        const float by = py + m.bodyDy;
+        const float bodyReach = m.bonusRadius + m.bodyRadius;
+        const float opponentAbove = by + m.boxHalfH + m.bodyRadius + kMarginPoints - m.boxDy + slackPoints;
+        const float bonusAbove = std::max(py + m.headDy + m.bonusRadius + m.headRadius, by + bodyReach) + slackPoints;
+        const float rise = (std::max(speed, DribblingGameHandler::cruisingSpeed) + 40) * (kHorizonSec + 0.1f);
+        const float opponentBelow = by - m.boxHalfH - m.bodyRadius - kMarginPoints - m.boxDy - rise - slackPoints;
+        const float bonusBelow =
+            std::min(py + m.headDy - m.bonusRadius - m.headRadius, by - bodyReach) - rise - slackPoints;
+        std::vector<Object> out;
+        for (const Object& o : objects)
+            if (o.opponent ? o.y < opponentAbove && o.y > opponentBelow : o.y < bonusAbove && o.y > bonusBelow)
+                out.push_back(o);
+        return out;
+    }
+
     float plan() const {
         const float lo = kViewLeft + DribblingGameHandler::steerMinFraction * kViewWidth;
         const float hi = kViewLeft + DribblingGameHandler::steerMaxFraction * kViewWidth;
+        const std::vector<Object> near = withinReach();
         float best = px, bestClear = -1, bestScore = -1e9f;
         for (float target = lo; target <= hi + 1e-3f; target += 1.5f) {
             float clearFor = 0, worth = 0;
-            judge(target, clearFor, worth);
+            judge(near, target, clearFor, worth);
             // Clear for longest first; then the bonuses; then the shortest move.
             const float score = worth * 10 - std::fabs(target - px) * 0.05f;
             if (clearFor > bestClear + 1e-4f || (std::fabs(clearFor - bestClear) <= 1e-4f && score > bestScore)) {

@@ -15,8 +15,6 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include <initializer_list>
@@ -26,6 +24,7 @@
 namespace passtest {
 
 using testsupport::GameHost;
+using testsupport::require;
 
 constexpr int kFadeFrames = 60;   // the 1-second scene change
 constexpr int kSlideFrames = 61;  // one menu page slide and a frame to settle
@@ -85,24 +84,26 @@ public:
     /// Through the menu: the shirt and avatar pages, new game, and the fade to the pass game.
     void startFromMenu(int shirt = 0, int avatar = 0) {
         game.step(2);
-        ASSERT_TRUE(tapItem(game, "buttons.png", {2, 191, 440, 158}));
+        require(tapItem(game, "buttons.png", {2, 191, 440, 158}), "main menu: no new-game button");
         game.step(kSlideFrames);
-        ASSERT_TRUE(tapItem(game, "mainmenu/t_shirt_selection.png", {512 * shirt, 0, 512, 512}));
+        require(tapItem(game, "mainmenu/t_shirt_selection.png", {512 * shirt, 0, 512, 512}),
+                "main menu: no shirt " + std::to_string(shirt) + " on the shirt page");
         game.step(1);
-        ASSERT_TRUE(tapItem(game, "buttons.png", {2, 567, 440, 158}));
+        require(tapItem(game, "buttons.png", {2, 567, 440, 158}), "main menu: no next button on the shirt page");
         game.step(kSlideFrames);
-        ASSERT_TRUE(tapItem(game, "mainmenu/player_selection.png", {256 * avatar, 512 * shirt, 256, 500}));
+        require(tapItem(game, "mainmenu/player_selection.png", {256 * avatar, 512 * shirt, 256, 500}),
+                "main menu: no player " + std::to_string(avatar) + " on the player page");
         game.step(1);
-        ASSERT_TRUE(tapItem(game, "buttons.png", {2, 567, 440, 158}));
+        require(tapItem(game, "buttons.png", {2, 567, 440, 158}), "main menu: no play button on the player page");
         game.step(kFadeFrames + 2);
-        ASSERT_EQ(game.state()["scene"].asString(), "PassGameScene");
+        require(game.state()["scene"].asString() == "PassGameScene", "main menu: the pass game did not open");
     }
 
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
     void closeTutorial() {
-        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelNext));
+        require(tapItem(game, "buttons.png", kPanelNext), "pass game: no next button on the tutorial");
         game.step(1);
-        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelClose));
+        require(tapItem(game, "buttons.png", kPanelClose), "pass game: no close button on the tutorial");
         game.step(2);
     }
 
@@ -110,12 +111,12 @@ public:
     void startPlaying(int shirt = 0, int avatar = 0) {
         startFromMenu(shirt, avatar);
         closeTutorial();
-        ASSERT_EQ(status(), MiniGameHandlerStatusPlaying);
+        require(status() == MiniGameHandlerStatusPlaying, "pass game: not playing after the tutorial");
     }
 
     /// Closes the victory or defeat panel on show.
     void closeResult() {
-        ASSERT_TRUE(tapItem(game, "buttons.png", kPanelClose));
+        require(tapItem(game, "buttons.png", kPanelClose), "pass game: no close button on the result panel");
         game.step(2);
     }
 
@@ -150,7 +151,8 @@ public:
         events();
         std::vector<std::string> out;
         for (auto& e : history)
-            if (e["type"].asString() == "log" && e["level"].asString() == "warning") out.push_back(e["text"].asString());
+            if (e["type"].asString() == "log" && e["level"].asString() == "warning")
+                out.push_back(e["text"].asString());
         return out;
     }
 
@@ -207,4 +209,4 @@ public:
     std::vector<eng::Json> history;
 };
 
-} // namespace passtest
+}  // namespace passtest

@@ -16,8 +16,6 @@
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include <functional>
@@ -28,6 +26,7 @@
 namespace dribblingtest {
 
 using testsupport::GameHost;
+using testsupport::require;
 
 constexpr int kFadeFrames = 60;  // the 1-second scene change
 constexpr int kFramesPerSec = 60;
@@ -76,7 +75,7 @@ public:
         go.set("score", score);
         game.send(go);
         game.step(kFadeFrames + 2);
-        ASSERT_EQ(game.state()["scene"].asString(), "DribblingGameScene");
+        require(game.state()["scene"].asString() == "DribblingGameScene", "dribbling game: goto did not open it");
     }
 
     /// Taps the on-screen "buttons.png" item showing rect; false when there is none.
@@ -94,9 +93,9 @@ public:
 
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
     void closeTutorial() {
-        ASSERT_TRUE(tapButton(kPanelNext));
+        require(tapButton(kPanelNext), "dribbling game: no next button on the tutorial");
         game.step(1);
-        ASSERT_TRUE(tapButton(kPanelClose));
+        require(tapButton(kPanelClose), "dribbling game: no close button on the tutorial");
         game.step(1);
     }
 
@@ -104,12 +103,12 @@ public:
     void startPlaying(int avatar = 0) {
         open(avatar);
         closeTutorial();
-        ASSERT_EQ(status(), MiniGameHandlerStatusPlaying);
+        require(status() == MiniGameHandlerStatusPlaying, "dribbling game: not playing after the tutorial");
     }
 
     /// Closes the victory or defeat panel on show.
     void closeResult() {
-        ASSERT_TRUE(tapButton(kPanelClose));
+        require(tapButton(kPanelClose), "dribbling game: no close button on the result panel");
         game.step(2);
     }
 
@@ -163,8 +162,7 @@ public:
     /// A new object of the given kind put on the pitch and handed to the handler as a row would be.
     template <class T>
     static T* addToPitch(T* object, eng::Vec2 at) {
-        EXPECT_NE(object, nullptr);
-        if (!object) return nullptr;
+        require(object != nullptr, "dribbling game: no object to put on the pitch");
         DribblingGameHandler* h = handler();
         if (!dynamic_cast<BonusEntity*>(static_cast<eng::Sprite*>(object))) object->setScale(h->getStageScale());
         object->setRawPosition(at);

@@ -13,8 +13,6 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include <initializer_list>
@@ -24,6 +22,7 @@
 namespace bouncetest {
 
 using testsupport::GameHost;
+using testsupport::require;
 
 constexpr int kFadeFrames = 60;  // the 1-second scene change
 constexpr int kFramesPerSec = 60;
@@ -69,14 +68,14 @@ public:
         go.set("score", score);
         game.send(go);
         game.step(kFadeFrames + 2);
-        ASSERT_EQ(game.state()["scene"].asString(), "BounceGameScene");
+        require(game.state()["scene"].asString() == "BounceGameScene", "bounce game: goto did not open it");
     }
 
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
     void closeTutorial() {
-        ASSERT_TRUE(tapItem(kPanelNext));
+        require(tapItem(kPanelNext), "bounce game: no next button on the tutorial");
         game.step(1);
-        ASSERT_TRUE(tapItem(kPanelClose));
+        require(tapItem(kPanelClose), "bounce game: no close button on the tutorial");
         game.step(1);
     }
 
@@ -84,12 +83,12 @@ public:
     void startPlaying(int score = 0) {
         open(score);
         closeTutorial();
-        ASSERT_EQ(status(), MiniGameHandlerStatusPlaying);
+        require(status() == MiniGameHandlerStatusPlaying, "bounce game: not playing after the tutorial");
     }
 
     /// Closes the victory or defeat panel on show.
     void closeResult() {
-        ASSERT_TRUE(tapItem(kPanelClose));
+        require(tapItem(kPanelClose), "bounce game: no close button on the result panel");
         game.step(2);
     }
 
@@ -171,7 +170,7 @@ public:
             placeBall({h.x, h.y + kHeadReach + 6}, {0, -60});
             swipe({h.x, 150}, {0, 3});
             for (int f = 0; f < kWindowFrames && hits() == before; ++f) game.step(1);
-            ASSERT_EQ(hits(), before + 1) << "header " << i + 1;
+            require(hits() == before + 1, "bounce game: header " + std::to_string(i + 1) + " did not count");
             game.step(kWindowFrames);  // the window closes before the next header
         }
     }

@@ -8,15 +8,15 @@
 //   auto st = game.state();
 //
 // Taps go to the centre of a node's world box; every frame is 1/60 s; srand48 is seeded.
+// A refused command or a host that does not start throws BotStuck.
 
 #include "HeadlessHost.h"
+#include "support/BotError.h"
 
 #include "base/EventLog.h"
 #include "base/Types.h"
 #include "core/AppDelegate.h"
 #include "core/GameManager.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -26,18 +26,19 @@ namespace testsupport {
 
 class GameHost {
 public:
-    /// With a recordPath the session is recorded as a replay, finished when the host goes.
     explicit GameHost(long seed = 1, int frameW = 1080, int frameH = 1920,
-                      const std::string& assetRoot = PRALVIO_ASSET_DIR, const std::string& recordPath = {}) {
+                      const std::string& assetRoot = PRALVIO_ASSET_DIR)
+        : GameHost(options(seed, frameW, frameH, assetRoot)) {}
+    /// The game on a host set up as options say.
+    explicit GameHost(const host::HeadlessOptions& options) {
         GameManager::getInstance()->resetForTests();
-        host::HeadlessOptions options;
-        options.assetRoot = assetRoot;
-        options.seed = seed;
-        options.frameWidth = frameW;
-        options.frameHeight = frameH;
-        options.recordPath = recordPath;
         host_ = std::make_unique<host::HeadlessHost>(options, std::make_unique<AppDelegate>());
-        EXPECT_TRUE(host_->start());
+        if (!host_->start()) {
+            // The destructor does not run for a constructor that throws: leave the game as found.
+            host_.reset();
+            GameManager::getInstance()->resetForTests();
+            throw BotStuck("the headless host did not start on the pack in " + options.assetRoot);
+        }
     }
     ~GameHost() {
         host_.reset();
@@ -46,9 +47,11 @@ public:
         GameManager::getInstance()->resetForTests();
     }
 
+    /// A command that must succeed (BotStuck otherwise); its reply.
     eng::Json send(const eng::Json& command) {
         eng::Json reply = request(command);
-        EXPECT_TRUE(reply["ok"].asBool()) << command.dump() << " -> " << reply.dump();
+        // The message is only made for a refusal: a dump of every `tree` reply would cost more than the frame.
+        if (!reply["ok"].asBool()) throw BotStuck(command.dump() + " -> " + reply.dump());
         return reply;
     }
     /// A command whose reply may be an error.
@@ -109,8 +112,17 @@ public:
         return c;
     }
 
+    static host::HeadlessOptions options(long seed, int frameW, int frameH, const std::string& assetRoot) {
+        host::HeadlessOptions o;
+        o.assetRoot = assetRoot;
+        o.seed = seed;
+        o.frameWidth = frameW;
+        o.frameHeight = frameH;
+        return o;
+    }
+
 private:
     std::unique_ptr<host::HeadlessHost> host_;
 };
 
-} // namespace testsupport
+}  // namespace testsupport
