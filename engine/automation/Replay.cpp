@@ -4,6 +4,7 @@
 #include "scene/Transition.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,8 @@ namespace {
 
 // Whole numbers a double holds exactly: frames and seeds beyond them would not read back.
 constexpr double kLargestWhole = 9007199254740992.0;
+// Room for any double written out in full.
+constexpr size_t kNumberChars = 32;
 
 bool isWhole(const Json& v, double lo, double hi) {
     if (!v.isNumber()) return false;
@@ -47,6 +50,13 @@ std::string unexpectedKey(const Json& command, std::initializer_list<const char*
         if (!known) return key;
     }
     return {};
+}
+
+// The shortest text that reads back as exactly v.
+std::string exactNumber(double v) {
+    char buf[kNumberChars];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, result.ptr);
 }
 
 }  // namespace
@@ -232,7 +242,7 @@ Replay::Writer::~Writer() {
     if (file_) std::fclose(file_);
 }
 
-bool Replay::Writer::open(const std::string& path, const Header& header, std::string& error) {
+bool Replay::Writer::open(const std::string& path, const Header& first, std::string& error) {
     if (file_) std::fclose(file_);
     failure_.clear();
     path_ = path;
@@ -243,10 +253,10 @@ bool Replay::Writer::open(const std::string& path, const Header& header, std::st
     }
     Json h = Json::object();
     h.set("pralvioReplay", kFormatVersion);
-    h.set("build", header.build);
-    h.set("seed", header.seed);
-    h.set("frame", Json::array({header.frameWidth, header.frameHeight}));
-    h.set("start", header.start);
+    h.set("build", first.build);
+    h.set("seed", first.seed);
+    h.set("frame", Json::array({first.frameWidth, first.frameHeight}));
+    h.set("start", first.start);
     line(h);
     if (!failure_.empty()) {
         error = failure_;
@@ -265,15 +275,13 @@ void Replay::Writer::line(const Json& j) {
 void Replay::Writer::input(int64_t frame, const Json& command) {
     if (!file_ || !failure_.empty()) return;
     // Written by hand: the JSON writer keeps seven digits, and a touch must come back to the
-    // very float it was, so numbers are written with all seventeen.
+    // very number it was.
     std::string text = "{\"f\":" + std::to_string(frame);
     for (const auto& [key, value] : command.members()) {
         if (key == "f") continue;
         text += "," + Json(key).dump() + ":";
         if (value.isNumber()) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.17g", value.asNumber());
-            text += buf;
+            text += exactNumber(value.asNumber());
         } else {
             text += value.dump();
         }

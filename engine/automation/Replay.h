@@ -73,7 +73,7 @@ public:
         Writer& operator=(const Writer&) = delete;
 
         /// Creates (or truncates) path and writes the header; false with why when it cannot.
-        bool open(const std::string& path, const Header& header, std::string& error);
+        bool open(const std::string& path, const Header& first, std::string& error);
         bool isOpen() const { return file_ != nullptr; }
         /// One input line {"f":frame,"cmd":...}.
         void input(int64_t frame, const Json& command);

@@ -181,13 +181,13 @@ TEST_F(Replays, ATouchMovedByOnePointDiffersAtTheNextCheckpointNamingTheValues) 
     }
     ASSERT_GT(aim, 0u);
     const eng::Json touch = lineJson(lines[aim]);
-    char x[32];
-    std::snprintf(x, sizeof x, "%.17g", touch["x"].asNumber());
-    const std::string from = std::string("\"x\":") + x;
-    const size_t at = lines[aim].find(from);
+    const size_t at = lines[aim].find("\"x\":");
     ASSERT_NE(at, std::string::npos) << lines[aim];
+    const size_t valueEnd = lines[aim].find_first_of(",}", at);
+    char x[32];
     std::snprintf(x, sizeof x, "%.17g", touch["x"].asNumber() + 1);
-    lines[aim].replace(at, from.size(), std::string("\"x\":") + x);
+    lines[aim].replace(at, valueEnd - at, std::string("\"x\":") + x);
+    ASSERT_EQ(lineJson(lines[aim])["x"].asNumber(), touch["x"].asNumber() + 1) << lines[aim];
     const fs::path edited = tempFile("edited.jsonl");
     writeLines(edited, lines);
 
@@ -316,6 +316,17 @@ TEST_F(Replays, AMalformedReplayIsRefusedWithExit2NamingTheLine) {
     EXPECT_NE(frame.err.find("1080x1920"), std::string::npos) << frame.err;
     const Program good = runProgram("--seed 11 --replay " + path().string());
     EXPECT_EQ(good.code, 0) << good.err;
+}
+
+TEST_F(Replays, PinnedToOneCoreTheProgramGivesTheSameCheckpoints) {
+    if (std::system("taskset -c 0 true > /dev/null 2>&1") != 0) GTEST_SKIP() << "no taskset here";
+    const fs::path errFile = tempFile("pinned.txt");
+    const std::string command = "taskset -c 0 " + std::string(PRALVIO_HEADLESS_BIN) + " --assets " +
+                                PRALVIO_ASSET_DIR + " --replay " + path().string() + " > /dev/null 2> " +
+                                errFile.string();
+    const int status = std::system(command.c_str());
+    fs::remove(errFile);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
