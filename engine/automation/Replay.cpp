@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <vector>
 #include <string_view>
 
 #ifndef PRALVIO_BUILD_VERSION
@@ -41,8 +42,20 @@ bool isFinite(const Json& v) {
     return v.isNumber() && std::isfinite(v.asNumber());
 }
 
+// The keys each replay command takes besides "cmd".
+std::vector<const char*> keysOf(const std::string& cmd) {
+    if (cmd == "touch") return {"phase", "x", "y"};
+    if (cmd == "hover") return {"x", "y"};
+    if (cmd == "lifecycle") return {"to"};
+    if (cmd == "social") return {"loggedIn", "login", "share"};
+    if (cmd == "goto") return {"scene", "avatar", "shirt", "score", "lives", "sound"};
+    if (cmd == "key") return {"key"};
+    if (cmd == "focus") return {"move"};
+    return {};
+}
+
 // The keys a command may carry besides "cmd": anything else is not something the recorder writes.
-std::string unexpectedKey(const Json& command, std::initializer_list<const char*> allowed) {
+std::string unexpectedKey(const Json& command, const std::vector<const char*>& allowed) {
     for (const auto& [key, value] : command.members()) {
         if (key == "cmd") continue;
         bool known = false;
@@ -76,43 +89,43 @@ std::string Replay::checkInput(const Json& c) {
     const std::string& cmd = c["cmd"].asString();
     if (!isReplayCommand(cmd))
         return c["cmd"].isString() ? "unknown command \"" + cmd + "\"" : std::string("the line has no \"cmd\"");
-    std::string extra;
+    const std::string extra = unexpectedKey(c, keysOf(cmd));
+    if (!extra.empty()) return cmd + " has an unknown key \"" + extra + "\"";
     if (cmd == "touch") {
-        if (!(extra = unexpectedKey(c, {"phase", "x", "y"})).empty())
-            return "touch has an unknown key \"" + extra + "\"";
         if (!isOneOf(c["phase"], {"began", "moved", "ended", "cancelled"}))
             return "touch \"phase\" must be began, moved, ended or cancelled";
         if (!isFinite(c["x"]) || !isFinite(c["y"])) return "touch needs finite numbers \"x\" and \"y\"";
     } else if (cmd == "hover") {
-        if (!(extra = unexpectedKey(c, {"x", "y"})).empty()) return "hover has an unknown key \"" + extra + "\"";
         if (!isFinite(c["x"]) || !isFinite(c["y"])) return "hover needs finite numbers \"x\" and \"y\"";
     } else if (cmd == "lifecycle") {
-        if (!(extra = unexpectedKey(c, {"to"})).empty()) return "lifecycle has an unknown key \"" + extra + "\"";
         if (!isOneOf(c["to"], {"background", "foreground"})) return "lifecycle \"to\" must be background or foreground";
     } else if (cmd == "social") {
-        if (!(extra = unexpectedKey(c, {"loggedIn", "login", "share"})).empty())
-            return "social has an unknown key \"" + extra + "\"";
         if (c.has("loggedIn") && !c["loggedIn"].isBool()) return "social \"loggedIn\" must be true or false";
         if (c.has("login") && !isOneOf(c["login"], {"ok", "fail"})) return "social \"login\" must be ok or fail";
         if (c.has("share") && !isOneOf(c["share"], {"ok", "fail", "cancel"}))
             return "social \"share\" must be ok, fail or cancel";
     } else if (cmd == "goto") {
-        if (!(extra = unexpectedKey(c, {"scene", "avatar", "shirt", "score", "lives", "sound"})).empty())
-            return "goto has an unknown key \"" + extra + "\"";
         if (!c["scene"].isString()) return "goto needs a \"scene\"";
         for (const char* k : {"avatar", "shirt", "score", "lives"})
             if (c.has(k) && !isWhole(c[k], -2147483648.0, 2147483647.0))
                 return std::string("goto \"") + k + "\" must be a whole number";
         if (c.has("sound") && !c["sound"].isBool()) return "goto \"sound\" must be true or false";
     } else if (cmd == "key") {
-        if (!(extra = unexpectedKey(c, {"key"})).empty()) return "key has an unknown key \"" + extra + "\"";
         if (!isOneOf(c["key"], {"back", "pause", "sound"})) return "key \"key\" must be back, pause or sound";
     } else if (cmd == "focus") {
-        if (!(extra = unexpectedKey(c, {"move"})).empty()) return "focus has an unknown key \"" + extra + "\"";
         if (!isOneOf(c["move"], {"next", "previous", "activate"}))
             return "focus \"move\" must be next, previous or activate";
     }
     return {};
+}
+
+Json Replay::recordable(const Json& command) {
+    Json out = Json::object();
+    const std::string& cmd = command["cmd"].asString();
+    out.set("cmd", cmd);
+    for (const char* key : keysOf(cmd))
+        if (command.has(key)) out.set(key, command[key]);
+    return out;
 }
 
 std::optional<Replay> Replay::read(const std::string& path, std::string& error) {

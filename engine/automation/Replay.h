@@ -45,6 +45,9 @@ public:
     static bool isReplayCommand(const std::string& cmd);
     /// Why command is not a well-formed replay input (its keys and values); empty when it is.
     static std::string checkInput(const Json& command);
+    /// command with only the keys its kind takes: what a recorder writes of a command the host
+    /// accepted (a tester's extra keys would make the file unreadable).
+    static Json recordable(const Json& command);
 
     /// Reads and checks a whole replay file; nothing, with "line N: why" (or why), when malformed.
     static std::optional<Replay> read(const std::string& path, std::string& error);

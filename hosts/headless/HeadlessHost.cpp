@@ -222,7 +222,7 @@ eng::Json HeadlessHost::handle(const eng::Json& command, bool& quit) {
     eng::Json reply = dispatch(command, quit);
     // Only what changed the game goes into a replay: a refused command changed nothing.
     if (recorder_.isRecording() && reply["ok"].asBool() && eng::Replay::isReplayCommand(command["cmd"].asString()))
-        recorder_.input(command);
+        recorder_.input(eng::Replay::recordable(command));
     return reply;
 }
 

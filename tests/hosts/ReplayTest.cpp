@@ -201,6 +201,36 @@ TEST_F(Replays, ATouchMovedByOnePointDiffersAtTheNextCheckpointNamingTheValues) 
     fs::remove(edited);
 }
 
+TEST(ReplayRecording, KeepsOnlyTheKeysACommandTakesAndNothingRefused) {
+    const fs::path file = tempFile("extra.jsonl");
+    {
+        host::HeadlessOptions options = assetOptions();
+        options.recordPath = file.string();
+        GameHost game(options);
+        game.step(2);
+        eng::Json key = eng::Json::object();
+        key.set("cmd", "key");
+        key.set("key", "sound");
+        key.set("note", "a tester's own key");
+        game.send(key);
+        eng::Json bad = eng::Json::object();
+        bad.set("cmd", "lifecycle");
+        bad.set("to", "sideways");
+        EXPECT_FALSE(game.request(bad)["ok"].asBool());
+        game.send(GameHost::command("tree"));
+        game.step(1);
+    }
+    std::string why;
+    const auto replay = eng::Replay::read(file.string(), why);
+    ASSERT_TRUE(replay.has_value()) << why;
+    ASSERT_EQ(replay->inputs.size(), 1u);
+    EXPECT_EQ(replay->inputs[0].frame, 2);
+    EXPECT_EQ(replay->inputs[0].command.dump(), "{\"cmd\":\"key\",\"key\":\"sound\"}");
+    EXPECT_EQ(replay->endFrame, 3);
+    EXPECT_EQ(verify(file).code, 0);
+    fs::remove(file);
+}
+
 TEST_F(Replays, ACheckpointMissingOrExtraIsADifference) {
     const std::vector<std::string> lines = readLines(path());
     // The first checkpoint a scene change asked for (not a multiple of 60).
