@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #ifndef PRALVIO_BUILD_VERSION
 #define PRALVIO_BUILD_VERSION "unknown"

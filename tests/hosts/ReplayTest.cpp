@@ -351,9 +351,8 @@ TEST_F(Replays, AMalformedReplayIsRefusedWithExit2NamingTheLine) {
 TEST_F(Replays, PinnedToOneCoreTheProgramGivesTheSameCheckpoints) {
     if (std::system("taskset -c 0 true > /dev/null 2>&1") != 0) GTEST_SKIP() << "no taskset here";
     const fs::path errFile = tempFile("pinned.txt");
-    const std::string command = "taskset -c 0 " + std::string(PRALVIO_HEADLESS_BIN) + " --assets " +
-                                PRALVIO_ASSET_DIR + " --replay " + path().string() + " > /dev/null 2> " +
-                                errFile.string();
+    const std::string command = "taskset -c 0 " + std::string(PRALVIO_HEADLESS_BIN) + " --assets " + PRALVIO_ASSET_DIR +
+                                " --replay " + path().string() + " > /dev/null 2> " + errFile.string();
     const int status = std::system(command.c_str());
     fs::remove(errFile);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
