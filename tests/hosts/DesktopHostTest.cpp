@@ -55,6 +55,17 @@ TEST(DesktopOptionsTest, EveryOptionIsReadAndListedInTheHelp) {
     EXPECT_TRUE(h.help);
 }
 
+TEST(DesktopOptionsTest, RecordTakesAFileAndSeedAWholeNumber) {
+    DesktopOptions o;
+    std::string error;
+    EXPECT_FALSE(o.seedGiven);
+    ASSERT_TRUE(parse({"--record", "/tmp/session.jsonl", "--seed", "-12"}, o, error)) << error;
+    EXPECT_EQ(o.record, "/tmp/session.jsonl");
+    EXPECT_TRUE(o.seedGiven);
+    EXPECT_EQ(o.seed, -12);
+    for (const char* option : {"--record", "--seed"}) EXPECT_NE(desktopHelpText().find(option), std::string::npos);
+}
+
 TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
     const std::vector<std::vector<const char*>> bad = {{"--frame"},
                                                        {"--frame", "1080"},
@@ -65,6 +76,10 @@ TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
                                                        {"--start"},
                                                        {"--start", ""},
                                                        {"--assets"},
+                                                       {"--record"},
+                                                       {"--record", ""},
+                                                       {"--seed"},
+                                                       {"--seed", "7x"},
                                                        {"--bogus"},
                                                        {"PassGameScene"}};
     for (const auto& args : bad) {
