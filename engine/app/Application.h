@@ -3,6 +3,8 @@
 // the application's life. The game supplies one; the hosts own the window or offscreen
 // surface and deliver the moments.
 
+#include "base/Json.h"
+
 #include <string>
 #include <utility>
 
@@ -24,6 +26,11 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     /// The application came back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
+
+    /// The state a recorded session starts from (the screen, the player's choices), for its header.
+    virtual Json replayStartState() const { return Json::object(); }
+    /// Before launching: takes on the state a replay starts from; false, with why, when it cannot.
+    virtual bool applyReplayStartState(const Json& /*state*/, std::string& /*error*/) { return true; }
 
     /// The settings file the host was told to use, read when launching finishes; empty for none.
     void setSettingsFile(std::string path) { settingsFile_ = std::move(path); }

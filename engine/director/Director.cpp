@@ -151,6 +151,7 @@ void Director::setRunningScene(Scene* scene) {
     Scene* old = runningScene_;
     scene->retain();
     runningScene_ = scene;
+    ++sceneChanges_;
     auto* transition = dynamic_cast<TransitionFade*>(scene);
     if (old) {
         // A fade keeps showing the old scene; it leaves at half time, when the transition swaps.
@@ -200,6 +201,7 @@ void Director::completeTransition() {
     Scene* in = t->getInScene();
     in->retain();
     runningScene_ = in;
+    ++sceneChanges_;
     t->onExit();
     t->cleanup();
     t->release();

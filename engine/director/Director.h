@@ -100,6 +100,9 @@ public:
     void replaceSceneWithFade(Scene* scene, float durationSec, Color3B color);
     /// Whether a scene change was asked for and the next frame has not started it yet.
     bool isSceneChangePending() const { return nextScene_ != nullptr; }
+    /// How many times the running scene has changed (a fade starting or ending counts): a
+    /// replay's recorder takes a checkpoint after each frame that changed it.
+    uint64_t getSceneChangeCount() const { return sceneChanges_; }
     /// Drops the running scene and every pending one (used when shutting down).
     void end();
 
@@ -145,6 +148,7 @@ private:
     float animationInterval_ = 1.0f / 60.0f;
     bool animating_ = true;
     uint64_t totalFrames_ = 0;
+    uint64_t sceneChanges_ = 0;
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
 

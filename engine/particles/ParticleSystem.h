@@ -58,6 +58,8 @@ public:
     const std::string& getFile() const { return file_; }
     /// Restarts the random sequence (by default seeded once from lrand48() at creation).
     void setRandomSeed(uint64_t seed);
+    /// The random sequence's state now (a replay's checkpoint hashes it).
+    uint64_t getRandomState() const { return rng_; }
 
     void onEnter() override;
     void update(float dt) override;

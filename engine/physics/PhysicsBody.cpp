@@ -48,6 +48,9 @@ double polygonArea(const std::vector<Vec2>& pts) {
     return twice / 2;
 }
 
+// Points beyond the outline's own given to Chipmunk's hull as its scratch buffer.
+constexpr size_t kHullSlackPoints = 2;
+
 // Counter-clockwise convex hull; outlines that enclose no area become their bounding box.
 std::vector<Vec2> hullOf(const Vec2* points, int count, Vec2 offset) {
     std::vector<cpVect> in;
@@ -55,7 +58,9 @@ std::vector<Vec2> hullOf(const Vec2* points, int count, Vec2 offset) {
         if (finite(points[i])) in.push_back(cpv(points[i].x, points[i].y));
     std::vector<Vec2> out;
     if (in.size() >= 3) {
-        std::vector<cpVect> hull(in.size());
+        // Chipmunk's hull reads one point past the end of its buffer for some outlines (a
+        // point it then never uses, but a read out of bounds all the same): room for it.
+        std::vector<cpVect> hull(in.size() + kHullSlackPoints);
         const int n = cpConvexHull(int(in.size()), in.data(), hull.data(), nullptr, 0.0);
         for (int i = 0; i < n; ++i) out.push_back(offset + Vec2{float(hull[size_t(i)].x), float(hull[size_t(i)].y)});
     }

@@ -92,8 +92,17 @@ DesktopSocialPlugin::DesktopSocialPlugin(Poster post, EventLog& events, DesktopS
 
 DesktopSocialPlugin::DesktopSocialPlugin() : DesktopSocialPlugin(mainThreadPoster(), EventLog::shared()) {}
 
+void DesktopSocialPlugin::tellOutcome(const char* request, const char* outcome) {
+    if (!observer_) return;
+    Json command = Json::object();
+    command.set("cmd", "social");
+    command.set(request, outcome);
+    observer_(command);
+}
+
 void DesktopSocialPlugin::login(const std::vector<std::string>& readPermissions) {
     recordLogin(readPermissions);
+    tellOutcome("login", "ok");
     deliver([this](SocialListener& l) {
         loggedIn_ = true;
         l.onLogin(true, "logged in on the desktop");
@@ -157,10 +166,12 @@ void DesktopSocialPlugin::dialog(const ShareInfo& info) {
     const std::string card = writeShareCard(info);
     if (card.empty()) {
         logWarning("share: no share card could be written; the share failed");
+        tellOutcome("share", "fail");
         deliver([](SocialListener& l) { l.onSharedFailed("the share card could not be written"); });
         return;
     }
     log("share: card written to %s", card.c_str());
+    tellOutcome("share", "ok");
     const std::string page = sharePageFor(info.link);
     if (!page.empty() && tools_.openUrl && !tools_.openUrl(page))
         logWarning("share: cannot open the web share page %s", page.c_str());

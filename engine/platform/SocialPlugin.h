@@ -120,6 +120,13 @@ public:
     void login(const std::vector<std::string>& readPermissions) override;
     void dialog(const ShareInfo& info) override;
 
+    /// Hears each request's outcome as it is decided, before it reaches the game, as the
+    /// protocol's social command that scripts it ({"cmd":"social","login":"ok"}): a recorded
+    /// session replays it through the scripted plug-in. Null for none.
+    void setOutcomeObserver(std::function<void(const Json& socialCommand)> observer) {
+        observer_ = std::move(observer);
+    }
+
     /// The card's file name for a share image address: "pralvio-" + its last part's letters,
     /// digits, '-' and '_' + ".png" ("pralvio-card.png" when nothing is left).
     static std::string cardFileName(const std::string& imageAddress);
@@ -130,8 +137,12 @@ private:
     /// Writes the card into a new file of the card folder; its path, or empty when none was written.
     std::string writeShareCard(const ShareInfo& info);
 
+    /// Tells the observer, if any, the outcome of a request.
+    void tellOutcome(const char* request, const char* outcome);
+
     DesktopShareTools tools_;
     bool loggedIn_ = false;
+    std::function<void(const Json&)> observer_;
 };
 
 // The headless host's plug-in: its log-in state and the outcome of the next log-ins and

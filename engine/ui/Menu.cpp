@@ -63,6 +63,12 @@ void MenuItem::setLatched(bool latched) {
     latched_ = latched;
 }
 
+MenuItem::~MenuItem() {
+    // Otherwise a new item made at the same address would be taken for the highlighted one:
+    // which item is lit would depend on the allocator.
+    if (sHighlighted == this) sHighlighted = nullptr;
+}
+
 void MenuItem::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
 }

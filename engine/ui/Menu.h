@@ -20,6 +20,8 @@ public:
     using Callback = std::function<void(Ref*)>;
 
     static MenuItem* create(Callback callback = {});
+    /// A highlighted item that goes takes the highlight with it.
+    ~MenuItem() override;
     bool init() override;
 
     /// Fires the action (only when enabled).

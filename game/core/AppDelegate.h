@@ -19,6 +19,10 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    /// {"scene":"MainMenuScene","avatar","shirt","score","lives","sound"}: what a session launches with.
+    eng::Json replayStartState() const override;
+    /// Takes on the avatar, shirt, score, lives and sound switch of state; the scene must be the main menu.
+    bool applyReplayStartState(const eng::Json& state, std::string& error) override;
 
     /// Content scale factor for a frame of this height in pixels: the large, medium or small
     /// display profile's height and width over the design's, whichever is smaller.

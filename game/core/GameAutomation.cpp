@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
+#include "automation/Checkpoint.h"
 #include "base/Json.h"
 #include "core/Career.h"
 #include "core/GameKeys.h"
@@ -40,6 +41,15 @@ void GameAutomation::registerState() {
     eng::automation::setStateProvider("game", describe);
     eng::automation::setCommandHandler("goto", goTo);
     eng::automation::setCommandHandler("key", GameKeys::keyCommand);
+    // A replay's checkpoints carry the career as the protocol reports it (-1: no handler on show).
+    eng::Checkpoint::setValuesProvider([](eng::Checkpoint::Values& out) {
+        const MiniGameHandler* h = handlerOf(eng::Director::getInstance()->getCurrentScene());
+        const GamePlayer* player = GameManager::getInstance()->getGamePlayer();
+        out.emplace_back("status", h ? int64_t(h->getStatus()) : -1);
+        out.emplace_back("level", h ? int64_t(h->getCurrentLevel()) : -1);
+        out.emplace_back("score", player->getScore());
+        out.emplace_back("lives", player->getLives());
+    });
 }
 
 eng::Json GameAutomation::goTo(const eng::Json& command) {

@@ -51,7 +51,7 @@ void GameManager::newGame() {
     if (player) player->reset();
 }
 
-void GameManager::resetForTests() {
+void GameManager::resetState() {
     *settings = GameSettings();
     *player = GamePlayer();
     shareSettings = ShareSettings();

@@ -34,8 +34,11 @@ public:
     /// A new career: the player's score and lives reset; the settings stay.
     void newGame();
 
+    /// Fresh settings, player and share addresses (the instance itself stays): a replayed
+    /// session starts from nothing an earlier one in the process left.
+    void resetState();
     /// Fresh defaults for tests (the instance itself stays).
-    void resetForTests();
+    void resetForTests() { resetState(); }
 
 private:
     GameManager();

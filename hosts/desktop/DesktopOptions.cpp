@@ -58,6 +58,23 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
             }
             out.startState.emplace_back(arg.substr(2), int(v));
             ++i;
+        } else if (arg == "--seed") {
+            char* end = nullptr;
+            const long v = value ? std::strtol(value, &end, 10) : 0;
+            if (!value || !end || *end || end == value || v < INT_MIN || v > INT_MAX) {
+                error = "--seed needs a whole number";
+                return false;
+            }
+            out.seed = v;
+            out.seedGiven = true;
+            ++i;
+        } else if (arg == "--record") {
+            if (!value || !*value) {
+                error = "--record needs a file";
+                return false;
+            }
+            out.record = value;
+            ++i;
         } else if (arg == "--settings") {
             if (!value || !*value) {
                 error = "--settings needs a file";
@@ -87,6 +104,9 @@ std::string desktopHelpText() {
            "                   that --start opens its screen with\n"
            "  --settings FILE  the game's settings (the share addresses), instead of\n"
            "                   ~/.config/pralvio/settings.json when that exists\n"
+           "  --record FILE    record the session into FILE, a replay that pralvio-headless\n"
+           "                   --replay FILE plays back exactly (send it with a fault report)\n"
+           "  --seed N         the seed of the game's random choices (default: from the clock)\n"
            "  --assets DIR     the asset pack (default: the one built with the game)\n"
            "  --physics-debug  draw the outline of every physics shape\n"
            "  --trace          write a line on standard error for each change of screen, status,\n"

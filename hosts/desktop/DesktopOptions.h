@@ -1,8 +1,8 @@
 #pragma once
 // The desktop game's command line: the frame size, the asset folder, a screen to open at once
 // with the career state to open it with, the game's settings file, fullscreen and mute, the
-// physics debug view, a trace for scripted sessions, and --help. Parsed here, in a library, so
-// the tests cover every option without opening a window.
+// physics debug view, a trace for scripted sessions, recording a replay and its seed, and --help. Parsed here, in a
+// library, so the tests cover every option without opening a window.
 
 #include <string>
 #include <utility>
@@ -24,6 +24,10 @@ struct DesktopOptions {
     bool mute = false;
     bool physicsDebug = false;
     bool trace = false;  // one line on stderr per change of what the player sees
+    std::string record;  // the replay file the session is recorded into; empty for none
+    // srand48's seed; without one the game takes it from the clock (and a replay writes it down).
+    bool seedGiven = false;
+    long seed = 0;
     bool help = false;
 };
 

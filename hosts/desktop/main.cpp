@@ -3,19 +3,24 @@
 // resizable window; the mouse is one finger, and a click in the bars reaches nothing. The
 // window remembers its size, place, fullscreen and the sound switch; minimised, the game goes
 // to the background and its sound pauses; losing focus pauses play. Buttons light up under
-// the mouse, and the arrows and Enter work the menus. pralvio --help lists the options and keys.
+// the mouse, and the arrows and Enter work the menus. Every frame is exactly 1/60 s of game
+// time, as in the headless host, so a session recorded with --record FILE replays exactly.
+// pralvio --help lists the options and keys.
 
 #include "DesktopInput.h"
 #include "DesktopOptions.h"
+#include "DesktopRecording.h"
 #include "DesktopSettings.h"
 
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
+#include "automation/Replay.h"
 #include "core/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "platform/MessageBox.h"
+#include "platform/SocialPlugin.h"
 #include "platform/UserFolders.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
@@ -26,6 +31,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +46,11 @@ constexpr const char* kIconSheet = "pass/passlevel.png";
 constexpr SDL_Rect kIconRegionPx{1716, 51, 119, 119};
 constexpr int kIconSidePx = 64;
 constexpr const char* kWindowTitle = "Pralvio";
+// Every frame advances the game by exactly this, whatever the display does: the headless host's
+// frame, so a recorded session plays back the same.
+constexpr float kFrameSec = 1.0f / 60.0f;
+// After a stall (a dragged window) at most this many frames catch up; the rest of the time is dropped.
+constexpr int kMaxFramesPerIteration = 4;
 
 std::string settingsPath() {
     char* folder = SDL_GetPrefPath("Pralvio", "pralvio");
@@ -184,7 +196,28 @@ int main(int argc, char** argv) {
     director->setDrawEveryFrame(false);  // drawn below into the frame texture
     // The sound switch before the menu is built: the menu starts its music by it.
     GameManager::getInstance()->getGameSettings()->enableSound(settings.sound && !opt.mute);
+    // Random choices differ from one launch to the next unless a seed is given; a replay notes it.
+    const long seed = opt.seedGiven ? opt.seed : long(std::time(nullptr) % 2147483647);
+    srand48(seed);
     if (!app->applicationDidFinishLaunching()) return 1;
+
+    desktop::SessionRecorder recorder;
+    auto* socialPlugin = dynamic_cast<eng::DesktopSocialPlugin*>(&eng::SocialPlugin::shared());
+    if (!opt.record.empty()) {
+        eng::Replay::Header header;
+        header.build = eng::Replay::buildVersion();
+        header.seed = seed;
+        header.frameWidth = opt.frameWidthPx;
+        header.frameHeight = opt.frameHeightPx;
+        header.start = app->replayStartState();
+        if (!recorder.open(opt.record, header, error)) {
+            std::fprintf(stderr, "pralvio: %s\n", error.c_str());
+            return 2;
+        }
+        // A share's outcome is the machine's: the replay scripts it into the headless plug-in.
+        if (socialPlugin) socialPlugin->setOutcomeObserver([&recorder](const eng::Json& c) { recorder.command(c); });
+        std::fprintf(stderr, "pralvio: recording the session into %s (seed %ld)\n", opt.record.c_str(), seed);
+    }
 
     bool running = true, mouseDown = false, present = true, redraw = true;
     desktop::WindowLife life;
@@ -192,6 +225,7 @@ int main(int argc, char** argv) {
     std::string lastTrace;
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
+    double pendingSec = 0;  // real time not yet turned into frames
     // The window size outside fullscreen, kept for the settings file.
     int normalW = winW, normalH = winH, normalX = 0, normalY = 0;
     bool normalPlaceKnown = false;
@@ -225,15 +259,20 @@ int main(int argc, char** argv) {
                 if (r.enterBackground) {
                     mouseDown = false;
                     app->applicationDidEnterBackground();
+                    recorder.lifecycle(true);
                     audio.setOutputPaused(true);
                     trace("in the background, sound paused");
                 }
                 if (r.leaveBackground) {
                     app->applicationWillEnterForeground();
+                    recorder.lifecycle(false);
                     audio.setOutputPaused(false);
                     trace("back in the foreground, sound resumed");
                 }
-                if (r.pausePlay && GameKeys::pause()) trace("focus lost: paused");
+                if (r.pausePlay) {
+                    if (GameKeys::pause()) trace("focus lost: paused");
+                    recorder.key(desktop::KeyAction::Pause);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_RESIZED && !isFullscreen() &&
                     !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) {
                     const desktop::PixelRect portrait = desktop::portraitWindowSize(
@@ -282,40 +321,55 @@ int main(int argc, char** argv) {
                     case desktop::KeyAction::None:
                         break;
                 }
+                recorder.key(action);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !life.inBackground()) {
                     // A click in the bars is no touch at all.
-                    mouseDown = director->handleScreenTouch(Phase::Began, 0, toPoint(e.button.x, e.button.y));
-                    if (!mouseDown) trace("click outside the game picture: ignored");
+                    const eng::Vec2 p = toPoint(e.button.x, e.button.y);
+                    mouseDown = director->handleScreenTouch(Phase::Began, 0, p);
+                    if (mouseDown)
+                        recorder.touch(Phase::Began, p);
+                    else
+                        trace("click outside the game picture: ignored");
                 }
                 break;
-            case SDL_MOUSEMOTION:
-                if (mouseDown)
-                    director->handleScreenTouch(Phase::Moved, 0, toPoint(e.motion.x, e.motion.y));
-                else if (!life.inBackground())
-                    eng::MenuFocus::hoverAt(toPoint(e.motion.x, e.motion.y));
+            case SDL_MOUSEMOTION: {
+                const eng::Vec2 p = toPoint(e.motion.x, e.motion.y);
+                if (mouseDown) {
+                    if (director->handleScreenTouch(Phase::Moved, 0, p)) recorder.touch(Phase::Moved, p);
+                } else if (!life.inBackground()) {
+                    // Only a move that changes the highlight changes the game.
+                    const eng::MenuItem* before = eng::MenuFocus::highlighted();
+                    eng::MenuFocus::hoverAt(p);
+                    if (eng::MenuFocus::highlighted() != before) recorder.hover(p);
+                }
                 break;
+            }
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
-                    director->handleScreenTouch(Phase::Ended, 0, toPoint(e.button.x, e.button.y));
+                    const eng::Vec2 p = toPoint(e.button.x, e.button.y);
+                    if (director->handleScreenTouch(Phase::Ended, 0, p)) recorder.touch(Phase::Ended, p);
                 }
                 break;
             default: break;
             }
         }
         const Uint64 now = SDL_GetPerformanceCounter();
-        const double elapsed = double(now - last) / freq;
-        const double interval = director->getAnimationInterval();
-        if (elapsed >= interval) {
-            last = now;
-            if (director->isAnimating()) {
-                // Long stalls (a dragged window) advance the game by one frame only.
-                director->mainLoop(float(std::min(elapsed, 4 * interval)));
+        pendingSec += double(now - last) / freq;
+        last = now;
+        if (pendingSec >= kFrameSec) {
+            // Whole frames of exactly 1/60 s: the game never sees the display's timing.
+            for (int i = 0; i < kMaxFramesPerIteration && pendingSec >= kFrameSec; ++i) {
+                pendingSec -= kFrameSec;
+                if (!director->isAnimating()) continue;
+                director->mainLoop(kFrameSec);
+                recorder.frameDone();
                 redraw = true;
             }
+            if (pendingSec >= kFrameSec) pendingSec = 0;
             if (!opt.start.empty()) {
                 // After the first frame, once the menu is up: the same change the protocol's goto makes.
                 eng::Json go = eng::Json::object();
@@ -325,6 +379,7 @@ int main(int argc, char** argv) {
                 opt.start.clear();
                 const auto handler = eng::automation::commandHandler("goto");
                 const eng::Json reply = handler ? handler(go) : eng::Json();
+                if (reply["ok"].asBool()) recorder.command(go);
                 if (!reply["ok"].asBool()) {
                     std::fprintf(stderr, "pralvio: --start: %s\n", reply["error"].asString().c_str());
                     exitCode = 2;
@@ -337,7 +392,7 @@ int main(int argc, char** argv) {
                 lastTrace = std::move(line);
             }
         } else if (!present && !redraw) {
-            SDL_Delay(Uint32((interval - elapsed) * 1000.0));
+            SDL_Delay(Uint32((kFrameSec - pendingSec) * 1000.0));
             continue;
         }
         if (redraw) {
@@ -374,6 +429,13 @@ int main(int argc, char** argv) {
         out.sound = GameManager::getInstance()->getGameSettings()->isSoundEnabled();
         if (!desktop::saveDesktopSettings(prefs, out))
             std::fprintf(stderr, "pralvio: warning: cannot write the settings file %s\n", prefs.c_str());
+    }
+    if (socialPlugin) socialPlugin->setOutcomeObserver(nullptr);
+    if (recorder.isRecording()) {
+        if (recorder.finish())
+            std::fprintf(stderr, "pralvio: the session is recorded in %s\n", opt.record.c_str());
+        else
+            std::fprintf(stderr, "pralvio: warning: %s\n", recorder.failure().c_str());
     }
     eng::Director::destroyInstance();
     app.reset();

@@ -3,11 +3,14 @@
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
+#include "automation/Checkpoint.h"
+#include "automation/Replay.h"
 #include "base/EventLog.h"
 #include "director/Director.h"
 #include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
+#include "ui/Menu.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +106,7 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
                 err = "--frame needs WIDTHxHEIGHT in pixels, for example 1080x1920";
                 return false;
             }
+            out.frameGiven = true;
         } else if (arg == "--seed") {
             const char* v = value();
             char* end = nullptr;
@@ -109,6 +114,7 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
                 err = "--seed needs an integer";
                 return false;
             }
+            out.seedGiven = true;
         } else if (arg == "--assets") {
             const char* v = value();
             if (!v) {
@@ -118,10 +124,22 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
             out.assetRoot = v;
         } else if (arg == "--physics-debug") {
             out.physicsDebug = true;
+        } else if (arg == "--record" || arg == "--replay") {
+            const char* v = value();
+            if (!v || !*v) {
+                err = arg + " needs a file";
+                return false;
+            }
+            (arg == "--record" ? out.recordPath : out.replayPath) = v;
         } else {
-            err = "unknown option " + arg + " (options: --frame WxH, --seed N, --assets DIR, --physics-debug)";
+            err = "unknown option " + arg +
+                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --record FILE, --replay FILE)";
             return false;
         }
+    }
+    if (!out.recordPath.empty() && !out.replayPath.empty()) {
+        err = "--record and --replay do not go together";
+        return false;
     }
     return true;
 }
@@ -130,6 +148,7 @@ HeadlessHost::HeadlessHost(const HeadlessOptions& options, std::unique_ptr<eng::
     : options_(options), app_(std::move(app)) {}
 
 HeadlessHost::~HeadlessHost() {
+    finishRecording();
     eng::Director::destroyInstance();
     app_.reset();
     if (started_) {
@@ -164,7 +183,27 @@ bool HeadlessHost::start() {
     d->setDrawEveryFrame(false);
     d->setPhysicsDebugDraw(options_.physicsDebug);
     started_ = true;
-    return app_ && app_->applicationDidFinishLaunching();
+    if (!app_ || !app_->applicationDidFinishLaunching()) {
+        startError_ = "the application failed to start";
+        return false;
+    }
+    if (!options_.recordPath.empty()) {
+        eng::Replay::Header header;
+        header.build = eng::Replay::buildVersion();
+        header.seed = options_.seed;
+        header.frameWidth = options_.frameWidth;
+        header.frameHeight = options_.frameHeight;
+        header.start = app_->replayStartState();
+        if (!recorder_.open(options_.recordPath, header, startError_)) return false;
+    }
+    return true;
+}
+
+bool HeadlessHost::finishRecording() {
+    if (!recorder_.isRecording()) return true;
+    const bool written = recorder_.finish();
+    if (!written) eng::logWarning("replay: %s", recorder_.failure().c_str());
+    return written;
 }
 
 std::string HeadlessHost::handleLine(const std::string& line, bool& quit) {
@@ -180,6 +219,14 @@ std::string HeadlessHost::handleLine(const std::string& line, bool& quit) {
 }
 
 eng::Json HeadlessHost::handle(const eng::Json& command, bool& quit) {
+    eng::Json reply = dispatch(command, quit);
+    // Only what changed the game goes into a replay: a refused command changed nothing.
+    if (recorder_.isRecording() && reply["ok"].asBool() && eng::Replay::isReplayCommand(command["cmd"].asString()))
+        recorder_.input(eng::Replay::recordable(command));
+    return reply;
+}
+
+eng::Json HeadlessHost::dispatch(const eng::Json& command, bool& quit) {
     quit = false;
     if (!command.isObject()) return error("a command is a JSON object with a \"cmd\"");
     const std::string& cmd = command["cmd"].asString();
@@ -206,6 +253,8 @@ eng::Json HeadlessHost::handle(const eng::Json& command, bool& quit) {
         return ok();
     }
     if (cmd == "lifecycle") return lifecycle(command);
+    if (cmd == "focus") return focus(command);
+    if (cmd == "hover") return hover(command);
     if (cmd == "quit") {
         quit = true;
         return ok();
@@ -221,14 +270,16 @@ eng::Json HeadlessHost::step(const eng::Json& command) {
     if (!n.isNull() && !n.isNumber()) frames = -1;
     if (frames < 0 || frames > kMaxStepFrames || std::floor(frames) != frames)
         return error("\"frames\" must be a whole number from 0 to 216000");
-    auto* d = eng::Director::getInstance();
-    for (long i = 0; i < long(frames); ++i) {
-        d->mainLoop(kHeadlessFrameSec);
-        ++frame_;
-    }
+    for (long i = 0; i < long(frames); ++i) stepFrame();
     eng::Json r = ok();
     r.set("frame", int64_t(frame_));
     return r;
+}
+
+void HeadlessHost::stepFrame() {
+    eng::Director::getInstance()->mainLoop(kHeadlessFrameSec);
+    ++frame_;
+    recorder_.frameDone();
 }
 
 eng::Json HeadlessHost::touch(const eng::Json& command) {
@@ -271,6 +322,28 @@ eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
     if (to == "background") app_->applicationDidEnterBackground();
     else if (to == "foreground") app_->applicationWillEnterForeground();
     else return error("\"to\" must be background or foreground");
+    return ok();
+}
+
+eng::Json HeadlessHost::focus(const eng::Json& command) {
+    const std::string& move = command["move"].asString();
+    bool acted = false;
+    if (move == "next" || move == "previous")
+        acted = eng::MenuFocus::moveFocus(move == "next" ? 1 : -1);
+    else if (move == "activate")
+        acted = eng::MenuFocus::activateFocused();
+    else
+        return error("\"move\" must be next, previous or activate");
+    eng::Json r = ok();
+    r.set("acted", acted);
+    return r;
+}
+
+eng::Json HeadlessHost::hover(const eng::Json& command) {
+    if (!command["x"].isNumber() || !command["y"].isNumber()) return error("hover needs numbers \"x\" and \"y\"");
+    const float x = float(command["x"].asNumber()), y = float(command["y"].asNumber());
+    if (!std::isfinite(x) || !std::isfinite(y)) return error("hover coordinates must be finite");
+    eng::MenuFocus::hoverAt({x, y});
     return ok();
 }
 

@@ -4,8 +4,10 @@
 // (one JSON command per line, one JSON reply per line). Tests drive it in-process through
 // handleLine(); the pralvio-headless program wires it to stdin and stdout.
 
+#include "automation/ReplayRecorder.h"
 #include "base/Json.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -25,9 +27,16 @@ struct HeadlessOptions {
     long seed = 0;
     std::string assetRoot;
     bool physicsDebug = false;
+    // Whether --seed or --frame was given: a replay refuses one that contradicts its header.
+    bool seedGiven = false, frameGiven = false;
+    /// Where to record the session (a replay file); empty for none. In-process hosts set it too.
+    std::string recordPath;
+    /// The replay to play back and verify instead of reading commands; empty for none.
+    std::string replayPath;
 };
 
-/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug; false (with a message) on bad input.
+/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug, --record FILE, --replay FILE;
+/// false (with a message) on bad input.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 
 class HeadlessHost {
@@ -38,8 +47,14 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    /// Sets up the surface, renderer and director and launches the application.
+    /// Sets up the surface, renderer and director, launches the application and, with a
+    /// recordPath, starts the replay file; false (with startError()) when any of it fails.
     bool start();
+    const std::string& startError() const { return startError_; }
+    /// Writes the replay's end line (the destructor does it too); false when the file could not be written.
+    bool finishRecording();
+    /// Runs one frame of 1/60 s (recording its checkpoint when one is due).
+    void stepFrame();
     /// Answers one protocol line; sets quit when the line asked the host to stop.
     std::string handleLine(const std::string& line, bool& quit);
     /// Answers one parsed command.
@@ -53,10 +68,13 @@ public:
     void drawFrame();
 
 private:
+    eng::Json dispatch(const eng::Json& command, bool& quit);
     eng::Json step(const eng::Json& command);
     eng::Json touch(const eng::Json& command);
     eng::Json state();
     eng::Json lifecycle(const eng::Json& command);
+    eng::Json focus(const eng::Json& command);
+    eng::Json hover(const eng::Json& command);
     // Empty on success, otherwise why the screenshot could not be written.
     std::string writeScreenshot(const std::string& path);
 
@@ -67,7 +85,17 @@ private:
     std::unique_ptr<eng::Renderer> renderer_;
     long frame_ = 0;
     bool started_ = false;
+    std::string startError_;
+    eng::ReplayRecorder recorder_;
 };
+
+/// Plays the replay at path back as fast as it can and compares every checkpoint: 0 when all
+/// match (a one-line summary on out), 1 at the first difference (the frame and the values
+/// that differ, on out), 2 when the file is malformed or contradicts options' --seed or
+/// --frame (the reason on err). options gives the asset folder; the seed and frame come from
+/// the file. Each checkpoint replayed is also written to checkpointsOut when given.
+int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, const HeadlessOptions& options = {},
+                 std::ostream* checkpointsOut = nullptr);
 
 /// The fixed frame time of the headless host, seconds.
 constexpr float kHeadlessFrameSec = 1.0f / 60.0f;

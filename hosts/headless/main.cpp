@@ -1,5 +1,6 @@
 // pralvio-headless: the game without a window, driven by one JSON command per line on stdin,
-// answering one JSON line per command on stdout (see docs/automation-protocol.md).
+// answering one JSON line per command on stdout (see docs/automation-protocol.md); it records
+// the session with --record FILE, and plays a recorded one back and verifies it with --replay FILE.
 
 #include "HeadlessHost.h"
 
@@ -25,9 +26,10 @@ int main(int argc, char** argv) {
     // No audio device and no window here, whatever the machine has.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!options.replayPath.empty()) return host::verifyReplay(options.replayPath, std::cout, std::cerr, options);
     host::HeadlessHost hostApp(options, std::unique_ptr<eng::Application>(eng::createApplication()));
     if (!hostApp.start()) {
-        std::fprintf(stderr, "pralvio-headless: the application failed to start\n");
+        std::fprintf(stderr, "pralvio-headless: %s\n", hostApp.startError().c_str());
         return 1;
     }
     std::string line;
@@ -36,6 +38,11 @@ int main(int argc, char** argv) {
         bool quit = false;
         std::cout << hostApp.handleLine(line, quit) << '\n' << std::flush;
         if (quit) break;
+    }
+    // At quit or the end of input the replay gets its end line.
+    if (!hostApp.finishRecording()) {
+        std::fprintf(stderr, "pralvio-headless: the replay file could not be written completely\n");
+        return 1;
     }
     return 0;
 }

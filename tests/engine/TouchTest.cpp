@@ -381,6 +381,23 @@ TEST_F(MenuFocusTest, TheFocusStepsThroughTheItemsOnScreenInReadingOrder) {
     EXPECT_EQ(fired_, std::vector<std::string>{"c"});
 }
 
+TEST_F(MenuFocusTest, AHighlightedItemThatGoesLeavesNoHighlightForANewItemInItsPlace) {
+    eng::MenuFocus::hoverAt({200, 200});
+    ASSERT_EQ(highlighted(), "a");
+    items_["a"]->removeFromParent();
+    items_.erase("a");
+    eng::AutoreleasePool::instance().drain();
+    // The allocator may well hand the new item the old one's address.
+    for (int i = 0; i < 4; ++i) {
+        eng::Sprite* look = eng::Sprite::createWithTexture(makeTexture(40, 20, {200, 200, 200, 255}));
+        auto* item = eng::MenuItemSprite::create(look, nullptr, nullptr);
+        item->setPosition({200, 250});
+        menu_->addItem(item);
+        EXPECT_FALSE(item->isHighlighted());
+    }
+    EXPECT_EQ(eng::MenuFocus::highlighted(), nullptr);
+}
+
 TEST_F(MenuFocusTest, TheItemUnderTheMouseLightsUpAndTheFocusFollowsIt) {
     eng::MenuFocus::hoverAt({280, 200});
     EXPECT_EQ(highlighted(), "b");

@@ -1,13 +1,19 @@
 // The desktop host's rules without a window: its options and --help, the settings file (a
 // damaged one gives the defaults and a warning), the letterbox and the mouse's frame pixel,
-// the keys, and the window's life (background and audio pause, repaint, pause on focus loss).
+// the keys, the window's life (background and audio pause, repaint, pause on focus loss), and
+// what a recorded session writes for the player's inputs.
 
 #include "DesktopInput.h"
 #include "DesktopOptions.h"
+#include "DesktopRecording.h"
 #include "DesktopSettings.h"
+
+#include "automation/Replay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +55,17 @@ TEST(DesktopOptionsTest, EveryOptionIsReadAndListedInTheHelp) {
     EXPECT_TRUE(h.help);
 }
 
+TEST(DesktopOptionsTest, RecordTakesAFileAndSeedAWholeNumber) {
+    DesktopOptions o;
+    std::string error;
+    EXPECT_FALSE(o.seedGiven);
+    ASSERT_TRUE(parse({"--record", "/tmp/session.jsonl", "--seed", "-12"}, o, error)) << error;
+    EXPECT_EQ(o.record, "/tmp/session.jsonl");
+    EXPECT_TRUE(o.seedGiven);
+    EXPECT_EQ(o.seed, -12);
+    for (const char* option : {"--record", "--seed"}) EXPECT_NE(desktopHelpText().find(option), std::string::npos);
+}
+
 TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
     const std::vector<std::vector<const char*>> bad = {{"--frame"},
                                                        {"--frame", "1080"},
@@ -59,6 +76,10 @@ TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
                                                        {"--start"},
                                                        {"--start", ""},
                                                        {"--assets"},
+                                                       {"--record"},
+                                                       {"--record", ""},
+                                                       {"--seed"},
+                                                       {"--seed", "7x"},
                                                        {"--bogus"},
                                                        {"PassGameScene"}};
     for (const auto& args : bad) {
@@ -236,6 +257,68 @@ TEST(DesktopInputTest, TheWindowsLifeDrivesBackgroundAudioRepaintAndPause) {
     EXPECT_TRUE(r.repaint);
     EXPECT_FALSE(life.inBackground());
     EXPECT_FALSE(life.onWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED).leaveBackground);
+}
+
+TEST(DesktopRecordingTest, ThePlayersInputsBecomeProtocolCommandsAtTheirFrames) {
+    using Phase = eng::EventDispatcher::TouchPhase;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pralvio-desktop-" + std::to_string(::getpid()) + ".jsonl"))
+            .string();
+    SessionRecorder rec;
+    eng::Replay::Header header;
+    header.build = eng::Replay::buildVersion();
+    header.seed = 42;
+    header.frameWidth = 720;
+    header.frameHeight = 1280;
+    std::string error;
+    ASSERT_TRUE(rec.open(path, header, error)) << error;
+    // A point no decimal of seven digits gives back: it must come back as the very same float.
+    const eng::Vec2 odd{240.123456789f, 0.1f};
+    rec.touch(Phase::Began, odd);
+    rec.frameDone();
+    rec.touch(Phase::Moved, {241, 100});
+    rec.touch(Phase::Ended, {241, 100});
+    rec.frameDone();
+    for (KeyAction a : {KeyAction::Back, KeyAction::Pause, KeyAction::Sound, KeyAction::FocusNext,
+                        KeyAction::FocusPrevious, KeyAction::Activate, KeyAction::Fullscreen, KeyAction::Quit})
+        rec.key(a);
+    rec.hover({200, 50});
+    rec.lifecycle(true);
+    rec.lifecycle(false);
+    eng::Json share = eng::Json::object();
+    share.set("cmd", "social");
+    share.set("share", "fail");
+    rec.command(share);
+    for (int i = 0; i < 3; ++i) rec.frameDone();
+    ASSERT_TRUE(rec.finish());
+
+    const auto replay = eng::Replay::read(path, error);
+    ASSERT_TRUE(replay.has_value()) << error;
+    EXPECT_EQ(replay->header.seed, 42);
+    EXPECT_EQ(replay->header.frameWidth, 720);
+    EXPECT_EQ(replay->endFrame, 5);
+    std::vector<std::string> got;
+    for (const auto& in : replay->inputs) got.push_back(std::to_string(in.frame) + " " + in.command.dump());
+    const std::vector<std::string> want = {
+        "0 {\"cmd\":\"touch\",\"phase\":\"began\",\"x\":240.1235,\"y\":0.1}",
+        "1 {\"cmd\":\"touch\",\"phase\":\"moved\",\"x\":241,\"y\":100}",
+        "1 {\"cmd\":\"touch\",\"phase\":\"ended\",\"x\":241,\"y\":100}",
+        "2 {\"cmd\":\"key\",\"key\":\"back\"}",
+        "2 {\"cmd\":\"key\",\"key\":\"pause\"}",
+        "2 {\"cmd\":\"key\",\"key\":\"sound\"}",
+        "2 {\"cmd\":\"focus\",\"move\":\"next\"}",
+        "2 {\"cmd\":\"focus\",\"move\":\"previous\"}",
+        "2 {\"cmd\":\"focus\",\"move\":\"activate\"}",
+        "2 {\"cmd\":\"hover\",\"x\":200,\"y\":50}",
+        "2 {\"cmd\":\"lifecycle\",\"to\":\"background\"}",
+        "2 {\"cmd\":\"lifecycle\",\"to\":\"foreground\"}",
+        "2 {\"cmd\":\"social\",\"share\":\"fail\"}",
+    };
+    EXPECT_EQ(got, want);
+    ASSERT_FALSE(replay->inputs.empty());
+    EXPECT_EQ(float(replay->inputs[0].command["x"].asNumber()), odd.x);
+    EXPECT_EQ(float(replay->inputs[0].command["y"].asNumber()), odd.y);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

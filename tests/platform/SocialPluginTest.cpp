@@ -235,6 +235,30 @@ TEST(DesktopPluginTest, LogsInAndSharesToTheLog) {
     eng::EventLog::shared().setRecording(false);
 }
 
+TEST(DesktopPluginTest, TellsEachOutcomeAsTheSocialCommandThatScriptsIt) {
+    eng::EventLog log;
+    eng::Scheduler scheduler;
+    TempFolder folder;
+    eng::DesktopShareTools tools = fakeTools(folder.path.string(), nullptr);
+    eng::DesktopSocialPlugin plugin([&](std::function<void()> fn) { scheduler.performInMainThread(std::move(fn)); },
+                                    log, tools);
+    std::vector<std::string> told;
+    plugin.setOutcomeObserver([&](const Json& c) { told.push_back(c.dump()); });
+    RecordingListener listener;
+    plugin.setListener(&listener);
+    plugin.login({"public_profile"});
+    plugin.dialog(share());
+    EXPECT_EQ(told.size(), 2u) << "told when decided, before the game hears it";
+    EXPECT_TRUE(listener.calls.empty());
+    std::filesystem::remove_all(folder.path);  // no folder: the next card cannot be written
+    plugin.dialog(share());
+    scheduler.update(1.0f / 60);
+    EXPECT_EQ(told, (std::vector<std::string>{"{\"cmd\":\"social\",\"login\":\"ok\"}",
+                                              "{\"cmd\":\"social\",\"share\":\"ok\"}",
+                                              "{\"cmd\":\"social\",\"share\":\"fail\"}"}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"login 1", "shared", "failed"}));
+}
+
 // The desktop plug-in with the real frame writer on the test's engine.
 class DesktopShareTest : public testsupport::EngineTest {
 protected:

@@ -20,8 +20,7 @@ host::HeadlessOptions hostOptions(const careerbot::CareerBotOptions& o) {
     host::HeadlessOptions h;
     h.assetRoot = o.assetRoot.empty() ? std::string(PRALVIO_ASSET_DIR) : o.assetRoot;
     h.seed = o.seed;
-    // Lead: with the replay recorder merged, the recording is switched on here:
-    // h.recordPath = o.recordPath;
+    h.recordPath = o.recordPath;
     return h;
 }
 

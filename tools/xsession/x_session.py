@@ -3,7 +3,9 @@
 real X events from xdotool: a click in the bars does nothing, Escape, M, P, Tab and Enter
 act, a lost focus pauses play, the window is repainted after being covered, hidden (as
 minimised) the game goes to the background and its audio pauses, the settings survive a
-restart, a corrupt settings file falls back to the defaults, and --mute works. Exits 77 (skipped, saying why) where Xvfb or xdotool is missing or no X server starts.
+restart, a corrupt settings file falls back to the defaults, and --mute works. The menu
+session is recorded with --record, and the headless host must replay it checkpoint for
+checkpoint. Exits 77 (skipped, saying why) where Xvfb or xdotool is missing or no X server starts.
 
 Usage: x_session.py PRALVIO PRALVIO_HEADLESS
 """
@@ -231,9 +233,10 @@ def main():
         game.quit()
         print("x-session: P, Escape and a lost focus pause play")
 
-        # The menu, in a window wider than the game: bars at the sides.
+        # The menu, in a window wider than the game: bars at the sides. Recorded as a replay.
         os.remove(settings)
-        game = Game(pralvio, env)
+        replay = os.path.join(home, "menu-session.jsonl")
+        game = Game(pralvio, env, ["--record", replay])
         game.wait('"scene":"MainMenuScene"', "the menu")
         game.xdo("windowsize", "--sync", game.window, "900", "921")
         time.sleep(0.3)
@@ -299,6 +302,12 @@ def main():
         game.wait('"background":false,"fullscreen":false,"audioPaused":false', "the audio back")
         game.quit()
         print("x-session: repainted after being covered; hidden, the audio pauses")
+        checked = subprocess.run([headless, "--replay", replay], env=dict(env, SDL_VIDEODRIVER="dummy"),
+                                 capture_output=True, text=True, timeout=120)
+        if checked.returncode != 0:
+            fail(f"the recorded menu session does not replay: {checked.stdout}{checked.stderr}")
+        inputs = sum(1 for line in open(replay) if '"cmd":' in line)
+        print(f"x-session: the recorded session ({inputs} inputs) replays: {checked.stdout.strip()}")
 
         # The settings survive a restart.
         text = open(settings).read()
