@@ -25,9 +25,10 @@ struct HeadlessOptions {
     long seed = 0;
     std::string assetRoot;
     bool physicsDebug = false;
+    bool exactNumbers = false;  // replies write every number to 17 digits (round-trip exact)
 };
 
-/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug; false (with a message) on bad input.
+/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug, --exact; false (with a message) on bad input.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 
 class HeadlessHost {
