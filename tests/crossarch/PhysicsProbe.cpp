@@ -1,9 +1,11 @@
 // pralvio-physics-probe: runs a fixed Chipmunk scene (balls and boxes falling into a walled
 // pit, bouncing, rolling, damped, one pushed by a kinematic paddle) and prints every body's
 // position, angle and velocities to the last bit (%a), every 30 steps; then a hash of the
-// results of the maths functions the game and Chipmunk call (float and double sin, cos,
-// atan2, exp, sqrt) over a million arguments each. Two builds that print the same text
+// results of the maths functions the game and Chipmunk call (the C library's sin, cos, pow
+// and sqrt, the engine's portable sin, cos, atan2 and exp) over a million arguments each. Two builds that print the same text
 // compute the same physics and the same maths, whatever processor they were built for.
+
+#include "base/PortableMath.h"
 
 #include <chipmunk/chipmunk.h>
 
@@ -46,8 +48,10 @@ struct BitHash {
 
 // Arguments spread over what the game passes: angles of a few turns either way, damping
 // exponents, lengths; a fixed linear congruential sequence, so every build sees the same ones.
+// The C library's functions are those Chipmunk calls in a step (a body's turn, the collision
+// bias); the game's own calls go through eng::pmath.
 void printMathHashes() {
-    BitHash sinF, cosF, atan2F, sinD, cosD, atan2D, expD, sqrtD;
+    BitHash sinC, cosC, powC, sqrtC, sinP, cosP, atan2P, expP, sinPF, cosPF, atan2PF, expPF;
     uint64_t state = 12345;
     auto next = [&state] {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -55,21 +59,28 @@ void printMathHashes() {
     };
     for (int i = 0; i < mathArgumentCount; ++i) {
         const double a = (next() - 0.5) * 40, b = (next() - 0.5) * 1000, c = (next() - 0.5) * 1000;
+        const double base = next(), power = next() * 0.1;
         const auto af = float(a), bf = float(b), cf = float(c);
-        sinF.add(std::sin(af));
-        cosF.add(std::cos(af));
-        atan2F.add(std::atan2(bf, cf));
-        sinD.add(std::sin(a));
-        cosD.add(std::cos(a));
-        atan2D.add(std::atan2(b, c));
-        expD.add(std::exp(-std::fabs(a) * 0.05));
-        sqrtD.add(std::sqrt(std::fabs(b)));
+        sinC.add(std::sin(a));
+        cosC.add(std::cos(a));
+        powC.add(std::pow(base, power));
+        sqrtC.add(std::sqrt(std::fabs(b)));
+        sinP.add(eng::pmath::sin(a));
+        cosP.add(eng::pmath::cos(a));
+        atan2P.add(eng::pmath::atan2(b, c));
+        expP.add(eng::pmath::exp(-std::fabs(a) * 0.05));
+        sinPF.add(eng::pmath::sin(af));
+        cosPF.add(eng::pmath::cos(af));
+        atan2PF.add(eng::pmath::atan2(bf, cf));
+        expPF.add(eng::pmath::exp(-std::fabs(af) * 0.05f));
     }
     const struct {
         const char* name;
         const BitHash& hash;
-    } rows[] = {{"sinf", sinF}, {"cosf", cosF}, {"atan2f", atan2F}, {"sin", sinD},
-                {"cos", cosD},  {"atan2", atan2D}, {"exp", expD}, {"sqrt", sqrtD}};
+    } rows[] = {{"libm sin", sinC},          {"libm cos", cosC},          {"libm pow", powC},
+                {"libm sqrt", sqrtC},        {"pmath sin", sinP},         {"pmath cos", cosP},
+                {"pmath atan2", atan2P},     {"pmath exp", expP},         {"pmath sin float", sinPF},
+                {"pmath cos float", cosPF},  {"pmath atan2 float", atan2PF}, {"pmath exp float", expPF}};
     for (const auto& r : rows)
         std::printf("%s %016llx\n", r.name, static_cast<unsigned long long>(r.hash.value));
 }
