@@ -31,10 +31,9 @@ double sinNear(double r) {
     const double p =
         -1.0 / 6 +
         z * (1.0 / 120 +
-             z * (-1.0 / 5040 +
-                  z * (1.0 / 362880 +
-                       z * (-1.0 / 39916800 +
-                            z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 + z * (1.0 / 355687428096000)))))));
+             z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800 +
+                                                         z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 +
+                                                                                      z * (1.0 / 355687428096000)))))));
     return r + r * z * p;
 }
 
@@ -75,10 +74,14 @@ double sin(double x) {
     if (x == 0) return x;  // keeps the sign of a zero
     double r = 0;
     switch (reduce(x, r)) {
-    case 0: return sinNear(r);
-    case 1: return cosNear(r);
-    case 2: return -sinNear(r);
-    default: return -cosNear(r);
+        case 0:
+            return sinNear(r);
+        case 1:
+            return cosNear(r);
+        case 2:
+            return -sinNear(r);
+        default:
+            return -cosNear(r);
     }
 }
 
@@ -86,33 +89,34 @@ double cos(double x) {
     if (!std::isfinite(x)) return x - x;
     double r = 0;
     switch (reduce(x, r)) {
-    case 0: return cosNear(r);
-    case 1: return -sinNear(r);
-    case 2: return -cosNear(r);
-    default: return sinNear(r);
+        case 0:
+            return cosNear(r);
+        case 1:
+            return -sinNear(r);
+        case 2:
+            return -cosNear(r);
+        default:
+            return sinNear(r);
     }
 }
 
 double atan2(double y, double x) {
     if (std::isnan(x) || std::isnan(y)) return x + y;
     const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool bothInfinite = std::isinf(ax) && std::isinf(ay);
+    // The angle in the first quadrant, then mirrored to x's side and y's sign.
     double a = 0;
-    if (ay == 0) {
-        a = 0;
-    } else if (ax == 0) {
-        a = kHalfPi;
-    } else if (std::isinf(ax) && std::isinf(ay)) {
+    if (bothInfinite)
         a = kPi / 4;
-    } else if (std::isinf(ax)) {
+    else if (ay == 0 || std::isinf(ax))
         a = 0;
-    } else if (std::isinf(ay)) {
+    else if (ax == 0 || std::isinf(ay))
         a = kHalfPi;
-    } else if (ay > ax) {
+    else if (ay > ax)
         a = kHalfPi - atanUnit(ax / ay);
-    } else {
+    else
         a = atanUnit(ay / ax);
-    }
-    if (std::signbit(x)) a = (std::isinf(ax) && std::isinf(ay)) ? 3 * kPi / 4 : kPi - a;
+    if (std::signbit(x)) a = bothInfinite ? 3 * kPi / 4 : kPi - a;
     return std::copysign(a, y);
 }
 
@@ -128,9 +132,17 @@ double exp(double x) {
     return std::ldexp(p, int(k));
 }
 
-float sin(float x) { return float(sin(double(x))); }
-float cos(float x) { return float(cos(double(x))); }
-float atan2(float y, float x) { return float(atan2(double(y), double(x))); }
-float exp(float x) { return float(exp(double(x))); }
+float sin(float x) {
+    return float(sin(double(x)));
+}
+float cos(float x) {
+    return float(cos(double(x)));
+}
+float atan2(float y, float x) {
+    return float(atan2(double(y), double(x)));
+}
+float exp(float x) {
+    return float(exp(double(x)));
+}
 
 }  // namespace eng::pmath

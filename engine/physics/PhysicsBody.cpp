@@ -372,7 +372,8 @@ void integrateVelocity(cpBody* cb, cpVect gravity, cpFloat damping, cpFloat dt) 
     if (body->getLinearDamping() > 0)
         cpBodySetVelocity(cb, cpvmult(cpBodyGetVelocity(cb), pmath::exp(-double(body->getLinearDamping()) * dt)));
     if (body->getAngularDamping() > 0)
-        cpBodySetAngularVelocity(cb, cpBodyGetAngularVelocity(cb) * pmath::exp(-double(body->getAngularDamping()) * dt));
+        cpBodySetAngularVelocity(cb,
+                                 cpBodyGetAngularVelocity(cb) * pmath::exp(-double(body->getAngularDamping()) * dt));
 }
 }  // namespace
 

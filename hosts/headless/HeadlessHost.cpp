@@ -124,8 +124,7 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
         } else if (arg == "--exact") {
             out.exactNumbers = true;
         } else {
-            err = "unknown option " + arg +
-                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact)";
+            err = "unknown option " + arg + " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact)";
             return false;
         }
     }

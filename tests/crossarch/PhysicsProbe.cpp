@@ -2,8 +2,9 @@
 // pit, bouncing, rolling, damped, one pushed by a kinematic paddle) and prints every body's
 // position, angle and velocities to the last bit (%a), every 30 steps; then a hash of the
 // results of the maths functions the game and Chipmunk call (the C library's sin, cos, pow
-// and sqrt, the engine's portable sin, cos, atan2 and exp) over a million arguments each. Two builds that print the same text
-// compute the same physics and the same maths, whatever processor they were built for.
+// and sqrt, the engine's portable sin, cos, atan2 and exp) over a million arguments each.
+// Two builds that print the same text compute the same physics and the same maths,
+// whatever processor they were built for.
 
 #include "base/PortableMath.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int bodyCount = 24;
-constexpr int stepCount = 3600;        // a minute at 60 steps per second
+constexpr int stepCount = 3600;  // a minute at 60 steps per second
 constexpr int printEverySteps = 30;
 constexpr double stepSec = 1.0 / 60;
 constexpr double linearDampingPerSec = 0.5;
@@ -77,12 +78,19 @@ void printMathHashes() {
     const struct {
         const char* name;
         const BitHash& hash;
-    } rows[] = {{"libm sin", sinC},          {"libm cos", cosC},          {"libm pow", powC},
-                {"libm sqrt", sqrtC},        {"pmath sin", sinP},         {"pmath cos", cosP},
-                {"pmath atan2", atan2P},     {"pmath exp", expP},         {"pmath sin float", sinPF},
-                {"pmath cos float", cosPF},  {"pmath atan2 float", atan2PF}, {"pmath exp float", expPF}};
-    for (const auto& r : rows)
-        std::printf("%s %016llx\n", r.name, static_cast<unsigned long long>(r.hash.value));
+    } rows[] = {{"libm sin", sinC},
+                {"libm cos", cosC},
+                {"libm pow", powC},
+                {"libm sqrt", sqrtC},
+                {"pmath sin", sinP},
+                {"pmath cos", cosP},
+                {"pmath atan2", atan2P},
+                {"pmath exp", expP},
+                {"pmath sin float", sinPF},
+                {"pmath cos float", cosPF},
+                {"pmath atan2 float", atan2PF},
+                {"pmath exp float", expPF}};
+    for (const auto& r : rows) std::printf("%s %016llx\n", r.name, static_cast<unsigned long long>(r.hash.value));
 }
 
 }  // namespace

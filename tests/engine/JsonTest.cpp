@@ -42,8 +42,9 @@ TEST(Json, WritesTheWireFormat) {
 }
 
 TEST(Json, SeventeenDigitsGiveBackEveryBitOfTheNumber) {
-    const double values[] = {1.0 / 3.0, 0.1f, 240.00000000000003, -86.389419555664062, 1e-300,
-                             std::nextafter(1.0, 2.0), 123456789.123456789};
+    const double values[] = {1.0 / 3.0,           0.1f,   240.00000000000003,
+                             -86.389419555664062, 1e-300, std::nextafter(1.0, 2.0),
+                             123456789.123456789};
     for (double v : values) {
         const std::string text = Json(v).dump(17);
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;

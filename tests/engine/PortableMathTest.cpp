@@ -26,8 +26,10 @@ int64_t ulps(double a, double b) {
 
 // Near a zero of sin or cos the result is tiny and ulps say little: compare absolutely there.
 void expectClose(double got, double want, int64_t maxUlps, const char* what, double arg) {
-    if (std::fabs(want) < 1e-12) EXPECT_NEAR(got, want, 1e-16) << what << "(" << arg << ")";
-    else EXPECT_LE(ulps(got, want), maxUlps) << what << "(" << arg << ") = " << got << ", libm " << want;
+    if (std::fabs(want) < 1e-12)
+        EXPECT_NEAR(got, want, 1e-16) << what << "(" << arg << ")";
+    else
+        EXPECT_LE(ulps(got, want), maxUlps) << what << "(" << arg << ") = " << got << ", libm " << want;
 }
 
 TEST(PortableMath, StaysWithinAFewUlpsOfTheCLibrary) {
@@ -50,8 +52,8 @@ TEST(PortableMath, StaysWithinAFewUlpsOfTheCLibrary) {
         worstExp = std::max(worstExp, ulps(eng::pmath::exp(e), std::exp(e)));
         if (::testing::Test::HasFailure()) return;
     }
-    RecordProperty("worstUlps", std::to_string(worstSin) + " " + std::to_string(worstAtan) + " " +
-                                    std::to_string(worstExp));
+    RecordProperty("worstUlps",
+                   std::to_string(worstSin) + " " + std::to_string(worstAtan) + " " + std::to_string(worstExp));
 }
 
 TEST(PortableMath, FloatVersionsAreTheDoubleResultRounded) {
@@ -71,13 +73,20 @@ TEST(PortableMath, KeepsTheCLibrarysSpecialValues) {
     const struct {
         double got, want;
     } cases[] = {
-        {eng::pmath::sin(0.0), 0.0},        {eng::pmath::cos(0.0), 1.0},
-        {eng::pmath::exp(0.0), 1.0},        {eng::pmath::exp(-1000.0), 0.0},
-        {eng::pmath::exp(1000.0), inf},     {eng::pmath::exp(-inf), 0.0},
-        {eng::pmath::atan2(0.0, 1.0), 0.0}, {eng::pmath::atan2(0.0, -1.0), pi},
-        {eng::pmath::atan2(-0.0, -1.0), -pi}, {eng::pmath::atan2(1.0, 0.0), pi / 2},
-        {eng::pmath::atan2(-1.0, 0.0), -pi / 2}, {eng::pmath::atan2(1.0, -inf), pi},
-        {eng::pmath::atan2(inf, inf), pi / 4},   {eng::pmath::atan2(-inf, -inf), -3 * pi / 4},
+        {eng::pmath::sin(0.0), 0.0},
+        {eng::pmath::cos(0.0), 1.0},
+        {eng::pmath::exp(0.0), 1.0},
+        {eng::pmath::exp(-1000.0), 0.0},
+        {eng::pmath::exp(1000.0), inf},
+        {eng::pmath::exp(-inf), 0.0},
+        {eng::pmath::atan2(0.0, 1.0), 0.0},
+        {eng::pmath::atan2(0.0, -1.0), pi},
+        {eng::pmath::atan2(-0.0, -1.0), -pi},
+        {eng::pmath::atan2(1.0, 0.0), pi / 2},
+        {eng::pmath::atan2(-1.0, 0.0), -pi / 2},
+        {eng::pmath::atan2(1.0, -inf), pi},
+        {eng::pmath::atan2(inf, inf), pi / 4},
+        {eng::pmath::atan2(-inf, -inf), -3 * pi / 4},
         {eng::pmath::atan2(2.0, inf), 0.0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
