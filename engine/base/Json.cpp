@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,7 @@ Json& Json::push(Json value) {
     return *this;
 }
 
-void Json::dumpTo(std::string& out) const {
+void Json::dumpTo(std::string& out, int digits) const {
     switch (type_) {
     case Type::Null: out += "null"; break;
     case Type::Bool: out += bool_ ? "true" : "false"; break;
@@ -103,7 +104,7 @@ void Json::dumpTo(std::string& out) const {
             out += std::to_string(int64_t(num_));
         } else {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%.7g", num_);
+            std::snprintf(buf, sizeof buf, "%.*g", std::clamp(digits, 1, 17), num_);
             out += buf;
         }
         break;
@@ -115,7 +116,7 @@ void Json::dumpTo(std::string& out) const {
         for (auto& v : *arr_) {
             if (!first) out += ',';
             first = false;
-            v.dumpTo(out);
+            v.dumpTo(out, digits);
         }
         out += ']';
         break;
@@ -128,7 +129,7 @@ void Json::dumpTo(std::string& out) const {
             first = false;
             dumpString(out, k);
             out += ':';
-            v.dumpTo(out);
+            v.dumpTo(out, digits);
         }
         out += '}';
         break;
@@ -136,9 +137,9 @@ void Json::dumpTo(std::string& out) const {
     }
 }
 
-std::string Json::dump() const {
+std::string Json::dump(int digits) const {
     std::string out;
-    dumpTo(out);
+    dumpTo(out, digits);
     return out;
 }
 

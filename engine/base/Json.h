@@ -63,12 +63,13 @@ public:
     /// Appends an item (turns a null value into an array).
     Json& push(Json value);
 
-    std::string dump() const;
+    /// Compact text; numbers that are not whole get `digits` significant digits (17 round-trips a double).
+    std::string dump(int digits = 7) const;
     /// Parses one JSON text; on failure returns nothing and, if given, writes the reason to error.
     static std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
 
 private:
-    void dumpTo(std::string& out) const;
+    void dumpTo(std::string& out, int digits) const;
 
     Type type_ = Type::Null;
     bool bool_ = false;

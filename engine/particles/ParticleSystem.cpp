@@ -1,6 +1,7 @@
 #include "particles/ParticleSystem.h"
 
 #include "base/EventLog.h"
+#include "base/PortableMath.h"
 #include "director/Director.h"
 #include "render/Texture.h"
 
@@ -105,7 +106,7 @@ void ParticleSystem::emitOne() {
     p.position = {s.positionVariance.x * random11(), s.positionVariance.y * random11()};
     const float angle = (s.angle + s.angleVariance * random11()) * kDegToRad;
     const float speed = s.speed + s.speedVariance * random11();
-    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+    p.velocity = {pmath::cos(angle) * speed, pmath::sin(angle) * speed};
 
     const float r0 = random11(), g0 = random11(), b0 = random11(), a0 = random11();
     p.color = varied(s.startColor, s.startColorVariance, r0, g0, b0, a0);
@@ -174,7 +175,7 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world, uint8_t opaci
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
         const float h = p.size / 2;
-        const float c = std::cos(p.rotation * kDegToRad), s = std::sin(p.rotation * kDegToRad);
+        const float c = pmath::cos(p.rotation * kDegToRad), s = pmath::sin(p.rotation * kDegToRad);
         // Clockwise rotation in a y-up space.
         auto corner = [&](float x, float y) { return world.apply(p.position + Vec2{x * c + y * s, -x * s + y * c}); };
         const Color4B colour{toByte(p.color.r * float(tint.r) / 255.0f), toByte(p.color.g * float(tint.g) / 255.0f),

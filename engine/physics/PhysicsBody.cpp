@@ -1,6 +1,7 @@
 #include "physics/PhysicsBody.h"
 
 #include "base/EventLog.h"
+#include "base/PortableMath.h"
 #include "physics/PhysicsInternals.h"
 #include "scene/Node.h"
 
@@ -374,9 +375,10 @@ void integrateVelocity(cpBody* cb, cpVect gravity, cpFloat damping, cpFloat dt) 
     const auto* body = static_cast<const PhysicsBody*>(cpBodyGetUserData(cb));
     cpBodyUpdateVelocity(cb, body->isGravityEnabled() ? gravity : cpvzero, damping, dt);
     if (body->getLinearDamping() > 0)
-        cpBodySetVelocity(cb, cpvmult(cpBodyGetVelocity(cb), std::exp(-double(body->getLinearDamping()) * dt)));
+        cpBodySetVelocity(cb, cpvmult(cpBodyGetVelocity(cb), pmath::exp(-double(body->getLinearDamping()) * dt)));
     if (body->getAngularDamping() > 0)
-        cpBodySetAngularVelocity(cb, cpBodyGetAngularVelocity(cb) * std::exp(-double(body->getAngularDamping()) * dt));
+        cpBodySetAngularVelocity(cb,
+                                 cpBodyGetAngularVelocity(cb) * pmath::exp(-double(body->getAngularDamping()) * dt));
 }
 }  // namespace
 

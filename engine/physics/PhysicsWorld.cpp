@@ -1,6 +1,7 @@
 #include "physics/PhysicsWorld.h"
 
 #include "base/EventLog.h"
+#include "base/PortableMath.h"
 #include "director/Director.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsInternals.h"
@@ -374,13 +375,13 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
     const Size size = node->getContentSize();
     const Vec2 anchor = node->getAnchorPoint();
     const Vec2 pos = w.apply({anchor.x * size.width, anchor.y * size.height});
-    const double theta = (w.a == 0 && w.b == 0) ? 0.0 : std::atan2(double(w.b), double(w.a));
+    const double theta = (w.a == 0 && w.b == 0) ? 0.0 : pmath::atan2(double(w.b), double(w.a));
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(theta)) {
         logWarning("physics: a node's transform is not finite; its body stays where it was");
         return;
     }
     // Shapes live in body space: the node's world transform with the body's rotation taken out.
-    const double c = std::cos(theta), s = std::sin(theta);
+    const double c = pmath::cos(theta), s = pmath::sin(theta);
     ShapeMap m;
     m.a = c * w.a + s * w.b;
     m.b = -s * w.a + c * w.b;
@@ -419,9 +420,9 @@ void PhysicsInternals::writeToNode(PhysicsBody* body) {
             degrees += (theta - bn.angle) * 180.0 / kPi;  // a mirrored parent turns it the other way
         } else {
             // Any other parent: the node's own rotation that gives its x axis the body's direction.
-            Vec2 dir = inv.applyVector({float(std::cos(theta)), float(std::sin(theta))});
+            Vec2 dir = inv.applyVector({float(pmath::cos(theta)), float(pmath::sin(theta))});
             if (node->getScaleX() < 0) dir = -dir;
-            const double target = -std::atan2(double(dir.y), double(dir.x)) * 180.0 / kPi;
+            const double target = -pmath::atan2(double(dir.y), double(dir.x)) * 180.0 / kPi;
             degrees = target + 360.0 * std::round((degrees - target) / 360.0);  // no jump at ±180°
         }
         bn.angle = theta;

@@ -1,6 +1,7 @@
 #include "scene/Node.h"
 
 #include "actions/Action.h"
+#include "base/PortableMath.h"
 #include "director/Director.h"
 #include "render/Renderer.h"
 #include "scene/PhysicsHooks.h"
@@ -130,8 +131,8 @@ Affine Node::getNodeToParentTransform() const {
             s = kSin[q];
         } else {
             const float r = -rotation_ * kDegToRad;
-            c = std::cos(r);
-            s = std::sin(r);
+            c = pmath::cos(r);
+            s = pmath::sin(r);
         }
         const Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
         Affine t;

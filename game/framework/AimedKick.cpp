@@ -1,6 +1,7 @@
 #include "framework/AimedKick.h"
 
 #include "base/Json.h"
+#include "base/PortableMath.h"
 #include "director/Director.h"
 #include "entities/BaseCharacterEntity.h"
 #include "entities/PlayerEntity.h"
@@ -156,7 +157,7 @@ void AimedKick::calcArrowRotation(const eng::Vec2& p) {
     const eng::Vec2 drag = p - touchStart;
     const eng::Vec2 d = drag.length() > kMinDragPoints ? drag.normalized() : (p - arrow->getPosition()).normalized();
     // Degrees clockwise from straight up.
-    arrow->setRotation(std::atan2(d.x, d.y) * kRadiansToDegrees);
+    arrow->setRotation(eng::pmath::atan2(d.x, d.y) * kRadiansToDegrees);
 }
 
 void AimedKick::calcPower(const eng::Vec2& p) {

@@ -33,6 +33,9 @@ namespace {
 constexpr double kMaxStepFrames = 60.0 * 60 * 60;
 // Frames larger than this are refused (the surface is allocated in memory).
 constexpr int kMaxFrameSide = 8192;
+// Significant digits of the numbers in replies: enough to read, or every bit of a double.
+constexpr int kReplyDigits = 7;
+constexpr int kExactReplyDigits = 17;
 
 // A protocol line longer than this is answered with an error unread: no command needs more.
 constexpr size_t kMaxLineBytes = size_t(1024) * 1024;
@@ -124,6 +127,8 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
             out.assetRoot = v;
         } else if (arg == "--physics-debug") {
             out.physicsDebug = true;
+        } else if (arg == "--exact") {
+            out.exactNumbers = true;
         } else if (arg == "--record" || arg == "--replay") {
             const char* v = value();
             if (!v || !*v) {
@@ -133,7 +138,7 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
             (arg == "--record" ? out.recordPath : out.replayPath) = v;
         } else {
             err = "unknown option " + arg +
-                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --record FILE, --replay FILE)";
+                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE, --replay FILE)";
             return false;
         }
     }
@@ -209,13 +214,14 @@ bool HeadlessHost::finishRecording() {
 std::string HeadlessHost::handleLine(const std::string& line, bool& quit) {
     quit = false;
     std::string why;
+    const int digits = options_.exactNumbers ? kExactReplyDigits : kReplyDigits;
     if (line.size() > kMaxLineBytes)
         return error("line of " + std::to_string(line.size()) + " bytes refused unread: at most " +
                      std::to_string(kMaxLineBytes))
-            .dump();
+            .dump(digits);
     auto command = eng::Json::parse(line, &why);
-    if (!command) return error("malformed JSON: " + why).dump();
-    return handle(*command, quit).dump();
+    if (!command) return error("malformed JSON: " + why).dump(digits);
+    return handle(*command, quit).dump(digits);
 }
 
 eng::Json HeadlessHost::handle(const eng::Json& command, bool& quit) {

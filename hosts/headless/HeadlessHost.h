@@ -28,6 +28,7 @@ struct HeadlessOptions {
     std::string assetRoot;
     bool physicsDebug = false;
     // Whether --seed or --frame was given: a replay refuses one that contradicts its header.
+    bool exactNumbers = false;  // replies write every number to 17 digits (round-trip exact)
     bool seedGiven = false, frameGiven = false;
     /// Where to record the session (a replay file); empty for none. In-process hosts set it too.
     std::string recordPath;
@@ -35,7 +36,7 @@ struct HeadlessOptions {
     std::string replayPath;
 };
 
-/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug, --record FILE, --replay FILE;
+/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE, --replay FILE;
 /// false (with a message) on bad input.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -38,6 +39,18 @@ TEST(Json, WritesTheWireFormat) {
         {Json::object().set("b", 1).set("a", 2).set("b", 3), R"({"b":3,"a":2})"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.value.dump(), c.text);
+}
+
+TEST(Json, SeventeenDigitsGiveBackEveryBitOfTheNumber) {
+    const double values[] = {1.0 / 3.0,           0.1f,   240.00000000000003,
+                             -86.389419555664062, 1e-300, std::nextafter(1.0, 2.0),
+                             123456789.123456789};
+    for (double v : values) {
+        const std::string text = Json(v).dump(17);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    }
+    EXPECT_EQ(Json::array({1.0 / 3.0, 2}).dump(17), "[0.33333333333333331,2]") << "nested values too";
+    EXPECT_EQ(Json(1.0 / 3.0).dump(), "0.3333333") << "seven unless asked";
 }
 
 TEST(Json, WritesUtf8WhateverTheStringHolds) {

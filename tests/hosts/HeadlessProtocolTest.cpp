@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -291,6 +292,27 @@ TEST_F(HeadlessProtocol, ScreenshotWritesThePixelsOfTheFrame) {
     EXPECT_EQ(pixel(10, 10) & 0xffffff, 0x2a9d4au);
     SDL_FreeSurface(argb);
     SDL_FreeSurface(s);
+}
+
+TEST(HeadlessOptions, ExactWritesRepliesToSeventeenDigits) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        bool exact;
+    } cases[] = {
+        {{}, true, false},
+        {{"--exact"}, true, true},
+        {{"--seed", "4", "--exact", "--frame", "540x960"}, true, true},
+        {{"--exactly"}, false, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("pralvio-headless")};
+        for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        host::HeadlessOptions options;
+        std::string error;
+        EXPECT_EQ(host::parseHeadlessOptions(int(argv.size()), argv.data(), options, error), c.ok) << error;
+        EXPECT_EQ(options.exactNumbers, c.exact);
+    }
 }
 
 TEST(HeadlessProgram, SpeaksOneJsonLinePerCommandOverPipes) {

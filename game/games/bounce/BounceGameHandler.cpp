@@ -1,6 +1,7 @@
 #include "games/bounce/BounceGameHandler.h"
 
 #include "actions/Actions.h"
+#include "base/PortableMath.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "entities/BonusEntity.h"
@@ -466,7 +467,7 @@ bool BounceGameHandler::playerHit() {
     const float len = step.length();
     if (len <= 0) return false;
     const eng::Vec2 dir = step * (1.0f / len);
-    const float angle = std::atan2(dir.x, dir.y) * kRadiansToDegrees;
+    const float angle = eng::pmath::atan2(dir.x, dir.y) * kRadiansToDegrees;
     if (dy >= swipeMinStep && angle >= -swipeMaxAngleDeg && angle <= swipeMaxAngleDeg) {
         startHeader();
         return true;

@@ -62,7 +62,8 @@ TEST(StretchedCopies, EveryScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFram
         CareerScreen::MainMenu,   CareerScreen::PassGame,      CareerScreen::BounceGame,  CareerScreen::PressConference,
         CareerScreen::FirstScore, CareerScreen::DribblingGame, CareerScreen::PenaltyGame, CareerScreen::Match,
         CareerScreen::FinalScore, CareerScreen::Credits};
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pralvio-stretched-copies";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pralvio-stretched-copies-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (CareerScreen screen : screens) {
         if (!Career::isAvailable(screen)) continue;
