@@ -95,11 +95,73 @@ void Renderer::evictScaledCopies(size_t needed) {
     }
 }
 
-SDL_Texture* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
+namespace {
+// How the pixels of a band's column look: every one transparent, some partly, or every one opaque.
+enum class Cover : uint8_t { Clear, Mixed, Opaque };
+
+Cover coverOf(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    return a == 0 ? Cover::Clear : a == 255 ? Cover::Opaque : Cover::Mixed;
+}
+} // namespace
+
+std::vector<Renderer::Run> Renderer::sortIntoRuns(const uint32_t* pixels, int w, int h) {
+    std::vector<Run> runs;
+    std::vector<Cover> column(size_t(std::max(w, 0)));
+    struct Piece {
+        int x, w;
+        Cover cover;
+    };
+    std::vector<Piece> pieces;
+    std::vector<size_t> previousBand, band;  // indices into runs of the runs ending at the band's bottom
+    for (int y0 = 0; y0 < h; y0 += kSortBandPx) {
+        const int rows = std::min(kSortBandPx, h - y0);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const uint32_t* row = pixels + ptrdiff_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const Cover c = coverOf(row[x]);
+                Cover& k = column[size_t(x)];
+                k = y == y0 ? c : (k == c ? k : Cover::Mixed);
+            }
+        }
+        // Stretches of one cover; short clear or opaque ones are blended with their neighbours,
+        // where a copy call of their own would cost more than blending them.
+        pieces.clear();
+        for (int x = 0; x < w;) {
+            int end = x + 1;
+            while (end < w && column[size_t(end)] == column[size_t(x)]) ++end;
+            Cover c = column[size_t(x)];
+            if (end - x < kMinRunPx) c = Cover::Mixed;
+            if (!pieces.empty() && pieces.back().cover == c) pieces.back().w += end - x;
+            else pieces.push_back({x, end - x, c});
+            x = end;
+        }
+        band.clear();
+        for (const Piece& p : pieces) {
+            if (p.cover == Cover::Clear) continue;
+            const bool opaque = p.cover == Cover::Opaque;
+            // The same stretch in the band above grows down instead of starting a run of its own.
+            auto above = std::find_if(previousBand.begin(), previousBand.end(), [&](size_t i) {
+                return runs[i].x == p.x && runs[i].w == p.w && runs[i].opaque == opaque;
+            });
+            if (above != previousBand.end()) {
+                runs[*above].h += rows;
+                band.push_back(*above);
+            } else {
+                runs.push_back({p.x, y0, p.w, rows, opaque});
+                band.push_back(runs.size() - 1);
+            }
+        }
+        std::swap(previousBand, band);
+    }
+    return runs;
+}
+
+const Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     ScaledCopy& copy = cache_[key];
     const uint64_t seen = copy.lastFrame;
     copy.lastFrame = frameNumber_;
-    if (copy.texture) return copy.texture;
+    if (copy.texture) return &copy;
     // A size seen only this frame may be a scale animation: stretching it into a copy would
     // cost more than it saves.
     if (seen + 1 != frameNumber_) return nullptr;
@@ -131,14 +193,44 @@ SDL_Texture* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     else
         SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(key.flip));
     SDL_SetTextureBlendMode(tex->sdl(), mode);
+    if (tex->hasAlpha()) {
+        // Read back once to find which parts need blending at all; a copy that cannot be read
+        // is drawn whole, blended, as before.
+        std::vector<uint32_t> pixels(size_t(key.dstW) * size_t(key.dstH));
+        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.dstW * 4) == 0) {
+            copy.runs = sortIntoRuns(pixels.data(), key.dstW, key.dstH);
+            copy.sorted = true;
+        }
+    }
     SDL_SetRenderTarget(sdl_, previous);
     SDL_RenderSetViewport(sdl_, &viewport);
     SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
-    SDL_SetTextureBlendMode(made, tex->hasAlpha() ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     copy.texture = made;
     copy.bytes = bytes;
     cacheBytes_ += bytes;
-    return made;
+    return &copy;
+}
+
+void Renderer::drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& at, Color4B color, bool alpha) {
+    SDL_SetTextureColorMod(copy.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(copy.texture, color.a);
+    ++stats_.copies;
+    ++stats_.cachedCopies;
+    if (!copy.sorted) {
+        SDL_SetTextureBlendMode(copy.texture, alpha || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(sdl_, copy.texture, nullptr, &at);
+        return;
+    }
+    const int frameW = int(frame_.width), frameH = int(frame_.height);
+    for (const Run& r : copy.runs) {
+        const SDL_Rect dst{at.x + r.x, at.y + r.y, r.w, r.h};
+        if (dst.x >= frameW || dst.y >= frameH || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) continue;
+        const SDL_Rect src{r.x, r.y, r.w, r.h};
+        const bool blend = !r.opaque || color.a < 255;
+        SDL_SetTextureBlendMode(copy.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(sdl_, copy.texture, &src, &dst);
+        ++(blend ? stats_.blendedRuns : stats_.opaqueRuns);
+    }
 }
 
 void Renderer::setClipRect(const Rect& r) {
@@ -203,18 +295,14 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         const bool inReach = std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f;
         const int dstW = inReach ? int(dst.w) : 0, dstH = inReach ? int(dst.h) : 0;
         const bool stretched = dstW != src.w || dstH != src.h || flip != SDL_FLIP_NONE;
-        if (cacheEnabled_ && stretched && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
+        // A large image with alpha is worth a copy even at its own size: the copy knows where
+        // it is opaque or empty.
+        const bool sortable = tex->hasAlpha() && int64_t(dstW) * dstH >= kMinSortedAreaPx;
+        if (cacheEnabled_ && (stretched || sortable) && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
             dstH <= kMaxScaledSidePx) {
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
-            if (SDL_Texture* copy = scaledCopy(tex, key)) {
-                SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
-                SDL_SetTextureAlphaMod(copy, color.a);
-                SDL_SetTextureBlendMode(copy,
-                                        tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-                const SDL_Rect at{int(dst.x), int(dst.y), dstW, dstH};
-                SDL_RenderCopy(sdl_, copy, nullptr, &at);
-                ++stats_.copies;
-                ++stats_.cachedCopies;
+            if (const ScaledCopy* copy = scaledCopy(tex, key)) {
+                drawScaledCopy(*copy, {int(dst.x), int(dst.y), dstW, dstH}, color, tex->hasAlpha());
                 return;
             }
         }

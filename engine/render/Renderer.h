@@ -4,6 +4,8 @@
 // triangles with SDL_RenderGeometry. Anything whose box lies outside the frame is skipped.
 // On the software renderer a sprite drawn at the same size two frames running is stretched
 // once into a cached copy of its on-screen size, which later frames copy without stretching.
+// A copy with alpha is sorted once into bands of opaque, transparent and partly transparent
+// runs: the opaque ones are copied unblended, the transparent ones skipped.
 
 #include "base/Types.h"
 
@@ -14,6 +16,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -32,11 +35,19 @@ public:
         uint32_t geometry = 0;    // triangle draws
         uint32_t culled = 0;      // skipped, outside the frame
         uint32_t cachedCopies = 0;  // copies served from an already stretched copy
+        uint32_t opaqueRuns = 0;    // parts of cached copies copied without blending
+        uint32_t blendedRuns = 0;   // parts of cached copies blended
     };
     /// Pixels the stretched copies may hold at once, bytes; the least recently drawn go first.
     static constexpr size_t kScaledCacheBytes = size_t(96) << 20;
     /// A copy larger than this on either side (a sprite blown up far past the frame) is not cached, pixels.
     static constexpr int kMaxScaledSidePx = 4096;
+    /// An image with alpha drawn at its own size gets a sorted copy too from this many pixels up.
+    static constexpr int kMinSortedAreaPx = 256 * 256;
+    /// Rows in one band of a sorted copy, pixels.
+    static constexpr int kSortBandPx = 16;
+    /// An opaque or transparent stretch narrower than this is blended with its neighbours, pixels.
+    static constexpr int kMinRunPx = 16;
 
     /// Draws into sdl (not owned).
     explicit Renderer(SDL_Renderer* sdl);
@@ -85,16 +96,27 @@ private:
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const;
     };
+    // A rectangle of a copy whose pixels are all opaque, or not all (the transparent ones are dropped).
+    struct Run {
+        int x, y, w, h;
+        bool opaque;
+    };
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;  // null until the same copy is asked for a second frame
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        bool sorted = false;    // runs cover the copy's visible pixels; otherwise it is drawn whole
+        std::vector<Run> runs;
     };
 
     bool culled(const Rect& pixelBox);
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
-    SDL_Texture* scaledCopy(Texture* tex, const ScaledKey& key);
+    const ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
     void evictScaledCopies(size_t needed);
+    /// Copies copy to at (frame pixels) tinted by color, run by run where it is sorted.
+    void drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& at, Color4B color, bool alpha);
+    /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
+    static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
     void clearScaledCopies();
 
     /// Turned sprites are drawn as a grid of cells at most this large, pixels (see drawTexture).
