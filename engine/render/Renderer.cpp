@@ -56,6 +56,8 @@ void Renderer::beginFrame(Color4B clear) {
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);
     ++frameNumber_;
+    std::swap(missedThisFrame_, missedLastFrame_);
+    missedThisFrame_.clear();
     // Copies asked for once and never again are forgotten now and then.
     if (frameNumber_ % 60 == 0)
         for (auto it = cache_.begin(); it != cache_.end();)
@@ -162,9 +164,14 @@ const Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& 
     const uint64_t seen = copy.lastFrame;
     copy.lastFrame = frameNumber_;
     if (copy.texture) return &copy;
-    // A size seen only this frame may be a scale animation: stretching it into a copy would
-    // cost more than it saves.
-    if (seen + 1 != frameNumber_) return nullptr;
+    // A sprite that appears is copied at once: stretching it into the copy costs about what
+    // drawing it directly would. A region that was also without a copy last frame at another
+    // size may be a scale animation, and gets its copy once a size holds for two frames.
+    const Region region{key.serial, key.srcX, key.srcY, key.srcW, key.srcH, key.flip};
+    const bool missedBefore =
+        std::find(missedLastFrame_.begin(), missedLastFrame_.end(), region) != missedLastFrame_.end();
+    missedThisFrame_.push_back(region);
+    if (missedBefore && seen + 1 != frameNumber_) return nullptr;
     const size_t bytes = size_t(key.dstW) * size_t(key.dstH) * 4;
     if (bytes > kScaledCacheBytes / 4) return nullptr;
     evictScaledCopies(bytes);

@@ -109,6 +109,13 @@ private:
         std::vector<Run> runs;
     };
 
+    // The part of a texture a copy is made from, whatever its size on screen.
+    struct Region {
+        uint64_t serial;
+        int srcX, srcY, srcW, srcH, flip;
+        bool operator==(const Region&) const = default;
+    };
+
     bool culled(const Rect& pixelBox);
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
     const ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
@@ -132,6 +139,9 @@ private:
     uint64_t frameNumber_ = 0;
     size_t cacheBytes_ = 0;
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> cache_;
+    // Regions that went without a copy this frame and the last: one that changes size frame
+    // after frame (a scale animation) waits for a steady size before it gets a copy.
+    std::vector<Region> missedThisFrame_, missedLastFrame_;
 };
 
 } // namespace eng
