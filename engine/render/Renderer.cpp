@@ -195,10 +195,20 @@ const Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& 
     SDL_SetTextureAlphaMod(tex->sdl(), 255);
     const SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
     const SDL_Rect dst{0, 0, key.dstW, key.dstH};
-    if (key.flip == SDL_FLIP_NONE)
+    const int turn = key.flip & (kTurnedClockwise | kTurnedAnticlockwise);
+    const auto flip = SDL_RendererFlip(key.flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+    if (turn) {
+        // Unturned the picture is dstH wide and dstW high; placed so that the turned one lands
+        // on the copy's first pixel (see the quarter turn in drawTexture).
+        const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
+        const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
+        const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};
+        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr, flip);
+    } else if (flip == SDL_FLIP_NONE) {
         SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
-    else
-        SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(key.flip));
+    } else {
+        SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, flip);
+    }
     SDL_SetTextureBlendMode(tex->sdl(), mode);
     if (tex->hasAlpha()) {
         // Read back once to find which parts need blending at all; a copy that cannot be read
@@ -218,26 +228,69 @@ const Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& 
     return &copy;
 }
 
-void Renderer::drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& at, Color4B color, bool alpha) {
+void Renderer::drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
     SDL_SetTextureColorMod(copy.texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(copy.texture, color.a);
-    ++stats_.copies;
-    ++stats_.cachedCopies;
-    if (!copy.sorted) {
-        SDL_SetTextureBlendMode(copy.texture, alpha || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(sdl_, copy.texture, nullptr, &at);
-        return;
-    }
     const int frameW = int(frame_.width), frameH = int(frame_.height);
-    for (const Run& r : copy.runs) {
-        const SDL_Rect dst{at.x + r.x, at.y + r.y, r.w, r.h};
-        if (dst.x >= frameW || dst.y >= frameH || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) continue;
-        const SDL_Rect src{r.x, r.y, r.w, r.h};
-        const bool blend = !r.opaque || color.a < 255;
+    auto put = [&](const SDL_Rect& src, bool blend) {
+        const SDL_Rect dst{x + src.x - part.x, y + src.y - part.y, src.w, src.h};
+        if (dst.x >= frameW || dst.y >= frameH || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) return;
         SDL_SetTextureBlendMode(copy.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_RenderCopy(sdl_, copy.texture, &src, &dst);
         ++(blend ? stats_.blendedRuns : stats_.opaqueRuns);
+    };
+    if (!copy.sorted) {
+        put(part, alpha || color.a < 255);
+        return;
     }
+    for (const Run& r : copy.runs) {
+        const SDL_Rect run{r.x, r.y, r.w, r.h};
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&run, &part, &inside)) put(inside, !r.opaque || color.a < 255);
+    }
+}
+
+bool Renderer::drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world,
+                                  Color4B color) {
+    const Affine m = view_ * world;
+    // Only the upright, unmirrored case: a scrolling field or a tiled strip.
+    if (!m.isAxisAligned() || m.a <= 0 || m.d >= 0) return false;
+    const Rect box = m.applyRect(quad);
+    if (culled(box)) return true;
+    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
+    const float kx = box.size.width / srcPx.size.width, ky = box.size.height / srcPx.size.height;
+    const float copyWf = float(texW) * kx, copyHf = float(texH) * ky;
+    if (!(copyWf >= float(kMinRepeatCopySidePx) && copyHf >= float(kMinRepeatCopySidePx) &&
+          copyWf <= float(kMaxScaledSidePx) && copyHf <= float(kMaxScaledSidePx)))
+        return false;
+    const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
+    const ScaledKey key{tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
+    const ScaledCopy* copy = scaledCopy(tex, key);
+    if (!copy) return false;
+    // The screen rectangle as the software renderer would truncate it, cut to the frame; where
+    // it starts in the copy follows the source rectangle, wrapped into the image.
+    const auto wrap = [](long v, int period) { return int(((v % period) + period) % period); };
+    int x0 = int(box.minX()), y0 = int(box.minY());
+    int x1 = x0 + int(box.size.width), y1 = y0 + int(box.size.height);
+    int cx0 = wrap(std::lround(srcPx.minX() * kx), copyW), cy0 = wrap(std::lround(srcPx.minY() * ky), copyH);
+    if (!tex->repeatsX()) cx0 = std::clamp(cx0, 0, std::max(0, copyW - (x1 - x0)));
+    if (!tex->repeatsY()) cy0 = std::clamp(cy0, 0, std::max(0, copyH - (y1 - y0)));
+    if (x0 < 0) cx0 = wrap(long(cx0) - x0, copyW), x0 = 0;
+    if (y0 < 0) cy0 = wrap(long(cy0) - y0, copyH), y0 = 0;
+    x1 = std::min(x1, int(frame_.width));
+    y1 = std::min(y1, int(frame_.height));
+    for (int y = y0, cy = cy0; y < y1; cy = 0) {
+        const int rows = std::min(y1 - y, copyH - cy);
+        for (int x = x0, cx = cx0; x < x1; cx = 0) {
+            const int cols = std::min(x1 - x, copyW - cx);
+            drawScaledCopy(*copy, {cx, cy, cols, rows}, x, y, color, tex->hasAlpha());
+            x += cols;
+        }
+        y += rows;
+    }
+    ++stats_.copies;
+    ++stats_.cachedCopies;
+    return true;
 }
 
 void Renderer::setClipRect(const Rect& r) {
@@ -266,6 +319,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     const bool wrapX = tex->repeatsX() && !srcRotated && (srcPx.minX() < 0 || srcPx.maxX() > texW);
     const bool wrapY = tex->repeatsY() && !srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
     if (wrapX || wrapY) {
+        if (cacheEnabled_ && !flipX && !flipY && drawRepeatFromCopy(tex, srcPx, quad, world, color)) return;
         const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
         auto drawRow = [&](float srcY, float pieceH, float offY) {
             // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
@@ -309,7 +363,9 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             dstH <= kMaxScaledSidePx) {
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
             if (const ScaledCopy* copy = scaledCopy(tex, key)) {
-                drawScaledCopy(*copy, {int(dst.x), int(dst.y), dstW, dstH}, color, tex->hasAlpha());
+                drawScaledCopy(*copy, {0, 0, dstW, dstH}, int(dst.x), int(dst.y), color, tex->hasAlpha());
+                ++stats_.copies;
+                ++stats_.cachedCopies;
                 return;
             }
         }
@@ -337,6 +393,24 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         int flip = SDL_FLIP_NONE;
         if (flipX) flip |= SDL_FLIP_HORIZONTAL;
         if (mirrored != flipY) flip |= SDL_FLIP_VERTICAL;
+        // On screen the turned picture is int(h) wide and int(w) high, where the software
+        // renderer puts it: the truncated corner plus the turned box's first whole pixel.
+        const int turnedW = int(h), turnedH = int(w);
+        if (cacheEnabled_ && turnedW > 0 && turnedH > 0 && turnedW <= kMaxScaledSidePx && turnedH <= kMaxScaledSidePx &&
+            std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f) {
+            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH,
+                                flip | (clockwise ? kTurnedClockwise : kTurnedAnticlockwise)};
+            if (const ScaledCopy* copy = scaledCopy(tex, key)) {
+                const float cx = w / 2, cy = h / 2;
+                const float left = clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
+                const float top = clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
+                drawScaledCopy(*copy, {0, 0, turnedW, turnedH}, int(dst.x) + int(std::floor(left)),
+                               int(dst.y) + int(std::floor(top)), color, tex->hasAlpha());
+                ++stats_.geometry;
+                ++stats_.cachedCopies;
+                return;
+            }
+        }
         SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, clockwise ? 90.0 : -90.0, nullptr, SDL_RendererFlip(flip));
         ++stats_.geometry;
         return;

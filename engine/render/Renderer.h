@@ -120,11 +120,18 @@ private:
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
     const ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
     void evictScaledCopies(size_t needed);
-    /// Copies copy to at (frame pixels) tinted by color, run by run where it is sorted.
-    void drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& at, Color4B color, bool alpha);
+    /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
+    void drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
+    /// A repeating texture drawn from one stretched copy of the whole image; false to draw it piece by piece.
+    bool drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world, Color4B color);
     /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
     static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
     void clearScaledCopies();
+
+    /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
+    static constexpr int kMinRepeatCopySidePx = 16;
+    /// Bits of ScaledKey::flip above SDL's flips: the copy is turned a quarter turn.
+    static constexpr int kTurnedClockwise = 4, kTurnedAnticlockwise = 8;
 
     /// Turned sprites are drawn as a grid of cells at most this large, pixels (see drawTexture).
     static constexpr float kMaxGeometryCellPx = 256.0f;
