@@ -16,6 +16,32 @@ SDL_Color sdlColor(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
 // Splits [start, start + length) of a repeating axis of size period into pieces that each
 // lie inside one period; calls fn(sourceStart inside [0, period), pieceLength, offsetInRange).
+// Draws into target until it goes out of scope, then puts back the frame's target, viewport and clip.
+class TargetSwitch {
+public:
+    TargetSwitch(SDL_Renderer* sdl, SDL_Texture* target) : sdl_(sdl), previous_(SDL_GetRenderTarget(sdl)) {
+        SDL_RenderGetViewport(sdl_, &viewport_);
+        clipped_ = SDL_RenderIsClipEnabled(sdl_);
+        SDL_RenderGetClipRect(sdl_, &clip_);
+        SDL_SetRenderTarget(sdl_, target);
+    }
+    ~TargetSwitch() {
+        // A change of target drops the frame's viewport and clip rectangle (the bars of the
+        // picture): they are put back with the frame's target.
+        SDL_SetRenderTarget(sdl_, previous_);
+        SDL_RenderSetViewport(sdl_, &viewport_);
+        SDL_RenderSetClipRect(sdl_, clipped_ ? &clip_ : nullptr);
+    }
+    TargetSwitch(const TargetSwitch&) = delete;
+    TargetSwitch& operator=(const TargetSwitch&) = delete;
+
+private:
+    SDL_Renderer* sdl_;
+    SDL_Texture* previous_;
+    SDL_Rect viewport_{}, clip_{};
+    SDL_bool clipped_ = SDL_FALSE;
+};
+
 template <class F>
 void forEachWrappedPiece(float start, float length, float period, F fn) {
     if (period <= 0 || length <= 0) return;
@@ -44,11 +70,15 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 
 Renderer::~Renderer() {
     clearScaledCopies();
+    dropFadeLayer();
 }
 
 void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
     view_ = worldToPixels;
-    if (!(framePixels == frame_)) clearScaledCopies();
+    if (!(framePixels == frame_)) {
+        clearScaledCopies();
+        dropFadeLayer();
+    }
     frame_ = framePixels;
 }
 
@@ -58,6 +88,8 @@ void Renderer::beginFrame(Color4B clear) {
     ++frameNumber_;
     std::swap(missedThisFrame_, missedLastFrame_);
     missedThisFrame_.clear();
+    // The fade layer is a whole frame of pixels: kept only while fades follow each other.
+    if (fadeLayer_ && fadeLayerFrame_ + kFadeLayerKeepFrames < frameNumber_) dropFadeLayer();
     // Copies asked for once and never again are forgotten now and then.
     if (frameNumber_ % 60 == 0)
         for (auto it = cache_.begin(); it != cache_.end();)
@@ -67,7 +99,10 @@ void Renderer::beginFrame(Color4B clear) {
 }
 
 void Renderer::setScaledCopyCache(bool on) {
-    if (!on) clearScaledCopies();
+    if (!on) {
+        clearScaledCopies();
+        dropFadeLayer();
+    }
     cacheEnabled_ = on;
 }
 
@@ -77,9 +112,15 @@ size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
     return h;
 }
 
+void Renderer::destroyCopy(ScaledCopy& copy) {
+    if (copy.texture) SDL_DestroyTexture(copy.texture);
+    if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
+    copy.texture = copy.opaqueTwin = nullptr;
+}
+
 void Renderer::clearScaledCopies() {
     for (auto& [key, copy] : cache_)
-        if (copy.texture) SDL_DestroyTexture(copy.texture);
+        destroyCopy(copy);
     cache_.clear();
     cacheBytes_ = 0;
 }
@@ -91,10 +132,30 @@ void Renderer::evictScaledCopies(size_t needed) {
             if (it->second.texture && (oldest == cache_.end() || it->second.lastFrame < oldest->second.lastFrame))
                 oldest = it;
         if (oldest == cache_.end()) return;
-        SDL_DestroyTexture(oldest->second.texture);
+        destroyCopy(oldest->second);
         cacheBytes_ -= oldest->second.bytes;
         cache_.erase(oldest);
     }
+}
+
+SDL_Texture* Renderer::opaqueTwinOf(ScaledCopy& copy) {
+    if (copy.opaqueTwin) return copy.opaqueTwin;
+    int w = 0, h = 0;
+    SDL_QueryTexture(copy.texture, nullptr, nullptr, &w, &h);
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (cacheBytes_ + bytes > kScaledCacheBytes) return nullptr;
+    copy.opaqueTwin = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy.opaqueTwin) return nullptr;
+    {
+        const TargetSwitch into(sdl_, copy.opaqueTwin);
+        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(copy.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(copy.texture, 255);
+        SDL_RenderCopy(sdl_, copy.texture, nullptr, nullptr);
+    }
+    copy.bytes += bytes;
+    cacheBytes_ += bytes;
+    return copy.opaqueTwin;
 }
 
 namespace {
@@ -159,7 +220,7 @@ std::vector<Renderer::Run> Renderer::sortIntoRuns(const uint32_t* pixels, int w,
     return runs;
 }
 
-const Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
+Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     ScaledCopy& copy = cache_[key];
     const uint64_t seen = copy.lastFrame;
     copy.lastFrame = frameNumber_;
@@ -177,14 +238,7 @@ const Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& 
     evictScaledCopies(bytes);
     SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
     if (!made) return nullptr;
-    // A change of target drops the frame's viewport and clip rectangle (the bars of the
-    // picture): they are put back with the frame's target.
-    SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
-    SDL_Rect viewport, clip;
-    SDL_RenderGetViewport(sdl_, &viewport);
-    const bool clipped = SDL_RenderIsClipEnabled(sdl_);
-    SDL_RenderGetClipRect(sdl_, &clip);
-    SDL_SetRenderTarget(sdl_, made);
+    const TargetSwitch into(sdl_, made);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
     SDL_RenderClear(sdl_);
@@ -219,34 +273,44 @@ const Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& 
             copy.sorted = true;
         }
     }
-    SDL_SetRenderTarget(sdl_, previous);
-    SDL_RenderSetViewport(sdl_, &viewport);
-    SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
     copy.texture = made;
     copy.bytes = bytes;
     cacheBytes_ += bytes;
     return &copy;
 }
 
-void Renderer::drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
-    SDL_SetTextureColorMod(copy.texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(copy.texture, color.a);
+void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
+    // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
+    // alpha for the whole surface, several times faster than pixel by pixel.
+    SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;
+    for (SDL_Texture* t : {copy.texture, twin}) {
+        if (!t) continue;
+        SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(t, color.a);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
     const int frameW = int(frame_.width), frameH = int(frame_.height);
-    auto put = [&](const SDL_Rect& src, bool blend) {
+    auto put = [&](const SDL_Rect& src, bool opaque) {
         const SDL_Rect dst{x + src.x - part.x, y + src.y - part.y, src.w, src.h};
         if (dst.x >= frameW || dst.y >= frameH || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) return;
-        SDL_SetTextureBlendMode(copy.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(sdl_, copy.texture, &src, &dst);
-        ++(blend ? stats_.blendedRuns : stats_.opaqueRuns);
+        if (opaque && color.a == 255) {
+            SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(sdl_, copy.texture, &src, &dst);
+            SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+            ++stats_.opaqueRuns;
+            return;
+        }
+        SDL_RenderCopy(sdl_, opaque && twin ? twin : copy.texture, &src, &dst);
+        ++stats_.blendedRuns;
     };
     if (!copy.sorted) {
-        put(part, alpha || color.a < 255);
+        put(part, !alpha);
         return;
     }
     for (const Run& r : copy.runs) {
         const SDL_Rect run{r.x, r.y, r.w, r.h};
         SDL_Rect inside;
-        if (SDL_IntersectRect(&run, &part, &inside)) put(inside, !r.opaque || color.a < 255);
+        if (SDL_IntersectRect(&run, &part, &inside)) put(inside, r.opaque);
     }
 }
 
@@ -265,7 +329,7 @@ bool Renderer::drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& q
         return false;
     const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
     const ScaledKey key{tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
-    const ScaledCopy* copy = scaledCopy(tex, key);
+    ScaledCopy* copy = scaledCopy(tex, key);
     if (!copy) return false;
     // The screen rectangle as the software renderer would truncate it, cut to the frame; where
     // it starts in the copy follows the source rectangle, wrapped into the image.
@@ -300,6 +364,26 @@ void Renderer::setClipRect(const Rect& r) {
         SDL_RenderSetClipRect(sdl_, nullptr);
     else
         SDL_RenderSetClipRect(sdl_, &clip);
+}
+
+bool Renderer::fadeLayerOf(Color4B color) {
+    const Color4B opaque{color.r, color.g, color.b, 255};
+    if (fadeLayer_ && fadeColor_ == opaque) return true;
+    const int w = int(frame_.width), h = int(frame_.height);
+    if (!fadeLayer_) fadeLayer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!fadeLayer_) return false;
+    {
+        const TargetSwitch into(sdl_, fadeLayer_);
+        SDL_SetRenderDrawColor(sdl_, opaque.r, opaque.g, opaque.b, 255);
+        SDL_RenderClear(sdl_);
+    }
+    fadeColor_ = opaque;
+    return true;
+}
+
+void Renderer::dropFadeLayer() {
+    if (fadeLayer_) SDL_DestroyTexture(fadeLayer_);
+    fadeLayer_ = nullptr;
 }
 
 bool Renderer::culled(const Rect& box) {
@@ -362,7 +446,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         if (cacheEnabled_ && (stretched || sortable) && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
             dstH <= kMaxScaledSidePx) {
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
-            if (const ScaledCopy* copy = scaledCopy(tex, key)) {
+            if (ScaledCopy* copy = scaledCopy(tex, key)) {
                 drawScaledCopy(*copy, {0, 0, dstW, dstH}, int(dst.x), int(dst.y), color, tex->hasAlpha());
                 ++stats_.copies;
                 ++stats_.cachedCopies;
@@ -400,7 +484,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f) {
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH,
                                 flip | (clockwise ? kTurnedClockwise : kTurnedAnticlockwise)};
-            if (const ScaledCopy* copy = scaledCopy(tex, key)) {
+            if (ScaledCopy* copy = scaledCopy(tex, key)) {
                 const float cx = w / 2, cy = h / 2;
                 const float left = clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
                 const float top = clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
@@ -496,6 +580,15 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 
 void Renderer::fillFrame(Color4B color) {
     if (color.a == 0) return;
+    // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
+    // through its per-surface alpha path, at a third of the cost.
+    if (cacheEnabled_ && color.a < 255 && fadeLayerOf(color)) {
+        SDL_SetTextureAlphaMod(fadeLayer_, color.a);
+        SDL_SetTextureBlendMode(fadeLayer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(sdl_, fadeLayer_, nullptr, nullptr);
+        fadeLayerFrame_ = frameNumber_;
+        return;
+    }
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRect(sdl_, nullptr);

@@ -107,6 +107,7 @@ private:
         size_t bytes = 0;
         bool sorted = false;    // runs cover the copy's visible pixels; otherwise it is drawn whole
         std::vector<Run> runs;
+        SDL_Texture* opaqueTwin = nullptr;  // the same pixels without alpha, made when first drawn faded
     };
 
     // The part of a texture a copy is made from, whatever its size on screen.
@@ -118,10 +119,16 @@ private:
 
     bool culled(const Rect& pixelBox);
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
-    const ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
+    ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
+    /// The copy's twin without alpha (made now, within the memory bound); null when it cannot be had.
+    SDL_Texture* opaqueTwinOf(ScaledCopy& copy);
+    void destroyCopy(ScaledCopy& copy);
     void evictScaledCopies(size_t needed);
+    /// The frame-sized opaque layer of color (its alpha ignored), made or refilled now; false when it cannot be made.
+    bool fadeLayerOf(Color4B color);
+    void dropFadeLayer();
     /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
-    void drawScaledCopy(const ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
+    void drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
     /// A repeating texture drawn from one stretched copy of the whole image; false to draw it piece by piece.
     bool drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world, Color4B color);
     /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
@@ -130,6 +137,8 @@ private:
 
     /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
     static constexpr int kMinRepeatCopySidePx = 16;
+    /// The fade layer is dropped after this many frames without a fade.
+    static constexpr uint64_t kFadeLayerKeepFrames = 120;
     /// Bits of ScaledKey::flip above SDL's flips: the copy is turned a quarter turn.
     static constexpr int kTurnedClockwise = 4, kTurnedAnticlockwise = 8;
 
@@ -149,6 +158,9 @@ private:
     // Regions that went without a copy this frame and the last: one that changes size frame
     // after frame (a scale animation) waits for a steady size before it gets a copy.
     std::vector<Region> missedThisFrame_, missedLastFrame_;
+    SDL_Texture* fadeLayer_ = nullptr;  // on the software renderer, what fillFrame blends for a fade
+    Color4B fadeColor_;
+    uint64_t fadeLayerFrame_ = 0;
 };
 
 } // namespace eng

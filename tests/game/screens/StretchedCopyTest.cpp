@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kSettleFrames = 70;  // the 1-second scene change and a few frames more
+constexpr int kFadingFrames = 20;  // into the scene change, the colour a third over the screen
 constexpr int kPlayFrames = 60;    // into play after the tutorial panel closes
 // The tutorial panel's buttons in "buttons.png", px.
 const std::vector<int> kPanelNext{2, 888, 371, 133};
@@ -122,7 +123,13 @@ TEST(StretchedCopies, EveryScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFram
         go.set("cmd", "goto");
         go.set("scene", name);
         game.send(go);
-        game.step(kSettleFrames);
+        {
+            // Halfway into the scene change, where the menu fades to the colour.
+            SCOPED_TRACE("fading");
+            game.step(kFadingFrames);
+            expectSameWithCopies(game, dir, name + "-fade");
+        }
+        game.step(kSettleFrames - kFadingFrames);
         expectSameWithCopies(game, dir, name);
         if (!isMiniGame(screen)) continue;
         // In play, a second into the level: the dribbling field scrolls, the bounce ball falls.
