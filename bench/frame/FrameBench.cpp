@@ -2,7 +2,8 @@
 // software renderer (the path of every machine without a GPU). Each screen the career table
 // has is opened through the protocol's goto in the headless host, stepped with fixed frames
 // of 1/60 s, and each frame's update and draw are timed apart. Every row reports the frame's
-// p50 / p95 / p99 / max and the update's and the draw's p99, in milliseconds, at four frame
+// p50 / p95 / p99 / max, the update's and the draw's p99 and the slowest draw of the scene
+// change that opened the screen (where its copies are made), in milliseconds, at four frame
 // sizes. Mini-games are measured on their tutorial panel, on every level while aiming and
 // while the ball moves, and on their victory and defeat panels; the menu while its pages
 // slide, the credits while they fade out. The Simulation rows step a level without drawing
@@ -99,13 +100,23 @@ public:
         // The event record grows with every sound and scene change; a long run keeps it empty.
         send(command("events"));
     }
+    /// Opens screen through the scene change, drawing every frame as a host would: the
+    /// screen's copies are made while it fades in. The slowest of those frames is kept.
     void open(CareerScreen screen) {
         step(2);
         eng::Json c = command("goto");
         c.set("scene", std::string(Career::sceneName(screen)));
         send(c);
-        step(kSettleFrames);
+        for (int i = 0; i < kSettleFrames; ++i) {
+            step(1);
+            const auto t0 = std::chrono::steady_clock::now();
+            host_->drawFrame();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            slowestOpeningMs_ = std::max(slowestOpeningMs_, ms);
+        }
     }
+    /// The slowest draw while the screen was opening (its scene change), milliseconds.
+    double slowestOpeningMs() const { return slowestOpeningMs_; }
     /// Taps the visible "buttons.png" item showing rect, if there is one.
     bool tapButton(int x, int y, int w, int h) {
         const eng::Json nodes = send(command("tree"))["nodes"];
@@ -157,6 +168,7 @@ public:
 private:
     std::unique_ptr<host::HeadlessHost> host_;
     bool ok_ = false;
+    double slowestOpeningMs_ = 0;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -225,6 +237,7 @@ void measure(benchmark::State& state, CareerScreen screen, FrameSize size, Momen
     state.counters["max_ms"] = percentile(frame, 1.0);
     state.counters["update_p99_ms"] = percentile(update, 0.99);
     state.counters["draw_p99_ms"] = percentile(draw, 0.99);
+    state.counters["opening_max_ms"] = s.slowestOpeningMs();
 }
 
 /// A minute of a level in play stepped without drawing, in one step command; how many times
