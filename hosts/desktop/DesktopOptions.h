@@ -1,7 +1,8 @@
 #pragma once
 // The desktop game's command line: the frame size, the asset folder, a screen to open at once
 // with the career state to open it with, the game's settings file, fullscreen and mute, the
-// physics debug view, a trace for scripted sessions, and --help. Parsed here, in a library, so
+// physics debug view, a trace for scripted sessions, the software renderer and a frame rate
+// report for measuring, and --help. Parsed here, in a library, so
 // the tests cover every option without opening a window.
 
 #include <string>
@@ -24,6 +25,8 @@ struct DesktopOptions {
     bool mute = false;
     bool physicsDebug = false;
     bool trace = false;  // one line on stderr per change of what the player sees
+    bool software = false;   // SDL's software renderer even where a GPU renderer exists
+    bool reportFps = false;  // frames shown per second on stderr, every second and at exit
     bool help = false;
 };
 

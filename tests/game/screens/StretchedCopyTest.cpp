@@ -9,7 +9,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
