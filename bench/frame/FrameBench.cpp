@@ -29,8 +29,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,7 +39,7 @@ constexpr int kFramesMeasured = 240;  // four seconds of play
 constexpr int kFadeFrames = 60;       // the 1-second scene change
 constexpr int kSettleFrames = 70;     // the 1-second scene change and a few frames more
 constexpr int kLevelSettleFrames = 10;  // a level built again after the one before
-constexpr int kSlideFrames = 60;      // one slide of the menu's pages
+constexpr int kSlideFrames = 60;        // one slide of the menu's pages
 constexpr int kSimulatedFrames = 3600;  // one minute of play, stepped without drawing
 constexpr double kFrameSec = 1.0 / 60;
 // A kick dragged from the ball this far up the pitch, points: a firm pass or shot.
@@ -200,8 +200,10 @@ void beforeFrame(CareerScreen screen, Moment moment, int i) {
     auto* menu = dynamic_cast<MainMenuHandler*>(Session::handler());
     if (!menu) return;
     // Start, shirt, avatar and back again.
-    if ((i / kSlideFrames) % 4 < 2) menu->nextPageCallback(nullptr);
-    else menu->previousPageCallback(nullptr);
+    if ((i / kSlideFrames) % 4 < 2)
+        menu->nextPageCallback(nullptr);
+    else
+        menu->previousPageCallback(nullptr);
 }
 
 void measure(benchmark::State& state, CareerScreen screen, FrameSize size, Moment moment, int level) {
@@ -274,14 +276,22 @@ bool isMiniGame(CareerScreen s) {
 
 const char* momentName(Moment m) {
     switch (m) {
-        case Moment::Screen: return "";
-        case Moment::Tutorial: return "/tutorial";
-        case Moment::Aim: return "/aim";
-        case Moment::Ball: return "/ball";
-        case Moment::Victory: return "/victory";
-        case Moment::Defeat: return "/defeat";
-        case Moment::Slide: return "/slide";
-        case Moment::Fade: return "/fade";
+        case Moment::Screen:
+            return "";
+        case Moment::Tutorial:
+            return "/tutorial";
+        case Moment::Aim:
+            return "/aim";
+        case Moment::Ball:
+            return "/ball";
+        case Moment::Victory:
+            return "/victory";
+        case Moment::Defeat:
+            return "/defeat";
+        case Moment::Slide:
+            return "/slide";
+        case Moment::Fade:
+            return "/fade";
     }
     return "";
 }

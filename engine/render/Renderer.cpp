@@ -119,8 +119,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
 }
 
 void Renderer::clearScaledCopies() {
-    for (auto& [key, copy] : cache_)
-        destroyCopy(copy);
+    for (auto& [key, copy] : cache_) destroyCopy(copy);
     cache_.clear();
     cacheBytes_ = 0;
 }
@@ -166,7 +165,7 @@ Cover coverOf(uint32_t argb) {
     const uint32_t a = argb >> 24;
     return a == 0 ? Cover::Clear : a == 255 ? Cover::Opaque : Cover::Mixed;
 }
-} // namespace
+}  // namespace
 
 std::vector<Renderer::Run> Renderer::sortIntoRuns(const uint32_t* pixels, int w, int h) {
     std::vector<Run> runs;
@@ -195,8 +194,10 @@ std::vector<Renderer::Run> Renderer::sortIntoRuns(const uint32_t* pixels, int w,
             while (end < w && column[size_t(end)] == column[size_t(x)]) ++end;
             Cover c = column[size_t(x)];
             if (end - x < kMinRunPx) c = Cover::Mixed;
-            if (!pieces.empty() && pieces.back().cover == c) pieces.back().w += end - x;
-            else pieces.push_back({x, end - x, c});
+            if (!pieces.empty() && pieces.back().cover == c)
+                pieces.back().w += end - x;
+            else
+                pieces.push_back({x, end - x, c});
             x = end;
         }
         band.clear();
@@ -482,8 +483,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         const int turnedW = int(h), turnedH = int(w);
         if (cacheEnabled_ && turnedW > 0 && turnedH > 0 && turnedW <= kMaxScaledSidePx && turnedH <= kMaxScaledSidePx &&
             std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f) {
-            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH,
-                                flip | (clockwise ? kTurnedClockwise : kTurnedAnticlockwise)};
+            const int turn = clockwise ? kTurnedClockwise : kTurnedAnticlockwise;
+            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH, flip | turn};
             if (ScaledCopy* copy = scaledCopy(tex, key)) {
                 const float cx = w / 2, cy = h / 2;
                 const float left = clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;

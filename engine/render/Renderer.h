@@ -1,11 +1,8 @@
 #pragma once
-// Draws into an SDL_Renderer through the view transform (world points → frame pixels).
-// Axis-aligned sprites take SDL's fast copy path; rotated or skewed ones are drawn as two
-// triangles with SDL_RenderGeometry. Anything whose box lies outside the frame is skipped.
-// On the software renderer a sprite drawn at the same size two frames running is stretched
-// once into a cached copy of its on-screen size, which later frames copy without stretching.
-// A copy with alpha is sorted once into bands of opaque, transparent and partly transparent
-// runs: the opaque ones are copied unblended, the transparent ones skipped.
+// Draws into an SDL_Renderer through the view transform (world points → frame pixels): sprites
+// by SDL's copy, turned ones as triangles, nothing outside the frame. On the software renderer
+// sprites, repeating images and quarter turns are drawn from cached copies of their on-screen
+// size, sorted into opaque (unblended), empty (skipped) and blended runs; fades blend cheaply.
 
 #include "base/Types.h"
 
@@ -102,10 +99,10 @@ private:
         bool opaque;
     };
     struct ScaledCopy {
-        SDL_Texture* texture = nullptr;  // null until the same copy is asked for a second frame
+        SDL_Texture* texture = nullptr;  // null while the sprite's size keeps changing (scaledCopy)
         uint64_t lastFrame = 0;
         size_t bytes = 0;
-        bool sorted = false;    // runs cover the copy's visible pixels; otherwise it is drawn whole
+        bool sorted = false;  // runs cover the copy's visible pixels; otherwise it is drawn whole
         std::vector<Run> runs;
         SDL_Texture* opaqueTwin = nullptr;  // the same pixels without alpha, made when first drawn faded
     };

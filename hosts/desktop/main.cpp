@@ -163,9 +163,11 @@ int main(int argc, char** argv) {
     SDL_SetWindowMinimumSize(window, desktop::DesktopSettings::kMinWindowWidthPx,
                              desktop::DesktopSettings::kMinWindowHeightPx);
     setIcon(window, opt.assets);
-    SDL_Renderer* sdl = opt.software ? nullptr
-                                     : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                                          SDL_RENDERER_TARGETTEXTURE);
+    SDL_Renderer* sdl =
+        opt.software
+            ? nullptr
+            : SDL_CreateRenderer(window, -1,
+                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl) {
         std::fprintf(stderr, "pralvio: no renderer: %s\n", SDL_GetError());

@@ -43,9 +43,8 @@ TEST(DesktopOptionsTest, EveryOptionIsReadAndListedInTheHelp) {
     EXPECT_EQ(o.assets, "/tmp/a");
     EXPECT_FALSE(o.help);
     const std::string help = desktopHelpText();
-    for (const char* option :
-         {"--fullscreen", "--mute", "--frame", "--start", "--assets", "--physics-debug", "--trace", "--software",
-          "--report-fps", "--help"})
+    for (const char* option : {"--fullscreen", "--mute", "--frame", "--start", "--assets", "--physics-debug", "--trace",
+                               "--software", "--report-fps", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     DesktopOptions h;
     EXPECT_TRUE(parse({"--help"}, h, error));
