@@ -2,17 +2,26 @@
 // software renderer (the path of every machine without a GPU). Each screen the career table
 // has is opened through the protocol's goto in the headless host, stepped with fixed frames
 // of 1/60 s, and each frame's update and draw are timed apart. Every row reports the frame's
-// p50 / p95 / p99 / max and the update's and the draw's p99, in milliseconds, at three frame
-// sizes. Mini-games are measured twice: on their tutorial panel and in play.
+// p50 / p95 / p99 / max, the update's and the draw's p99 and the slowest draw of the scene
+// change that opened the screen (where its copies are made), in milliseconds, at four frame
+// sizes. Mini-games are measured on their tutorial panel, on every level while aiming and
+// while the ball moves, and on their victory and defeat panels; the menu while its pages
+// slide, the credits while they fade out. The Simulation rows step a level without drawing
+// and report how many times faster than real time it runs.
 //
 //   build/bench/frame/bench_frame                      # every screen, every size
-//   build/bench/frame/bench_frame --benchmark_filter=PassGameScene/play
+//   build/bench/frame/bench_frame --benchmark_filter=PassGameScene/1080x1920/level2
 
 #include "HeadlessHost.h"
 
 #include "core/AppDelegate.h"
 #include "core/Career.h"
+#include "core/GameAutomation.h"
 #include "core/GameManager.h"
+#include "director/Director.h"
+#include "framework/MiniGameHandler.h"
+#include "menus/CreditsSceneHandler.h"
+#include "menus/MainMenuHandler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,17 +30,37 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kFramesMeasured = 240;  // four seconds of play
+constexpr int kFadeFrames = 60;       // the 1-second scene change
 constexpr int kSettleFrames = 70;     // the 1-second scene change and a few frames more
+constexpr int kLevelSettleFrames = 10;  // a level built again after the one before
+constexpr int kSlideFrames = 60;        // one slide of the menu's pages
+constexpr int kSimulatedFrames = 3600;  // one minute of play, stepped without drawing
+constexpr double kFrameSec = 1.0 / 60;
+// A kick dragged from the ball this far up the pitch, points: a firm pass or shot.
+constexpr float kKickDragPt = 60;
 
 struct FrameSize {
     int width, height;
 };
-constexpr FrameSize kSizes[] = {{1080, 1920}, {1080, 2400}, {720, 1280}};
+constexpr FrameSize kSizes[] = {{1080, 1920}, {1080, 2400}, {1440, 2560}, {720, 1280}};
+
+// What a row measures of its screen.
+enum class Moment {
+    Screen,    // the screen as it opens
+    Tutorial,  // a mini-game's tutorial panel
+    Aim,       // a level in play, the ball at rest
+    Ball,      // a level in play, the ball kicked (the bounce ball and the dribbling run move by themselves)
+    Victory,   // the victory panel
+    Defeat,    // the defeat panel
+    Slide,     // the menu's pages sliding, one slide after another
+    Fade,      // the scene change out of the screen
+};
 
 // The screens, in career order, then the credits.
 constexpr CareerScreen kScreens[] = {
@@ -71,13 +100,23 @@ public:
         // The event record grows with every sound and scene change; a long run keeps it empty.
         send(command("events"));
     }
+    /// Opens screen through the scene change, drawing every frame as a host would: the
+    /// screen's copies are made while it fades in. The slowest of those frames is kept.
     void open(CareerScreen screen) {
         step(2);
         eng::Json c = command("goto");
         c.set("scene", std::string(Career::sceneName(screen)));
         send(c);
-        step(kSettleFrames);
+        for (int i = 0; i < kSettleFrames; ++i) {
+            step(1);
+            const auto t0 = std::chrono::steady_clock::now();
+            host_->drawFrame();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            slowestOpeningMs_ = std::max(slowestOpeningMs_, ms);
+        }
     }
+    /// The slowest draw while the screen was opening (its scene change), milliseconds.
+    double slowestOpeningMs() const { return slowestOpeningMs_; }
     /// Taps the visible "buttons.png" item showing rect, if there is one.
     bool tapButton(int x, int y, int w, int h) {
         const eng::Json nodes = send(command("tree"))["nodes"];
@@ -107,11 +146,29 @@ public:
         tapButton(908, 888, 371, 133);  // close
         step(2);
     }
+    /// Drags a finger from the ball up the pitch and lifts it: the pass and penalty games' kick.
+    void kick() {
+        const eng::Json state = send(command("state"));
+        const eng::Json& ball = state["ball"];
+        if (ball.size() != 2) return;
+        const double x = ball[0].asNumber(), y = ball[1].asNumber();
+        for (const auto& [phase, dy] : {std::pair{"began", 0.0f}, {"moved", kKickDragPt}, {"ended", kKickDragPt}}) {
+            eng::Json t = command("touch");
+            t.set("phase", phase);
+            t.set("x", x);
+            t.set("y", y + double(dy));
+            send(t);
+        }
+    }
+    static MiniGameHandler* handler() {
+        return GameAutomation::handlerOf(eng::Director::getInstance()->getCurrentScene());
+    }
     host::HeadlessHost& host() { return *host_; }
 
 private:
     std::unique_ptr<host::HeadlessHost> host_;
     bool ok_ = false;
+    double slowestOpeningMs_ = 0;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -121,17 +178,49 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-void measure(benchmark::State& state, CareerScreen screen, FrameSize size, bool play) {
-    Session s(size);
+/// Brings the session to moment of level (0-based) of screen.
+void prepare(Session& s, CareerScreen screen, Moment moment, int level) {
     s.open(screen);
-    if (play) s.closeTutorial();
+    if (moment == Moment::Screen || moment == Moment::Tutorial || moment == Moment::Slide || moment == Moment::Fade)
+        return;
+    s.closeTutorial();
+    for (int i = 0; i < level; ++i) {
+        if (MiniGameHandler* h = Session::handler()) h->loadNextSceneLevel();
+        s.step(kLevelSettleFrames);
+    }
+    if (moment == Moment::Ball && (screen == CareerScreen::PassGame || screen == CareerScreen::PenaltyGame)) s.kick();
+    if (moment == Moment::Victory || moment == Moment::Defeat)
+        if (MiniGameHandler* h = Session::handler())
+            h->changeStatus(moment == Moment::Victory ? MiniGameHandlerStatusVictory : MiniGameHandlerStatusLose);
+}
+
+/// Before frame i of a row: what the moment needs going on (a new slide every second).
+void beforeFrame(CareerScreen screen, Moment moment, int i) {
+    if (moment != Moment::Slide || screen != CareerScreen::MainMenu || i % kSlideFrames != 0) return;
+    auto* menu = dynamic_cast<MainMenuHandler*>(Session::handler());
+    if (!menu) return;
+    // Start, shirt, avatar and back again.
+    if ((i / kSlideFrames) % 4 < 2)
+        menu->nextPageCallback(nullptr);
+    else
+        menu->previousPageCallback(nullptr);
+}
+
+void measure(benchmark::State& state, CareerScreen screen, FrameSize size, Moment moment, int level) {
+    Session s(size);
+    prepare(s, screen, moment, level);
+    // The fade is measured from its first frame.
+    if (moment == Moment::Fade)
+        if (auto* credits = dynamic_cast<CreditsSceneHandler*>(Session::handler())) credits->backCallback(nullptr);
     if (!s.ok()) {
         state.SkipWithError("the screen could not be opened");
         return;
     }
     std::vector<double> update, draw, frame;
     using Clock = std::chrono::steady_clock;
+    int i = 0;
     for (auto _ : state) {
+        beforeFrame(screen, moment, i++);
         const auto t0 = Clock::now();
         s.step(1);
         const auto t1 = Clock::now();
@@ -150,6 +239,32 @@ void measure(benchmark::State& state, CareerScreen screen, FrameSize size, bool 
     state.counters["max_ms"] = percentile(frame, 1.0);
     state.counters["update_p99_ms"] = percentile(update, 0.99);
     state.counters["draw_p99_ms"] = percentile(draw, 0.99);
+    state.counters["opening_max_ms"] = s.slowestOpeningMs();
+}
+
+/// A minute of a level in play stepped without drawing, in one step command; how many times
+/// faster than real time.
+void simulate(benchmark::State& state, CareerScreen screen, int level) {
+    Session s({1080, 1920});
+    prepare(s, screen, Moment::Ball, level);
+    if (!s.ok()) {
+        state.SkipWithError("the screen could not be opened");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double wallSec = 0;
+    for (auto _ : state) {
+        eng::Json c = command("step");
+        c.set("frames", kSimulatedFrames);
+        const auto t0 = Clock::now();
+        s.send(c);
+        const double sec = std::chrono::duration<double>(Clock::now() - t0).count();
+        s.send(command("events"));
+        wallSec += sec;
+        state.SetIterationTime(sec);
+    }
+    const double simulatedSec = double(state.iterations()) * kSimulatedFrames * kFrameSec;
+    state.counters["realtime_x"] = wallSec > 0 ? simulatedSec / wallSec : 0;
 }
 
 bool isMiniGame(CareerScreen s) {
@@ -159,6 +274,35 @@ bool isMiniGame(CareerScreen s) {
 
 }  // namespace
 
+const char* momentName(Moment m) {
+    switch (m) {
+        case Moment::Screen:
+            return "";
+        case Moment::Tutorial:
+            return "/tutorial";
+        case Moment::Aim:
+            return "/aim";
+        case Moment::Ball:
+            return "/ball";
+        case Moment::Victory:
+            return "/victory";
+        case Moment::Defeat:
+            return "/defeat";
+        case Moment::Slide:
+            return "/slide";
+        case Moment::Fade:
+            return "/fade";
+    }
+    return "";
+}
+
+void addRow(const std::string& name, CareerScreen screen, FrameSize size, Moment moment, int level, int frames) {
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& st) { measure(st, screen, size, moment, level); })
+        ->Iterations(frames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 int main(int argc, char** argv) {
     // Only the screens that are part of the game; new ones get their rows as they land.
     for (const FrameSize size : kSizes)
@@ -166,19 +310,37 @@ int main(int argc, char** argv) {
             if (!Career::isAvailable(screen)) continue;
             const std::string base = std::string(Career::sceneName(screen)) + "/" + std::to_string(size.width) + "x" +
                                      std::to_string(size.height);
-            const bool game = isMiniGame(screen);
-            benchmark::RegisterBenchmark((base + (game ? "/tutorial" : "")).c_str(),
-                                         [screen, size](benchmark::State& st) { measure(st, screen, size, false); })
-                ->Iterations(kFramesMeasured)
+            if (!isMiniGame(screen)) {
+                addRow(base, screen, size, Moment::Screen, 0, kFramesMeasured);
+                if (screen == CareerScreen::MainMenu)
+                    addRow(base + momentName(Moment::Slide), screen, size, Moment::Slide, 0, kFramesMeasured);
+                if (screen == CareerScreen::Credits)
+                    addRow(base + momentName(Moment::Fade), screen, size, Moment::Fade, 0, kFadeFrames);
+                continue;
+            }
+            addRow(base + momentName(Moment::Tutorial), screen, size, Moment::Tutorial, 0, kFramesMeasured);
+            // The bounce ball falls and the dribbling run starts by themselves: they have no
+            // moment of aiming, only play.
+            const bool aims = screen == CareerScreen::PassGame || screen == CareerScreen::PenaltyGame;
+            for (int level = 0; level < MiniGameHandler::kLevelCount; ++level) {
+                const std::string at = base + "/level" + std::to_string(level + 1);
+                if (aims) addRow(at + momentName(Moment::Aim), screen, size, Moment::Aim, level, kFramesMeasured);
+                addRow(at + (aims ? momentName(Moment::Ball) : "/play"), screen, size, Moment::Ball, level,
+                       kFramesMeasured);
+            }
+            for (const Moment m : {Moment::Victory, Moment::Defeat})
+                addRow(base + momentName(m), screen, size, m, 0, kFramesMeasured);
+        }
+    for (const CareerScreen screen : kScreens) {
+        if (!Career::isAvailable(screen) || !isMiniGame(screen)) continue;
+        for (int level = 0; level < MiniGameHandler::kLevelCount; ++level)
+            benchmark::RegisterBenchmark(
+                ("Simulation/" + std::string(Career::sceneName(screen)) + "/level" + std::to_string(level + 1)).c_str(),
+                [=](benchmark::State& st) { simulate(st, screen, level); })
+                ->Iterations(3)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-            if (game)
-                benchmark::RegisterBenchmark((base + "/play").c_str(),
-                                             [screen, size](benchmark::State& st) { measure(st, screen, size, true); })
-                    ->Iterations(kFramesMeasured)
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond);
-        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,32 @@ SDL_Color sdlColor(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
 // Splits [start, start + length) of a repeating axis of size period into pieces that each
 // lie inside one period; calls fn(sourceStart inside [0, period), pieceLength, offsetInRange).
+// Draws into target until it goes out of scope, then puts back the frame's target, viewport and clip.
+class TargetSwitch {
+public:
+    TargetSwitch(SDL_Renderer* sdl, SDL_Texture* target) : sdl_(sdl), previous_(SDL_GetRenderTarget(sdl)) {
+        SDL_RenderGetViewport(sdl_, &viewport_);
+        clipped_ = SDL_RenderIsClipEnabled(sdl_);
+        SDL_RenderGetClipRect(sdl_, &clip_);
+        SDL_SetRenderTarget(sdl_, target);
+    }
+    ~TargetSwitch() {
+        // A change of target drops the frame's viewport and clip rectangle (the bars of the
+        // picture): they are put back with the frame's target.
+        SDL_SetRenderTarget(sdl_, previous_);
+        SDL_RenderSetViewport(sdl_, &viewport_);
+        SDL_RenderSetClipRect(sdl_, clipped_ ? &clip_ : nullptr);
+    }
+    TargetSwitch(const TargetSwitch&) = delete;
+    TargetSwitch& operator=(const TargetSwitch&) = delete;
+
+private:
+    SDL_Renderer* sdl_;
+    SDL_Texture* previous_;
+    SDL_Rect viewport_{}, clip_{};
+    SDL_bool clipped_ = SDL_FALSE;
+};
+
 template <class F>
 void forEachWrappedPiece(float start, float length, float period, F fn) {
     if (period <= 0 || length <= 0) return;
@@ -44,11 +70,15 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 
 Renderer::~Renderer() {
     clearScaledCopies();
+    dropFadeLayer();
 }
 
 void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
     view_ = worldToPixels;
-    if (!(framePixels == frame_)) clearScaledCopies();
+    if (!(framePixels == frame_)) {
+        clearScaledCopies();
+        dropFadeLayer();
+    }
     frame_ = framePixels;
 }
 
@@ -56,6 +86,10 @@ void Renderer::beginFrame(Color4B clear) {
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);
     ++frameNumber_;
+    std::swap(missedThisFrame_, missedLastFrame_);
+    missedThisFrame_.clear();
+    // The fade layer is a whole frame of pixels: kept only while fades follow each other.
+    if (fadeLayer_ && fadeLayerFrame_ + kFadeLayerKeepFrames < frameNumber_) dropFadeLayer();
     // Copies asked for once and never again are forgotten now and then.
     if (frameNumber_ % 60 == 0)
         for (auto it = cache_.begin(); it != cache_.end();)
@@ -65,7 +99,10 @@ void Renderer::beginFrame(Color4B clear) {
 }
 
 void Renderer::setScaledCopyCache(bool on) {
-    if (!on) clearScaledCopies();
+    if (!on) {
+        clearScaledCopies();
+        dropFadeLayer();
+    }
     cacheEnabled_ = on;
 }
 
@@ -75,9 +112,14 @@ size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
     return h;
 }
 
+void Renderer::destroyCopy(ScaledCopy& copy) {
+    if (copy.texture) SDL_DestroyTexture(copy.texture);
+    if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
+    copy.texture = copy.opaqueTwin = nullptr;
+}
+
 void Renderer::clearScaledCopies() {
-    for (auto& [key, copy] : cache_)
-        if (copy.texture) SDL_DestroyTexture(copy.texture);
+    for (auto& [key, copy] : cache_) destroyCopy(copy);
     cache_.clear();
     cacheBytes_ = 0;
 }
@@ -89,33 +131,115 @@ void Renderer::evictScaledCopies(size_t needed) {
             if (it->second.texture && (oldest == cache_.end() || it->second.lastFrame < oldest->second.lastFrame))
                 oldest = it;
         if (oldest == cache_.end()) return;
-        SDL_DestroyTexture(oldest->second.texture);
+        destroyCopy(oldest->second);
         cacheBytes_ -= oldest->second.bytes;
         cache_.erase(oldest);
     }
 }
 
-SDL_Texture* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
+SDL_Texture* Renderer::opaqueTwinOf(ScaledCopy& copy) {
+    if (copy.opaqueTwin) return copy.opaqueTwin;
+    int w = 0, h = 0;
+    SDL_QueryTexture(copy.texture, nullptr, nullptr, &w, &h);
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (cacheBytes_ + bytes > kScaledCacheBytes) return nullptr;
+    copy.opaqueTwin = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy.opaqueTwin) return nullptr;
+    {
+        const TargetSwitch into(sdl_, copy.opaqueTwin);
+        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(copy.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(copy.texture, 255);
+        SDL_RenderCopy(sdl_, copy.texture, nullptr, nullptr);
+    }
+    copy.bytes += bytes;
+    cacheBytes_ += bytes;
+    return copy.opaqueTwin;
+}
+
+namespace {
+// How the pixels of a band's column look: every one transparent, some partly, or every one opaque.
+enum class Cover : uint8_t { Clear, Mixed, Opaque };
+
+Cover coverOf(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    return a == 0 ? Cover::Clear : a == 255 ? Cover::Opaque : Cover::Mixed;
+}
+}  // namespace
+
+std::vector<Renderer::Run> Renderer::sortIntoRuns(const uint32_t* pixels, int w, int h) {
+    std::vector<Run> runs;
+    std::vector<Cover> column(size_t(std::max(w, 0)));
+    struct Piece {
+        int x, w;
+        Cover cover;
+    };
+    std::vector<Piece> pieces;
+    std::vector<size_t> previousBand, band;  // indices into runs of the runs ending at the band's bottom
+    for (int y0 = 0; y0 < h; y0 += kSortBandPx) {
+        const int rows = std::min(kSortBandPx, h - y0);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const uint32_t* row = pixels + ptrdiff_t(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const Cover c = coverOf(row[x]);
+                Cover& k = column[size_t(x)];
+                k = y == y0 ? c : (k == c ? k : Cover::Mixed);
+            }
+        }
+        // Stretches of one cover; short clear or opaque ones are blended with their neighbours,
+        // where a copy call of their own would cost more than blending them.
+        pieces.clear();
+        for (int x = 0; x < w;) {
+            int end = x + 1;
+            while (end < w && column[size_t(end)] == column[size_t(x)]) ++end;
+            Cover c = column[size_t(x)];
+            if (end - x < kMinRunPx) c = Cover::Mixed;
+            if (!pieces.empty() && pieces.back().cover == c)
+                pieces.back().w += end - x;
+            else
+                pieces.push_back({x, end - x, c});
+            x = end;
+        }
+        band.clear();
+        for (const Piece& p : pieces) {
+            if (p.cover == Cover::Clear) continue;
+            const bool opaque = p.cover == Cover::Opaque;
+            // The same stretch in the band above grows down instead of starting a run of its own.
+            auto above = std::find_if(previousBand.begin(), previousBand.end(), [&](size_t i) {
+                return runs[i].x == p.x && runs[i].w == p.w && runs[i].opaque == opaque;
+            });
+            if (above != previousBand.end()) {
+                runs[*above].h += rows;
+                band.push_back(*above);
+            } else {
+                runs.push_back({p.x, y0, p.w, rows, opaque});
+                band.push_back(runs.size() - 1);
+            }
+        }
+        std::swap(previousBand, band);
+    }
+    return runs;
+}
+
+Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     ScaledCopy& copy = cache_[key];
     const uint64_t seen = copy.lastFrame;
     copy.lastFrame = frameNumber_;
-    if (copy.texture) return copy.texture;
-    // A size seen only this frame may be a scale animation: stretching it into a copy would
-    // cost more than it saves.
-    if (seen + 1 != frameNumber_) return nullptr;
+    if (copy.texture) return &copy;
+    // A sprite that appears is copied at once: stretching it into the copy costs about what
+    // drawing it directly would. A region that was also without a copy last frame at another
+    // size may be a scale animation, and gets its copy once a size holds for two frames.
+    const Region region{key.serial, key.srcX, key.srcY, key.srcW, key.srcH, key.flip};
+    const bool missedBefore =
+        std::find(missedLastFrame_.begin(), missedLastFrame_.end(), region) != missedLastFrame_.end();
+    missedThisFrame_.push_back(region);
+    if (missedBefore && seen + 1 != frameNumber_) return nullptr;
     const size_t bytes = size_t(key.dstW) * size_t(key.dstH) * 4;
     if (bytes > kScaledCacheBytes / 4) return nullptr;
     evictScaledCopies(bytes);
     SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
     if (!made) return nullptr;
-    // A change of target drops the frame's viewport and clip rectangle (the bars of the
-    // picture): they are put back with the frame's target.
-    SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
-    SDL_Rect viewport, clip;
-    SDL_RenderGetViewport(sdl_, &viewport);
-    const bool clipped = SDL_RenderIsClipEnabled(sdl_);
-    SDL_RenderGetClipRect(sdl_, &clip);
-    SDL_SetRenderTarget(sdl_, made);
+    const TargetSwitch into(sdl_, made);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
     SDL_RenderClear(sdl_);
@@ -126,19 +250,112 @@ SDL_Texture* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     SDL_SetTextureAlphaMod(tex->sdl(), 255);
     const SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
     const SDL_Rect dst{0, 0, key.dstW, key.dstH};
-    if (key.flip == SDL_FLIP_NONE)
+    const int turn = key.flip & (kTurnedClockwise | kTurnedAnticlockwise);
+    const auto flip = SDL_RendererFlip(key.flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+    if (turn) {
+        // Unturned the picture is dstH wide and dstW high; placed so that the turned one lands
+        // on the copy's first pixel (see the quarter turn in drawTexture).
+        const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
+        const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
+        const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};
+        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr, flip);
+    } else if (flip == SDL_FLIP_NONE) {
         SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
-    else
-        SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(key.flip));
+    } else {
+        SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, flip);
+    }
     SDL_SetTextureBlendMode(tex->sdl(), mode);
-    SDL_SetRenderTarget(sdl_, previous);
-    SDL_RenderSetViewport(sdl_, &viewport);
-    SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
-    SDL_SetTextureBlendMode(made, tex->hasAlpha() ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (tex->hasAlpha()) {
+        // Read back once to find which parts need blending at all; a copy that cannot be read
+        // is drawn whole, blended, as before.
+        std::vector<uint32_t> pixels(size_t(key.dstW) * size_t(key.dstH));
+        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.dstW * 4) == 0) {
+            copy.runs = sortIntoRuns(pixels.data(), key.dstW, key.dstH);
+            copy.sorted = true;
+        }
+    }
     copy.texture = made;
     copy.bytes = bytes;
     cacheBytes_ += bytes;
-    return made;
+    return &copy;
+}
+
+void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
+    // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
+    // alpha for the whole surface, several times faster than pixel by pixel.
+    SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;
+    for (SDL_Texture* t : {copy.texture, twin}) {
+        if (!t) continue;
+        SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(t, color.a);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    const int frameW = int(frame_.width), frameH = int(frame_.height);
+    auto put = [&](const SDL_Rect& src, bool opaque) {
+        const SDL_Rect dst{x + src.x - part.x, y + src.y - part.y, src.w, src.h};
+        if (dst.x >= frameW || dst.y >= frameH || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) return;
+        if (opaque && color.a == 255) {
+            SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(sdl_, copy.texture, &src, &dst);
+            SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+            ++stats_.opaqueRuns;
+            return;
+        }
+        SDL_RenderCopy(sdl_, opaque && twin ? twin : copy.texture, &src, &dst);
+        ++stats_.blendedRuns;
+    };
+    if (!copy.sorted) {
+        put(part, !alpha);
+        return;
+    }
+    for (const Run& r : copy.runs) {
+        const SDL_Rect run{r.x, r.y, r.w, r.h};
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&run, &part, &inside)) put(inside, r.opaque);
+    }
+}
+
+bool Renderer::drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world,
+                                  Color4B color) {
+    const Affine m = view_ * world;
+    // Only the upright, unmirrored case: a scrolling field or a tiled strip.
+    if (!m.isAxisAligned() || m.a <= 0 || m.d >= 0) return false;
+    const Rect box = m.applyRect(quad);
+    if (culled(box)) return true;
+    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
+    const float kx = box.size.width / srcPx.size.width, ky = box.size.height / srcPx.size.height;
+    const float copyWf = float(texW) * kx, copyHf = float(texH) * ky;
+    if (!(copyWf >= float(kMinRepeatCopySidePx) && copyHf >= float(kMinRepeatCopySidePx) &&
+          copyWf <= float(kMaxScaledSidePx) && copyHf <= float(kMaxScaledSidePx)))
+        return false;
+    const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
+    const ScaledKey key{tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
+    ScaledCopy* copy = scaledCopy(tex, key);
+    if (!copy) return false;
+    // The screen rectangle as the software renderer would truncate it, cut to the frame; where
+    // it starts in the copy follows the source rectangle, wrapped into the image.
+    const auto wrap = [](long v, int period) { return int(((v % period) + period) % period); };
+    int x0 = int(box.minX()), y0 = int(box.minY());
+    int x1 = x0 + int(box.size.width), y1 = y0 + int(box.size.height);
+    int cx0 = wrap(std::lround(srcPx.minX() * kx), copyW), cy0 = wrap(std::lround(srcPx.minY() * ky), copyH);
+    if (!tex->repeatsX()) cx0 = std::clamp(cx0, 0, std::max(0, copyW - (x1 - x0)));
+    if (!tex->repeatsY()) cy0 = std::clamp(cy0, 0, std::max(0, copyH - (y1 - y0)));
+    if (x0 < 0) cx0 = wrap(long(cx0) - x0, copyW), x0 = 0;
+    if (y0 < 0) cy0 = wrap(long(cy0) - y0, copyH), y0 = 0;
+    x1 = std::min(x1, int(frame_.width));
+    y1 = std::min(y1, int(frame_.height));
+    for (int y = y0, cy = cy0; y < y1; cy = 0) {
+        const int rows = std::min(y1 - y, copyH - cy);
+        for (int x = x0, cx = cx0; x < x1; cx = 0) {
+            const int cols = std::min(x1 - x, copyW - cx);
+            drawScaledCopy(*copy, {cx, cy, cols, rows}, x, y, color, tex->hasAlpha());
+            x += cols;
+        }
+        y += rows;
+    }
+    ++stats_.copies;
+    ++stats_.cachedCopies;
+    return true;
 }
 
 void Renderer::setClipRect(const Rect& r) {
@@ -148,6 +365,26 @@ void Renderer::setClipRect(const Rect& r) {
         SDL_RenderSetClipRect(sdl_, nullptr);
     else
         SDL_RenderSetClipRect(sdl_, &clip);
+}
+
+bool Renderer::fadeLayerOf(Color4B color) {
+    const Color4B opaque{color.r, color.g, color.b, 255};
+    if (fadeLayer_ && fadeColor_ == opaque) return true;
+    const int w = int(frame_.width), h = int(frame_.height);
+    if (!fadeLayer_) fadeLayer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!fadeLayer_) return false;
+    {
+        const TargetSwitch into(sdl_, fadeLayer_);
+        SDL_SetRenderDrawColor(sdl_, opaque.r, opaque.g, opaque.b, 255);
+        SDL_RenderClear(sdl_);
+    }
+    fadeColor_ = opaque;
+    return true;
+}
+
+void Renderer::dropFadeLayer() {
+    if (fadeLayer_) SDL_DestroyTexture(fadeLayer_);
+    fadeLayer_ = nullptr;
 }
 
 bool Renderer::culled(const Rect& box) {
@@ -167,6 +404,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     const bool wrapX = tex->repeatsX() && !srcRotated && (srcPx.minX() < 0 || srcPx.maxX() > texW);
     const bool wrapY = tex->repeatsY() && !srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
     if (wrapX || wrapY) {
+        if (cacheEnabled_ && !flipX && !flipY && drawRepeatFromCopy(tex, srcPx, quad, world, color)) return;
         const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
         auto drawRow = [&](float srcY, float pieceH, float offY) {
             // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
@@ -203,16 +441,14 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         const bool inReach = std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f;
         const int dstW = inReach ? int(dst.w) : 0, dstH = inReach ? int(dst.h) : 0;
         const bool stretched = dstW != src.w || dstH != src.h || flip != SDL_FLIP_NONE;
-        if (cacheEnabled_ && stretched && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
+        // A large image with alpha is worth a copy even at its own size: the copy knows where
+        // it is opaque or empty.
+        const bool sortable = tex->hasAlpha() && int64_t(dstW) * dstH >= kMinSortedAreaPx;
+        if (cacheEnabled_ && (stretched || sortable) && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
             dstH <= kMaxScaledSidePx) {
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
-            if (SDL_Texture* copy = scaledCopy(tex, key)) {
-                SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
-                SDL_SetTextureAlphaMod(copy, color.a);
-                SDL_SetTextureBlendMode(copy,
-                                        tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-                const SDL_Rect at{int(dst.x), int(dst.y), dstW, dstH};
-                SDL_RenderCopy(sdl_, copy, nullptr, &at);
+            if (ScaledCopy* copy = scaledCopy(tex, key)) {
+                drawScaledCopy(*copy, {0, 0, dstW, dstH}, int(dst.x), int(dst.y), color, tex->hasAlpha());
                 ++stats_.copies;
                 ++stats_.cachedCopies;
                 return;
@@ -242,6 +478,24 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         int flip = SDL_FLIP_NONE;
         if (flipX) flip |= SDL_FLIP_HORIZONTAL;
         if (mirrored != flipY) flip |= SDL_FLIP_VERTICAL;
+        // On screen the turned picture is int(h) wide and int(w) high, where the software
+        // renderer puts it: the truncated corner plus the turned box's first whole pixel.
+        const int turnedW = int(h), turnedH = int(w);
+        if (cacheEnabled_ && turnedW > 0 && turnedH > 0 && turnedW <= kMaxScaledSidePx && turnedH <= kMaxScaledSidePx &&
+            std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f) {
+            const int turn = clockwise ? kTurnedClockwise : kTurnedAnticlockwise;
+            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH, flip | turn};
+            if (ScaledCopy* copy = scaledCopy(tex, key)) {
+                const float cx = w / 2, cy = h / 2;
+                const float left = clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
+                const float top = clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
+                drawScaledCopy(*copy, {0, 0, turnedW, turnedH}, int(dst.x) + int(std::floor(left)),
+                               int(dst.y) + int(std::floor(top)), color, tex->hasAlpha());
+                ++stats_.geometry;
+                ++stats_.cachedCopies;
+                return;
+            }
+        }
         SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, clockwise ? 90.0 : -90.0, nullptr, SDL_RendererFlip(flip));
         ++stats_.geometry;
         return;
@@ -327,6 +581,15 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 
 void Renderer::fillFrame(Color4B color) {
     if (color.a == 0) return;
+    // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
+    // through its per-surface alpha path, at a third of the cost.
+    if (cacheEnabled_ && color.a < 255 && fadeLayerOf(color)) {
+        SDL_SetTextureAlphaMod(fadeLayer_, color.a);
+        SDL_SetTextureBlendMode(fadeLayer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(sdl_, fadeLayer_, nullptr, nullptr);
+        fadeLayerFrame_ = frameNumber_;
+        return;
+    }
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRect(sdl_, nullptr);

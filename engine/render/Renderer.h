@@ -1,9 +1,8 @@
 #pragma once
-// Draws into an SDL_Renderer through the view transform (world points → frame pixels).
-// Axis-aligned sprites take SDL's fast copy path; rotated or skewed ones are drawn as two
-// triangles with SDL_RenderGeometry. Anything whose box lies outside the frame is skipped.
-// On the software renderer a sprite drawn at the same size two frames running is stretched
-// once into a cached copy of its on-screen size, which later frames copy without stretching.
+// Draws into an SDL_Renderer through the view transform (world points → frame pixels): sprites
+// by SDL's copy, turned ones as triangles, nothing outside the frame. On the software renderer
+// sprites, repeating images and quarter turns are drawn from cached copies of their on-screen
+// size, sorted into opaque (unblended), empty (skipped) and blended runs; fades blend cheaply.
 
 #include "base/Types.h"
 
@@ -14,6 +13,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -32,11 +32,19 @@ public:
         uint32_t geometry = 0;    // triangle draws
         uint32_t culled = 0;      // skipped, outside the frame
         uint32_t cachedCopies = 0;  // copies served from an already stretched copy
+        uint32_t opaqueRuns = 0;    // parts of cached copies copied without blending
+        uint32_t blendedRuns = 0;   // parts of cached copies blended
     };
     /// Pixels the stretched copies may hold at once, bytes; the least recently drawn go first.
     static constexpr size_t kScaledCacheBytes = size_t(96) << 20;
     /// A copy larger than this on either side (a sprite blown up far past the frame) is not cached, pixels.
     static constexpr int kMaxScaledSidePx = 4096;
+    /// An image with alpha drawn at its own size gets a sorted copy too from this many pixels up.
+    static constexpr int kMinSortedAreaPx = 256 * 256;
+    /// Rows in one band of a sorted copy, pixels.
+    static constexpr int kSortBandPx = 16;
+    /// An opaque or transparent stretch narrower than this is blended with its neighbours, pixels.
+    static constexpr int kMinRunPx = 16;
 
     /// Draws into sdl (not owned).
     explicit Renderer(SDL_Renderer* sdl);
@@ -85,17 +93,51 @@ private:
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const;
     };
+    // A rectangle of a copy whose pixels are all opaque, or not all (the transparent ones are dropped).
+    struct Run {
+        int x, y, w, h;
+        bool opaque;
+    };
     struct ScaledCopy {
-        SDL_Texture* texture = nullptr;  // null until the same copy is asked for a second frame
+        SDL_Texture* texture = nullptr;  // null while the sprite's size keeps changing (scaledCopy)
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        bool sorted = false;  // runs cover the copy's visible pixels; otherwise it is drawn whole
+        std::vector<Run> runs;
+        SDL_Texture* opaqueTwin = nullptr;  // the same pixels without alpha, made when first drawn faded
+    };
+
+    // The part of a texture a copy is made from, whatever its size on screen.
+    struct Region {
+        uint64_t serial;
+        int srcX, srcY, srcW, srcH, flip;
+        bool operator==(const Region&) const = default;
     };
 
     bool culled(const Rect& pixelBox);
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
-    SDL_Texture* scaledCopy(Texture* tex, const ScaledKey& key);
+    ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
+    /// The copy's twin without alpha (made now, within the memory bound); null when it cannot be had.
+    SDL_Texture* opaqueTwinOf(ScaledCopy& copy);
+    void destroyCopy(ScaledCopy& copy);
     void evictScaledCopies(size_t needed);
+    /// The frame-sized opaque layer of color (its alpha ignored), made or refilled now; false when it cannot be made.
+    bool fadeLayerOf(Color4B color);
+    void dropFadeLayer();
+    /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
+    void drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
+    /// A repeating texture drawn from one stretched copy of the whole image; false to draw it piece by piece.
+    bool drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world, Color4B color);
+    /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
+    static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
     void clearScaledCopies();
+
+    /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
+    static constexpr int kMinRepeatCopySidePx = 16;
+    /// The fade layer is dropped after this many frames without a fade.
+    static constexpr uint64_t kFadeLayerKeepFrames = 120;
+    /// Bits of ScaledKey::flip above SDL's flips: the copy is turned a quarter turn.
+    static constexpr int kTurnedClockwise = 4, kTurnedAnticlockwise = 8;
 
     /// Turned sprites are drawn as a grid of cells at most this large, pixels (see drawTexture).
     static constexpr float kMaxGeometryCellPx = 256.0f;
@@ -110,6 +152,12 @@ private:
     uint64_t frameNumber_ = 0;
     size_t cacheBytes_ = 0;
     std::unordered_map<ScaledKey, ScaledCopy, ScaledKeyHash> cache_;
+    // Regions that went without a copy this frame and the last: one that changes size frame
+    // after frame (a scale animation) waits for a steady size before it gets a copy.
+    std::vector<Region> missedThisFrame_, missedLastFrame_;
+    SDL_Texture* fadeLayer_ = nullptr;  // on the software renderer, what fillFrame blends for a fade
+    Color4B fadeColor_;
+    uint64_t fadeLayerFrame_ = 0;
 };
 
 } // namespace eng

@@ -36,6 +36,10 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions& out,
             out.physicsDebug = true;
         } else if (arg == "--trace") {
             out.trace = true;
+        } else if (arg == "--software") {
+            out.software = true;
+        } else if (arg == "--report-fps") {
+            out.reportFps = true;
         } else if (arg == "--frame") {
             if (!value || !parseFrame(value, out.frameWidthPx, out.frameHeightPx)) {
                 error = "--frame needs WIDTHxHEIGHT in pixels, for example 1080x1920";
@@ -111,6 +115,9 @@ std::string desktopHelpText() {
            "  --physics-debug  draw the outline of every physics shape\n"
            "  --trace          write a line on standard error for each change of screen, status,\n"
            "                   page, sound, background and audio pause, and for each key\n"
+           "  --software       draw with SDL's software renderer, as on a machine without a GPU\n"
+           "  --report-fps     write the frames shown per second on standard error, every\n"
+           "                   second and at exit\n"
            "  --help           this text\n"
            "\n"
            "Keys: Escape back (pause in a game), P pause, M sound, F11 fullscreen, Ctrl+Q quit;\n"

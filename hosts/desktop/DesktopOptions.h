@@ -1,7 +1,8 @@
 #pragma once
 // The desktop game's command line: the frame size, the asset folder, a screen to open at once
 // with the career state to open it with, the game's settings file, fullscreen and mute, the
-// physics debug view, a trace for scripted sessions, recording a replay and its seed, and --help. Parsed here, in a
+// physics debug view, a trace for scripted sessions, recording a replay and its seed, the
+// software renderer and a frame rate report for measuring, and --help. Parsed here, in a
 // library, so the tests cover every option without opening a window.
 
 #include <string>
@@ -28,6 +29,8 @@ struct DesktopOptions {
     // srand48's seed; without one the game takes it from the clock (and a replay writes it down).
     bool seedGiven = false;
     long seed = 0;
+    bool software = false;   // SDL's software renderer even where a GPU renderer exists
+    bool reportFps = false;  // frames shown per second on stderr, every second and at exit
     bool help = false;
 };
 

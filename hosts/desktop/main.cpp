@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
 #ifdef PRALVIO_DEFAULT_ASSETS
     if (opt.assets.empty()) opt.assets = PRALVIO_DEFAULT_ASSETS;
 #endif
+    // The software renderer presents through the window's own framebuffer (X11 shared memory);
+    // SDL's default on X11 goes through an OpenGL texture, which without a GPU means Mesa's
+    // software GL and a second copy of every frame. A GPU renderer never uses this framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pralvio: cannot start SDL: %s\n", SDL_GetError());
         return 1;
@@ -171,8 +175,11 @@ int main(int argc, char** argv) {
     SDL_SetWindowMinimumSize(window, desktop::DesktopSettings::kMinWindowWidthPx,
                              desktop::DesktopSettings::kMinWindowHeightPx);
     setIcon(window, opt.assets);
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                           SDL_RENDERER_TARGETTEXTURE);
+    SDL_Renderer* sdl =
+        opt.software
+            ? nullptr
+            : SDL_CreateRenderer(window, -1,
+                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl) {
         std::fprintf(stderr, "pralvio: no renderer: %s\n", SDL_GetError());
@@ -248,6 +255,21 @@ int main(int argc, char** argv) {
         if (opt.trace) std::fprintf(stderr, "pralvio: %s\n", what.c_str());
     };
     using Phase = eng::EventDispatcher::TouchPhase;
+    // --report-fps: frames shown in the current second, and since the first.
+    const Uint64 fpsStart = SDL_GetPerformanceCounter();
+    Uint64 fpsSecondStart = fpsStart;
+    long fpsFrames = 0, fpsTotal = 0;
+    auto countShownFrame = [&] {
+        if (!opt.reportFps) return;
+        ++fpsFrames;
+        ++fpsTotal;
+        const Uint64 t = SDL_GetPerformanceCounter();
+        const double sec = double(t - fpsSecondStart) / freq;
+        if (sec < 1.0) return;
+        std::fprintf(stderr, "pralvio: fps %.1f\n", double(fpsFrames) / sec);
+        fpsSecondStart = t;
+        fpsFrames = 0;
+    };
 
     while (running) {
         SDL_Event e;
@@ -413,9 +435,14 @@ int main(int argc, char** argv) {
             SDL_RenderCopy(sdl, frame, nullptr, &dst);
             SDL_RenderPresent(sdl);
             present = false;
+            countShownFrame();
         }
     }
 
+    if (opt.reportFps) {
+        const double sec = double(SDL_GetPerformanceCounter() - fpsStart) / freq;
+        if (sec > 0) std::fprintf(stderr, "pralvio: fps over %.1f s: %.1f\n", sec, double(fpsTotal) / sec);
+    }
     if (!prefs.empty()) {
         rememberNormalWindow();
         desktop::DesktopSettings out;

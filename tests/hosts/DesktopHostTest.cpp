@@ -34,21 +34,23 @@ TEST(DesktopOptionsTest, EveryOptionIsReadAndListedInTheHelp) {
     DesktopOptions o;
     std::string error;
     ASSERT_TRUE(parse({"--fullscreen", "--mute", "--frame", "1080x2400", "--start", "PassGameScene", "--assets",
-                       "/tmp/a", "--physics-debug", "--trace"},
+                       "/tmp/a", "--physics-debug", "--trace", "--software", "--report-fps"},
                       o, error))
         << error;
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.mute);
     EXPECT_TRUE(o.physicsDebug);
     EXPECT_TRUE(o.trace);
+    EXPECT_TRUE(o.software);
+    EXPECT_TRUE(o.reportFps);
     EXPECT_EQ(o.frameWidthPx, 1080);
     EXPECT_EQ(o.frameHeightPx, 2400);
     EXPECT_EQ(o.start, "PassGameScene");
     EXPECT_EQ(o.assets, "/tmp/a");
     EXPECT_FALSE(o.help);
     const std::string help = desktopHelpText();
-    for (const char* option :
-         {"--fullscreen", "--mute", "--frame", "--start", "--assets", "--physics-debug", "--trace", "--help"})
+    for (const char* option : {"--fullscreen", "--mute", "--frame", "--start", "--assets", "--physics-debug", "--trace",
+                               "--software", "--report-fps", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     DesktopOptions h;
     EXPECT_TRUE(parse({"--help"}, h, error));

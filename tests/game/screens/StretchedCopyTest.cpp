@@ -17,10 +17,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kSettleFrames = 70;  // the 1-second scene change and a few frames more
+constexpr int kFadingFrames = 20;  // into the scene change, the colour a third over the screen
+constexpr int kPlayFrames = 60;    // into play after the tutorial panel closes
+// The tutorial panel's buttons in "buttons.png", px.
+const std::vector<int> kPanelNext{2, 888, 371, 133};
+const std::vector<int> kPanelClose{908, 888, 371, 133};
 // Copies may land a pixel apart where SDL rounds a fractional place differently; the rest of
 // the picture must match to a few levels per channel.
 constexpr int kChannelTolerance = 4;
@@ -57,14 +63,55 @@ Difference compare(const std::string& a, const std::string& b) {
     return d;
 }
 
+bool isMiniGame(CareerScreen s) {
+    return s == CareerScreen::PassGame || s == CareerScreen::BounceGame || s == CareerScreen::DribblingGame ||
+           s == CareerScreen::PenaltyGame;
+}
+
+// Taps the visible button of "buttons.png" showing rect; whether there was one.
+bool tapButton(testsupport::GameHost& game, const std::vector<int>& rect) {
+    for (const eng::Json& n : game.visibleNodes("Sprite", "buttons.png")) {
+        std::vector<int> got;
+        for (const auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+        if (got != rect) continue;
+        game.tapNode(n);
+        return true;
+    }
+    return false;
+}
+
+// The screen drawn with every sprite stretched directly, then from its copies, compared.
+void expectSameWithCopies(testsupport::GameHost& game, const std::filesystem::path& dir, const std::string& name) {
+    eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->isScaledCopyCache()) << "the headless host draws on the software renderer";
+    auto shot = [&game](const std::filesystem::path& path) {
+        eng::Json c = eng::Json::object();
+        c.set("cmd", "screenshot");
+        c.set("path", path.string());
+        game.send(c);
+    };
+    renderer->setScaledCopyCache(false);
+    const std::filesystem::path direct = dir / (name + "-direct.png"), cached = dir / (name + "-cached.png");
+    shot(direct);
+    renderer->setScaledCopyCache(true);
+    shot(cached);  // the copies are made,
+    shot(cached);  // those of sizes seen before too,
+    shot(cached);  // and copied from there on
+    EXPECT_GT(renderer->scaledCacheBytes(), 0u);
+    const Difference d = compare(direct.string(), cached.string());
+    EXPECT_LE(d.differentFraction, kMaxDifferentFraction) << "worst channel difference " << d.maxChannel;
+}
+
 TEST(StretchedCopies, EveryScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFrame) {
     const CareerScreen screens[] = {
         CareerScreen::MainMenu,   CareerScreen::PassGame,      CareerScreen::BounceGame,  CareerScreen::PressConference,
         CareerScreen::FirstScore, CareerScreen::DribblingGame, CareerScreen::PenaltyGame, CareerScreen::Match,
         CareerScreen::FinalScore, CareerScreen::Credits};
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pralvio-stretched-copies-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: runs side by side must not delete each other's pictures.
+    std::string pattern = (std::filesystem::temp_directory_path() / "pralvio-stretched-copies-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
     for (CareerScreen screen : screens) {
         if (!Career::isAvailable(screen)) continue;
         const std::string name(Career::sceneName(screen));
@@ -75,27 +122,22 @@ TEST(StretchedCopies, EveryScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFram
         go.set("cmd", "goto");
         go.set("scene", name);
         game.send(go);
-        game.step(kSettleFrames);
-        eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
-        ASSERT_NE(renderer, nullptr);
-        ASSERT_TRUE(renderer->isScaledCopyCache()) << "the headless host draws on the software renderer";
-
-        auto shot = [&game](const std::filesystem::path& path) {
-            eng::Json c = eng::Json::object();
-            c.set("cmd", "screenshot");
-            c.set("path", path.string());
-            game.send(c);
-        };
-        renderer->setScaledCopyCache(false);
-        const std::filesystem::path direct = dir / (name + "-direct.png"), cached = dir / (name + "-cached.png");
-        shot(direct);
-        renderer->setScaledCopyCache(true);
-        shot(cached);  // the sizes are seen once,
-        shot(cached);  // stretched into copies the second frame,
-        shot(cached);  // and copied from there on
-        EXPECT_GT(renderer->scaledCacheBytes(), 0u);
-        const Difference d = compare(direct.string(), cached.string());
-        EXPECT_LE(d.differentFraction, kMaxDifferentFraction) << "worst channel difference " << d.maxChannel;
+        {
+            // Halfway into the scene change, where the menu fades to the colour.
+            SCOPED_TRACE("fading");
+            game.step(kFadingFrames);
+            expectSameWithCopies(game, dir, name + "-fade");
+        }
+        game.step(kSettleFrames - kFadingFrames);
+        expectSameWithCopies(game, dir, name);
+        if (!isMiniGame(screen)) continue;
+        // In play, a second into the level: the dribbling field scrolls, the bounce ball falls.
+        SCOPED_TRACE("in play");
+        ASSERT_TRUE(tapButton(game, kPanelNext));
+        game.step(1);
+        ASSERT_TRUE(tapButton(game, kPanelClose));
+        game.step(kPlayFrames);
+        expectSameWithCopies(game, dir, name + "-play");
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
