@@ -60,7 +60,7 @@ public:
         bool wasHit = false;
         bool fingerDown = false;
         int frame = 0;
-        float target = 0;
+        float target = 0, sentTarget = 0;
         for (; frame < int(limitSec * kFramesPerSec); ++frame) {
             const eng::Json st = s.game.state();
             const int status = int(st["status"].asNumber());
@@ -74,7 +74,8 @@ public:
             if (hit && !wasHit) ++report.impacts;
             wasHit = hit;
             read(st);
-            if (frame % kPlanEveryFrames == 0) target = plan();
+            // Whole half points: a finger that stays put sends nothing, and a recorded run stays small.
+            if (frame % kPlanEveryFrames == 0) target = std::round(plan() * 2) / 2;
             const float y = 100;
             if (speed <= 0.5f) {
                 if (fingerDown) s.game.touch("ended", target, y);
@@ -82,9 +83,10 @@ public:
             } else if (!fingerDown) {
                 s.game.touch("began", target, y);
                 fingerDown = true;
-            } else {
+            } else if (target != sentTarget) {
                 s.game.touch("moved", target, y);
             }
+            if (fingerDown) sentTarget = target;
             s.game.step(1);
         }
         if (fingerDown) s.game.touch("ended", target, 100);
