@@ -125,7 +125,14 @@ void Director::mainLoop(float dt) {
     if (renderer_ && drawEveryFrame_) drawScene();
 
     if (transition && transition->isFinished() && runningScene_ == transition.get()) completeTransition();
+    transition = nullptr;
     AutoreleasePool::instance().drain();
+    // Once the scene that left is gone, its images are only held by the cache: the screen
+    // on show keeps what its nodes use, the rest would be loaded again if ever needed.
+    if (sceneLeft_) {
+        sceneLeft_ = false;
+        textures_->removeUnusedTextures();
+    }
 }
 
 void Director::drawScene() {
@@ -155,7 +162,10 @@ void Director::setRunningScene(Scene* scene) {
     auto* transition = dynamic_cast<TransitionFade*>(scene);
     if (old) {
         // A fade keeps showing the old scene; it leaves at half time, when the transition swaps.
-        if (!transition || transition->getOutScene() != old) dismiss(old);
+        if (!transition || transition->getOutScene() != old) {
+            dismiss(old);
+            sceneLeft_ = true;
+        }
         old->release();
     }
     scene->onEnter();
@@ -205,6 +215,7 @@ void Director::completeTransition() {
     t->onExit();
     t->cleanup();
     t->release();
+    sceneLeft_ = true;
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -60,6 +60,8 @@ public:
     bool isScaledCopyCache() const { return cacheEnabled_; }
     /// Bytes of pixels the cache holds now.
     size_t scaledCacheBytes() const { return cacheBytes_; }
+    /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).
+    static void textureDestroyed(uint64_t serial);
 
     /// Draws the pixel rectangle srcPx of tex (stored rotated 90° clockwise in the image when
     /// srcRotated) onto quad (node points) placed by world, tinted by color.
@@ -96,6 +98,7 @@ private:
     SDL_Texture* scaledCopy(Texture* tex, const ScaledKey& key);
     void evictScaledCopies(size_t needed);
     void clearScaledCopies();
+    void dropScaledCopiesOf(uint64_t serial);
 
     /// Turned sprites are drawn as a grid of cells at most this large, pixels (see drawTexture).
     static constexpr float kMaxGeometryCellPx = 256.0f;

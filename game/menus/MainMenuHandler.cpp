@@ -117,7 +117,7 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
                        std::to_string(int(s->getTShirtColor())),
                    0);
         auto& cache = eng::Director::getInstance()->getTextureCache();
-        if (levelTexture) cache.removeTexture(levelTexture);
+        if (levelTexture) cache.removeTexture(levelTexture.get());
         levelTexture = nullptr;
         cache.removeUnusedTextures();
         gm->changeToNextScreen(CareerScreen::MainMenu);
