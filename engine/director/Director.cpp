@@ -118,7 +118,10 @@ void Director::mainLoop(float dt) {
     actions_.update(dt * scheduler_.getTimeScale());
     scheduler_.update(dt);
     if (transition) {
+        const bool wasSecondHalf = transition->isSecondHalf();
         transition->advance(dt);
+        // At half time the outgoing scene has left for good and the fade has let go of it.
+        if (!wasSecondHalf && transition->isSecondHalf()) sceneLeft_ = true;
         updateEventTargets();
     }
     if (runningScene_) runningScene_->stepPhysics(dt);

@@ -143,6 +143,19 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
                    "character_" + std::to_string(int(s->getAvatar())) + "__tshirt_" +
                        std::to_string(int(s->getTShirtColor())),
                    0);
+        // Only the page on show fades out: the others go now, so their images are freed before
+        // the first game of the career loads its own.
+        const int shown = currentPage();
+        std::vector<MainMenuPage*> kept;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (int(i) == shown) {
+                kept.push_back(pages[i]);
+                continue;
+            }
+            pages[i]->removeFromParent();
+            pages[i]->release();
+        }
+        pages = std::move(kept);
         auto& cache = eng::Director::getInstance()->getTextureCache();
         if (levelTexture) cache.removeTexture(levelTexture.get());
         levelTexture = nullptr;

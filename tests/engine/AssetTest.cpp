@@ -134,11 +134,13 @@ TEST_F(AssetTest, AScreenThatHasGoneTakesItsTexturesAndTheirStretchedCopiesWithI
             director()->replaceSceneWithFade(secondScreen(), 1.0f, eng::Color3B::black());
         else
             director()->replaceScene(secondScreen());
-        step(fade ? 31 : 1);
-        // Half way through the fade the old screen has left but the fade still holds it.
         if (fade) {
-            EXPECT_NE(cache().getTextureForKey("old/background.png"), nullptr);
+            step(29);
+            EXPECT_NE(cache().getTextureForKey("old/background.png"), nullptr) << "still on show";
         }
+        // From half way through the fade on, the old screen is not drawn again: it has gone.
+        step(fade ? 2 : 1);
+        for (const std::string& path : oldArt) EXPECT_EQ(cache().getTextureForKey(path), nullptr) << path;
         step(fade ? 31 : 1);
         for (const std::string& path : oldArt) EXPECT_EQ(cache().getTextureForKey(path), nullptr) << path;
         EXPECT_EQ(cache().getTextureForKey("shared.png"), shared) << "an image both screens show stays loaded";
