@@ -41,9 +41,10 @@ namespace {
 
 // Leave room for the desktop's panels when fitting the window to the screen.
 constexpr float kScreenFill = 0.9f;
-// The window's icon: the ball, cut from the pass game's sheet.
-constexpr const char* kIconSheet = "pass/passlevel.png";
-constexpr SDL_Rect kIconRegionPx{1716, 51, 119, 119};
+// The window's icon: the ball, in an image of its own (cut from the pass level's sheet, it
+// cost a tenth of a second of decoding before the first frame).
+constexpr const char* kIconSheet = "icon.png";
+constexpr SDL_Rect kIconRegionPx{0, 0, 119, 119};
 constexpr int kIconSidePx = 64;
 constexpr const char* kWindowTitle = "Pralvio";
 // Every frame advances the game by exactly this, whatever the display does: the headless host's
@@ -119,6 +120,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_InitSubSystem(SDL_INIT_AUDIO);  // the game runs silent without a sound device
+    // The window's own pixels are only used by the software renderer, and SDL would present
+    // them through a GL texture (on a machine without a GPU, Mesa's software GL, whose loading
+    // alone costs a tenth of a second at start-up); the system's own path is faster there.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 
     const std::string prefs = settingsPath();
@@ -244,6 +249,7 @@ int main(int argc, char** argv) {
             desktop::windowToFrame(float(x), float(y), w, h, ow, oh, opt.frameWidthPx, opt.frameHeightPx);
         return director->convertFramePixelToPoint({f.x, f.y});
     };
+    bool presentedOnce = false;
     auto trace = [&](const std::string& what) {
         if (opt.trace) std::fprintf(stderr, "pralvio: %s\n", what.c_str());
     };
@@ -413,6 +419,9 @@ int main(int argc, char** argv) {
             SDL_RenderCopy(sdl, frame, nullptr, &dst);
             SDL_RenderPresent(sdl);
             present = false;
+            // The start-up measurement waits for this line (docs/performance.md).
+            if (!presentedOnce) trace("first frame presented");
+            presentedOnce = true;
         }
     }
 

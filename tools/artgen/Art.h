@@ -50,6 +50,7 @@ void paintPlayerCards(cairo_t* cr, const ManifestFile& file, const ArtContext& c
 void paintPassLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);  // Levels.cpp
 void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintBonusBurst(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
+void paintIcon(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintDribblingLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintDribblingField(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintPenaltyLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);

@@ -309,6 +309,10 @@ void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
     }
 }
 
+void paintIcon(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
+    ballSprite(cr, regionRect(file, "ball"));
+}
+
 void paintBonusBurst(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     for (int i = 0; i < 4; ++i) {
         PixelRect r = regionRect(file, "frame" + std::to_string(i));
