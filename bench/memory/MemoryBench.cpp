@@ -49,7 +49,9 @@ void clearPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double megabytes(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double megabytes(size_t bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
 
 long gPeakKb = 0;  // the highest peak read since the run began
 
@@ -84,7 +86,9 @@ void startRun(const char* name) {
 }
 
 // Every frame is drawn, as on a device, instead of only those a screenshot asks for.
-void drawEveryFrame() { eng::Director::getInstance()->setDrawEveryFrame(true); }
+void drawEveryFrame() {
+    eng::Director::getInstance()->setDrawEveryFrame(true);
+}
 
 void passRetries(int retries) {
     startRun("a pass level lost and played again");

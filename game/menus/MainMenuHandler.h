@@ -64,8 +64,8 @@ private:
     void startSlide(float direction);
 
     bool animating = false;
-    int pagesBuilt = 0;       // pages whose building was tried, in strip order
-    int framesSinceLoad = 0;  // updates since the stage was loaded
+    int pagesBuilt = 0;           // pages whose building was tried, in strip order
+    int framesSinceLoad = 0;      // updates since the stage was loaded
     float animationElapsed = 0;   // ms since the slide began
     float animationStartX = 0;
     float animationDirection = -1.0f;

@@ -80,7 +80,9 @@ TEST(MainMenuFlow, OpensOnTheStartPageWithItsMusicAndScreenReport) {
     find(game, "buttons.png", {456, 191, 440, 158});
 }
 
-std::vector<std::string> cachedImages() { return eng::Director::getInstance()->getTextureCache().paths(); }
+std::vector<std::string> cachedImages() {
+    return eng::Director::getInstance()->getTextureCache().paths();
+}
 
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -92,11 +94,10 @@ TEST(MainMenuFlow, TheFirstFrameLoadsOnlyTheStartPagesArtAndTheOtherPagesFollow)
     game.step(1);
     EXPECT_EQ(cachedImages(), (std::vector<std::string>{"buttons.png", "mainmenu/04-Home_menu_1665.jpg"}));
     game.step(2);
-    EXPECT_EQ(cachedImages(), (std::vector<std::string>{"buttons.png", "mainmenu/04-Home_menu_1665.jpg",
-                                                        "mainmenu/05-Maglie_sfondo_1656.jpg",
-                                                        "mainmenu/06-Avatar_sfondo_1656.jpg",
-                                                        "mainmenu/player_selection.png",
-                                                        "mainmenu/t_shirt_selection.png"}));
+    EXPECT_EQ(cachedImages(),
+              (std::vector<std::string>{"buttons.png", "mainmenu/04-Home_menu_1665.jpg",
+                                        "mainmenu/05-Maglie_sfondo_1656.jpg", "mainmenu/06-Avatar_sfondo_1656.jpg",
+                                        "mainmenu/player_selection.png", "mainmenu/t_shirt_selection.png"}));
 }
 
 TEST(MainMenuFlow, EveryPageLooksTheSameWhetherTheStartIsTappedOnTheFirstFrameOrLater) {
