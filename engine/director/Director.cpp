@@ -118,14 +118,24 @@ void Director::mainLoop(float dt) {
     actions_.update(dt * scheduler_.getTimeScale());
     scheduler_.update(dt);
     if (transition) {
+        const bool wasSecondHalf = transition->isSecondHalf();
         transition->advance(dt);
+        // At half time the outgoing scene has left for good and the fade has let go of it.
+        if (!wasSecondHalf && transition->isSecondHalf()) sceneLeft_ = true;
         updateEventTargets();
     }
     if (runningScene_) runningScene_->stepPhysics(dt);
     if (renderer_ && drawEveryFrame_) drawScene();
 
     if (transition && transition->isFinished() && runningScene_ == transition.get()) completeTransition();
+    transition = nullptr;
     AutoreleasePool::instance().drain();
+    // Once the scene that left is gone, its images are only held by the cache: the screen
+    // on show keeps what its nodes use, the rest would be loaded again if ever needed.
+    if (sceneLeft_) {
+        sceneLeft_ = false;
+        textures_->removeUnusedTextures();
+    }
 }
 
 void Director::drawScene() {
@@ -155,7 +165,10 @@ void Director::setRunningScene(Scene* scene) {
     auto* transition = dynamic_cast<TransitionFade*>(scene);
     if (old) {
         // A fade keeps showing the old scene; it leaves at half time, when the transition swaps.
-        if (!transition || transition->getOutScene() != old) dismiss(old);
+        if (!transition || transition->getOutScene() != old) {
+            dismiss(old);
+            sceneLeft_ = true;
+        }
         old->release();
     }
     scene->onEnter();
@@ -205,6 +218,7 @@ void Director::completeTransition() {
     t->onExit();
     t->cleanup();
     t->release();
+    sceneLeft_ = true;
 }
 
 void Director::runWithScene(Scene* scene) {

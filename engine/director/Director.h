@@ -71,7 +71,8 @@ public:
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
     /// Runs one frame of dt seconds: queued functions, actions, updates, timers, physics,
-    /// drawing (when a renderer is set), then the autorelease pool. Does nothing while stopped.
+    /// drawing (when a renderer is set), then the autorelease pool; after a scene change has
+    /// completed, the textures no node uses any more leave the cache. Does nothing while stopped.
     void mainLoop(float dt);
     /// Draws the running scene (and a transition) without advancing time.
     void drawScene();
@@ -151,6 +152,7 @@ private:
     uint64_t sceneChanges_ = 0;
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
+    bool sceneLeft_ = false;  // a scene left this frame: unused textures go once it is freed
 
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;

@@ -14,6 +14,12 @@ namespace eng {
 namespace {
 SDL_Color sdlColor(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
+// Every renderer alive, so a texture going away can take its stretched copies with it.
+std::vector<Renderer*>& liveRenderers() {
+    static std::vector<Renderer*> renderers;
+    return renderers;
+}
+
 // Splits [start, start + length) of a repeating axis of size period into pieces that each
 // lie inside one period; calls fn(sourceStart inside [0, period), pieceLength, offsetInRange).
 // Draws into target until it goes out of scope, then puts back the frame's target, viewport and clip.
@@ -62,6 +68,7 @@ void forEachWrappedPiece(float start, float length, float period, F fn) {
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+    liveRenderers().push_back(this);
     SDL_RendererInfo info;
     // Only the software renderer stretches on the CPU; a GPU stretches for free.
     if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0)
@@ -69,8 +76,29 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 }
 
 Renderer::~Renderer() {
+    std::erase(liveRenderers(), this);
     clearScaledCopies();
     dropFadeLayer();
+}
+
+void Renderer::textureDestroyed(uint64_t serial) {
+    for (Renderer* r : liveRenderers()) r->dropScaledCopiesOf(serial);
+}
+
+void Renderer::dropScaledCopiesOf(uint64_t serial) {
+    // Serials are never reused, so these copies could not be drawn again; without this they
+    // would stay until the bound pushed them out.
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->first.serial != serial) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) {
+            SDL_DestroyTexture(it->second.texture);
+            cacheBytes_ -= it->second.bytes;
+        }
+        it = cache_.erase(it);
+    }
 }
 
 void Renderer::setView(const Affine& worldToPixels, Size framePixels) {

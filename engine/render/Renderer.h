@@ -68,6 +68,8 @@ public:
     bool isScaledCopyCache() const { return cacheEnabled_; }
     /// Bytes of pixels the cache holds now.
     size_t scaledCacheBytes() const { return cacheBytes_; }
+    /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).
+    static void textureDestroyed(uint64_t serial);
 
     /// Draws the pixel rectangle srcPx of tex (stored rotated 90° clockwise in the image when
     /// srcRotated) onto quad (node points) placed by world, tinted by color.
@@ -131,6 +133,7 @@ private:
     /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
     static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
     void clearScaledCopies();
+    void dropScaledCopiesOf(uint64_t serial);
 
     /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
     static constexpr int kMinRepeatCopySidePx = 16;

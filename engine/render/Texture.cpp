@@ -1,6 +1,7 @@
 #include "render/Texture.h"
 
 #include "director/Director.h"
+#include "render/Renderer.h"
 
 #include <SDL.h>
 
@@ -34,6 +35,7 @@ Texture* Texture::createFromSurface(SDL_Renderer* renderer, SDL_Surface* surface
 }
 
 Texture::~Texture() {
+    Renderer::textureDestroyed(serial_);
     if (texture_) SDL_DestroyTexture(texture_);
 }
 

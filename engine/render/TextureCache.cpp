@@ -10,6 +10,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -49,7 +53,14 @@ SDL_Surface* loadImage(const std::string& path, const uint8_t* data, size_t size
     return surface;
 }
 
-TextureCache::TextureCache(AssetLocator& assets) : assets_(assets) {}
+TextureCache::TextureCache(AssetLocator& assets) : assets_(assets) {
+#if defined(__GLIBC__)
+    // Images are megabytes each. glibc's allocator raises its threshold for mapping a block on
+    // its own after the first such block is freed, so later images come from the heap and a
+    // screen's art, once freed, stays resident; a fixed threshold gives it back to the system.
+    mallopt(M_MMAP_THRESHOLD, int(kMapBlocksFromBytes));
+#endif
+}
 
 TextureCache::~TextureCache() { removeAllTextures(); }
 
@@ -110,6 +121,18 @@ void TextureCache::removeUnusedTextures() {
             ++it;
         }
     }
+}
+
+size_t TextureCache::pixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, t] : textures_) bytes += size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4;
+    return bytes;
+}
+
+std::vector<std::string> TextureCache::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [path, t] : textures_) out.push_back(path);
+    return out;
 }
 
 void TextureCache::removeAllTextures() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -23,6 +24,9 @@ struct TextureCacheAccess;
 
 class TextureCache {
 public:
+    /// Blocks from this size on are mapped apart by the allocator, so freed images leave memory, bytes.
+    static constexpr size_t kMapBlocksFromBytes = size_t(128) << 10;
+
     TextureCache(AssetLocator& assets);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -39,6 +43,10 @@ public:
     void removeUnusedTextures();
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
+    /// Bytes of pixels the cached textures hold (4 per pixel), the memory figure of the art on hand.
+    size_t pixelBytes() const;
+    /// The paths of the cached textures, in order.
+    std::vector<std::string> paths() const;
 
 private:
     AssetLocator& assets_;

@@ -113,6 +113,10 @@ void TransitionFade::swap() {
     if (out_) {
         out_->onExit();
         out_->cleanup();
+        // Not drawn again: let it go now (at the end of the frame, as its own code may be on
+        // the stack), so its images are freed before the incoming scene's copies are made.
+        out_->autorelease();
+        out_ = nullptr;
     }
     in_->onEnter();
 }

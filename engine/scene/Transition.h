@@ -1,7 +1,7 @@
 #pragma once
 // A scene change through a colour: the outgoing scene fades to the colour during the first
 // half of the duration, then the incoming scene fades in from it. The outgoing scene leaves
-// (exit and clean-up) at half time, when the incoming one enters.
+// (exit and clean-up) at half time, when the incoming one enters, and the fade lets go of it then.
 
 #include "scene/Scene.h"
 
@@ -9,11 +9,12 @@ namespace eng {
 
 class TransitionFade : public Scene {
 public:
-    /// Fades from the running scene to `in`; both scenes are retained until the end.
+    /// Fades from the running scene to `in`; `in` is retained until the end, `out` until half time.
     static TransitionFade* create(float durationSec, Scene* in, Scene* out, Color3B color);
     ~TransitionFade() override;
 
     Scene* getInScene() const { return in_; }
+    /// The outgoing scene; null from half time on.
     Scene* getOutScene() const { return out_; }
     float getDuration() const { return duration_; }
     const Color3B& getFadeColor() const { return color_; }

@@ -49,8 +49,9 @@ BonusEntity* BonusEntity::create(const SpawnableObjectModel& model, BonusType ty
     b->autorelease();
     b->setScale(bonusScale);
     b->bonusType = type;
-    // Every game's bonuses burst with the bounce level's splash.
-    b->initBlowUp(eng::Director::getInstance()->getTextureCache().addImage("bounce/bouncelevel.png"), bonusBurstXPx);
+    // A small sheet of its own: the splash is a few frames, and the bounce level's whole sheet
+    // would otherwise stay loaded in every game that has bonuses.
+    b->initBlowUp(eng::Director::getInstance()->getTextureCache().addImage(burstSheet), {0, 0}, burstRowStepPx);
     b->scheduleUpdate();
     return b;
 }

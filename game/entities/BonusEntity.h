@@ -25,8 +25,10 @@ public:
     /// Body radius, px.
     static constexpr float bodyRadiusPx = 100.0f;
     static constexpr float bonusScale = 0.65f;
-    /// Left column of the burst cells of bonuses in "bounce/bouncelevel.png", px.
-    static constexpr float bonusBurstXPx = 1548.0f;
+    /// The splash of a collected bonus: a sheet of its own, four cells of 228 x 420 px.
+    static constexpr const char* burstSheet = "bonusburst.png";
+    /// From one row of the splash's cells to the next, px.
+    static constexpr float burstRowStepPx = 420.0f;
 
     /// The three bonus icons; the index is the bonus type.
     static const std::array<SpawnableObjectModel, 3> mModels;

@@ -28,7 +28,6 @@ constexpr SpawnableObjectModel object(const eng::Vec2 (&outline)[N], eng::Rect r
 }
 
 // Burst cells: two columns side by side, in two rows, px.
-constexpr float kBurstRowsYPx[] = {816, 1328};
 constexpr float kBurstCellWidthPx = 228, kBurstCellHeightPx = 420;
 
 float contentScale() {
@@ -86,20 +85,21 @@ SpawnableObjectEntity* SpawnableObjectEntity::create(const SpawnableObjectModel&
     e->setTag(objectTag);
     e->autorelease();
     e->setScale(objectScale);
-    e->initBlowUp(texture, objectBurstXPx);
+    e->initBlowUp(texture, objectBurstPx, objectBurstRowStepPx);
     e->scheduleUpdate();
     return e;
 }
 
 SpawnableObjectEntity::~SpawnableObjectEntity() = default;
 
-void SpawnableObjectEntity::initBlowUp(eng::Texture* sheet, float burstXPx) {
+void SpawnableObjectEntity::initBlowUp(eng::Texture* sheet, eng::Vec2 firstCellPx, float rowStepPx) {
     if (!sheet) return;
     std::vector<eng::SpriteFrame*> frames;
-    for (float y : kBurstRowsYPx)
+    for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 2; ++column)
             if (eng::SpriteFrame* f = SpriteFrameUtils::createAutoScaling(
-                    sheet, {burstXPx + kBurstCellWidthPx * float(column), y, kBurstCellWidthPx, kBurstCellHeightPx}))
+                    sheet, {firstCellPx.x + kBurstCellWidthPx * float(column), firstCellPx.y + rowStepPx * float(row),
+                            kBurstCellWidthPx, kBurstCellHeightPx}))
                 frames.push_back(f);
     if (frames.empty()) return;
     blowUpAction = eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, burstFrameSec));

@@ -27,8 +27,10 @@ public:
     static constexpr float objectScale = 0.75f;
     /// Seconds per frame of the burst.
     static constexpr float burstFrameSec = 0.1f;
-    /// Left column of the burst cells of falling objects in the level sheet, px.
-    static constexpr float objectBurstXPx = 1546.0f;
+    /// The first burst cell of falling objects in the level sheet (the others follow to its right and below), px.
+    static constexpr eng::Vec2 objectBurstPx{1546.0f, 816.0f};
+    /// From one row of burst cells to the next in the level sheet, px.
+    static constexpr float objectBurstRowStepPx = 512.0f;
 
     /// The seven falling objects of the level sheets.
     static const std::array<SpawnableObjectModel, 7> mModels;
@@ -54,7 +56,8 @@ protected:
     SpawnableObjectEntity() = default;
 
     /// Builds the burst from four 228 × 420 px cells of sheet, the left ones at column x burstXPx.
-    void initBlowUp(eng::Texture* sheet, float burstXPx);
+    /// The four burst frames of sheet: two cells side by side from firstCellPx, and two more rowStepPx lower.
+    void initBlowUp(eng::Texture* sheet, eng::Vec2 firstCellPx, float rowStepPx);
 
     eng::RefPtr<eng::Animate> blowUpAction;
     bool canBlowUp = true;

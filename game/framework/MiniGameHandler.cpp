@@ -215,7 +215,7 @@ void MiniGameHandler::loadNextLevelOrScreen() {
         return;
     }
     changeStatus(MiniGameHandlerStatusCompleted);
-    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture);
+    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
     GameManager::getInstance()->changeToNextScreen(careerScreen);
 }

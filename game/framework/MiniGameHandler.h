@@ -10,6 +10,7 @@
 #include "core/Career.h"
 #include "entities/BaseCharacterEntity.h"
 #include "input/EventListener.h"
+#include "render/Texture.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
@@ -25,7 +26,6 @@ class MenuItemImage;
 class MenuItemLabel;
 class PhysicsWorld;
 class Sprite;
-class Texture;
 }  // namespace eng
 
 class BadResultHandler;
@@ -147,7 +147,7 @@ public:
     int32_t getLevelCount() const { return levelCount; }
     int32_t getBonusScore() const { return bonusScore; }
     float getStageScale() const { return stageScale; }
-    eng::Texture* getLevelTexture() const { return levelTexture; }
+    eng::Texture* getLevelTexture() const { return levelTexture.get(); }
     TutorialHandler* getTutorialScreen() const { return tutorialScreen; }
     GoodResultHandler* getGoodResultScreen() const { return goodResultScreen; }
     BadResultHandler* getBadResultScreen() const { return badResultScreen; }
@@ -220,7 +220,7 @@ protected:
     BadResultHandler* badResultScreen = nullptr;    // in the scene above the layer
     eng::Layer* sceneLayer = nullptr;
     MiniGameHandlerStatus status = MiniGameHandlerStatusIdle;
-    eng::Texture* levelTexture = nullptr;  // held by the texture cache
+    eng::RefPtr<eng::Texture> levelTexture;  // the level sheet, held while the handler builds levels from it
     float stageScale = 1.0f;
     int32_t currentLevel = 0;
     std::vector<eng::RefPtr<eng::EventListener>> eventListeners;

@@ -89,7 +89,7 @@ void CreditsSceneHandler::backCallback(eng::Ref*) {
     if (leaving) return;
     leaving = true;
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
-    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture);
+    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
     GameManager::getInstance()->returnToMainMenu();
 }

@@ -19,6 +19,8 @@ public:
     void loadStage() override;
     void loadPlayer() override {}
     void loadTutorial() override {}
+    /// No results are shown here: the panels of the mini-games are not built.
+    void loadScreens() override {}
     void loadInGameMenu() override {}
     void initInput() override {}
     bool checkVictoryCondition() override { return false; }

@@ -28,16 +28,38 @@ MainMenuHandler::~MainMenuHandler() {
 
 void MainMenuHandler::loadStage() {
     if (!sceneLayer) return;
+    for (MainMenuPage* p : pages) p->release();
+    pages.clear();
+    pagesBuilt = 0;
+    framesSinceLoad = 0;
+    // Only the start page is on screen at first: the others follow, one a frame, once it is.
+    buildNextPage();
+    playBGMusic(kMenuMusic);
+}
+
+bool MainMenuHandler::buildNextPage() {
+    if (pagesBuilt >= kPageCount || !sceneLayer) return false;
     auto* d = eng::Director::getInstance();
     const eng::Vec2 o = d->getVisibleOrigin();
     const eng::Size v = d->getVisibleSize();
     const float k = d->getContentScaleFactor();
-    for (MainMenuPage* p : pages) p->release();
-    pages.clear();
-    loadStartMenu(o, v, k, 1.0f);
-    loadTShirtMenu(o, v, k, 1.0f);
-    loadAvatarMenu(o, v, k, 1.0f);
-    playBGMusic(kMenuMusic);
+    switch (pagesBuilt++) {
+        case 0:
+            loadStartMenu(o, v, k, 1.0f);
+            break;
+        case 1:
+            loadTShirtMenu(o, v, k, 1.0f);
+            break;
+        default:
+            loadAvatarMenu(o, v, k, 1.0f);
+            break;
+    }
+    return true;
+}
+
+void MainMenuHandler::buildAllPages() {
+    while (buildNextPage()) {
+    }
 }
 
 void MainMenuHandler::addPage(MainMenuPage* page, eng::Vec2 origin, eng::Size visible) {
@@ -71,6 +93,9 @@ void MainMenuHandler::loadAvatarMenu(eng::Vec2 origin, eng::Size visible, float,
 
 void MainMenuHandler::update(float dt) {
     MiniGameHandler::update(dt);
+    // The first frame shows the start page as soon as it can; each later one builds a page
+    // (its image decoded) while nothing on screen moves.
+    if (framesSinceLoad++ >= kFramesBeforeNextPages) buildNextPage();
     if (animating) updateAnimation(dt);
 }
 
@@ -88,6 +113,8 @@ void MainMenuHandler::updateAnimation(float dt) {
 }
 
 void MainMenuHandler::startSlide(float direction) {
+    // A tap on the very first frames must not slide towards a page not built yet.
+    buildAllPages();
     if (!animating && sceneLayer) {
         animating = true;
         animationElapsed = 0;
@@ -116,8 +143,21 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
                    "character_" + std::to_string(int(s->getAvatar())) + "__tshirt_" +
                        std::to_string(int(s->getTShirtColor())),
                    0);
+        // Only the page on show fades out: the others go now, so their images are freed before
+        // the first game of the career loads its own.
+        const int shown = currentPage();
+        std::vector<MainMenuPage*> kept;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (int(i) == shown) {
+                kept.push_back(pages[i]);
+                continue;
+            }
+            pages[i]->removeFromParent();
+            pages[i]->release();
+        }
+        pages = std::move(kept);
         auto& cache = eng::Director::getInstance()->getTextureCache();
-        if (levelTexture) cache.removeTexture(levelTexture);
+        if (levelTexture) cache.removeTexture(levelTexture.get());
         levelTexture = nullptr;
         cache.removeUnusedTextures();
         gm->changeToNextScreen(CareerScreen::MainMenu);

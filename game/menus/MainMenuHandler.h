@@ -1,7 +1,8 @@
 #pragma once
-// Drives the main menu: builds the strip of three pages (start, shirt, avatar) side by side,
-// slides it one page left or right in one second with a quadratic ease, opens the credits
-// and starts a new career.
+// Drives the main menu: builds the strip of three pages (start, shirt, avatar) side by side
+// (the start page before the first frame, the others on the frames after it), slides it one
+// page left or right in one second with a quadratic ease, opens the credits and starts a new
+// career.
 
 #include "framework/MiniGameHandler.h"
 
@@ -13,6 +14,9 @@ class MainMenuHandler : public MiniGameHandler {
 public:
     /// One slide, milliseconds; the eased curve turns at half of it.
     static constexpr float kSlideMs = 1000, kSlideHalfMs = 500;
+    static constexpr int kPageCount = 3;
+    /// Frames shown with the start page alone before the next pages are built, one a frame.
+    static constexpr int kFramesBeforeNextPages = 1;
 
     static MainMenuHandler* create();
     ~MainMenuHandler() override;
@@ -20,6 +24,8 @@ public:
     void loadStage() override;
     void loadPlayer() override {}
     void loadTutorial() override {}
+    /// No results are shown here: the panels of the mini-games are not built.
+    void loadScreens() override {}
     void loadInGameMenu() override {}
     void initInput() override {}
     bool checkVictoryCondition() override { return false; }
@@ -29,6 +35,10 @@ public:
     void loadStartMenu(eng::Vec2 origin, eng::Size visible, float contentScale, float scale);
     void loadTShirtMenu(eng::Vec2 origin, eng::Size visible, float contentScale, float scale);
     void loadAvatarMenu(eng::Vec2 origin, eng::Size visible, float contentScale, float scale);
+    /// Builds the next page of the strip not built yet; false when all are.
+    bool buildNextPage();
+    /// Builds every page not built yet.
+    void buildAllPages();
     /// Advances the slide by dt seconds.
     void updateAnimation(float dt);
 
@@ -54,6 +64,8 @@ private:
     void startSlide(float direction);
 
     bool animating = false;
+    int pagesBuilt = 0;           // pages whose building was tried, in strip order
+    int framesSinceLoad = 0;      // updates since the stage was loaded
     float animationElapsed = 0;   // ms since the slide began
     float animationStartX = 0;
     float animationDirection = -1.0f;

@@ -176,7 +176,7 @@ void ScoreSceneHandler::loadInGameMenu() {
 
 void ScoreSceneHandler::backCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
-    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture);
+    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
     GameManager::getInstance()->returnToMainMenu();
 }
@@ -189,7 +189,7 @@ bool ScoreSceneHandler::backRequested() {
 
 void ScoreSceneHandler::nextCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
-    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture);
+    if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
     GameManager::getInstance()->changeToNextScreen(careerScreen);
 }

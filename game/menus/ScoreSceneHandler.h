@@ -42,6 +42,8 @@ public:
     void loadStage() override;
     void loadPlayer() override {}
     void loadTutorial() override {}
+    /// No results are shown here: the panels of the mini-games are not built.
+    void loadScreens() override {}
     void initInput() override {}
     /// The score label and the back, share and next buttons.
     void loadInGameMenu() override;

@@ -40,6 +40,8 @@ public:
     void loadPlayer() override {}
     void loadInGameMenu() override {}
     void loadTutorial() override {}
+    /// No results are shown here: the panels of the mini-games are not built.
+    void loadScreens() override {}
     void initInput() override {}
     bool checkVictoryCondition() override { return false; }
     bool checkLoseCondition() override { return false; }

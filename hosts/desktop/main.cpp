@@ -41,9 +41,10 @@ namespace {
 
 // Leave room for the desktop's panels when fitting the window to the screen.
 constexpr float kScreenFill = 0.9f;
-// The window's icon: the ball, cut from the pass game's sheet.
-constexpr const char* kIconSheet = "pass/passlevel.png";
-constexpr SDL_Rect kIconRegionPx{1716, 51, 119, 119};
+// The window's icon: the ball, in an image of its own (cut from the pass level's sheet, it
+// cost a tenth of a second of decoding before the first frame).
+constexpr const char* kIconSheet = "icon.png";
+constexpr SDL_Rect kIconRegionPx{0, 0, 119, 119};
 constexpr int kIconSidePx = 64;
 constexpr const char* kWindowTitle = "Pralvio";
 // Every frame advances the game by exactly this, whatever the display does: the headless host's
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
 #endif
     // The software renderer presents through the window's own framebuffer (X11 shared memory);
     // SDL's default on X11 goes through an OpenGL texture, which without a GPU means Mesa's
-    // software GL and a second copy of every frame. A GPU renderer never uses this framebuffer.
+    // software GL, a second copy of every frame and a tenth of a second at start-up to load it.
+    // A GPU renderer never uses this framebuffer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pralvio: cannot start SDL: %s\n", SDL_GetError());
@@ -251,6 +253,7 @@ int main(int argc, char** argv) {
             desktop::windowToFrame(float(x), float(y), w, h, ow, oh, opt.frameWidthPx, opt.frameHeightPx);
         return director->convertFramePixelToPoint({f.x, f.y});
     };
+    bool presentedOnce = false;
     auto trace = [&](const std::string& what) {
         if (opt.trace) std::fprintf(stderr, "pralvio: %s\n", what.c_str());
     };
@@ -436,6 +439,9 @@ int main(int argc, char** argv) {
             SDL_RenderPresent(sdl);
             present = false;
             countShownFrame();
+            // The start-up measurement waits for this line (docs/performance.md).
+            if (!presentedOnce) trace("first frame presented");
+            presentedOnce = true;
         }
     }
 

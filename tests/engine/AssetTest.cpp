@@ -3,8 +3,12 @@
 
 #include "support/EngineFixture.h"
 
+#include "actions/Actions.h"
 #include "assets/FileCheck.h"
+#include "render/Renderer.h"
 #include "render/TextureCache.h"
+#include "scene/Animation.h"
+#include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 #include "ui/Menu.h"
@@ -73,6 +77,89 @@ TEST_F(AssetTest, RemoveUnusedTexturesKeepsOnlyTexturesInUse) {
     frame = {};
     cache().removeUnusedTextures();
     EXPECT_EQ(cache().size(), 0u);
+}
+
+// A screen whose art is a sprite, a looping frame animation, a button and the image the next
+// screen shares with it; the next screen shows that shared image and one of its own.
+eng::Scene* firstScreen() {
+    eng::Scene* scene = eng::Scene::create();
+    Sprite* background = Sprite::create("old/background.png");
+    background->setPosition(240, 160);
+    scene->addChild(background);
+    std::vector<eng::SpriteFrame*> frames;
+    for (float x : {0.0f, 8.0f}) frames.push_back(eng::SpriteFrame::create("old/sheet.png", {x, 0, 8, 8}));
+    Sprite* animated = Sprite::createWithSpriteFrame(frames[0]);
+    animated->setPosition(100, 100);
+    animated->runAction(
+        eng::RepeatForever::create(eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, 0.1f))));
+    scene->addChild(animated);
+    auto* button = eng::MenuItemImage::create("old/button.png", "old/button.png");
+    auto* menu = eng::Menu::createWithItems({button});
+    menu->setPosition(300, 200);
+    scene->addChild(menu);
+    Sprite* shared = Sprite::create("shared.png");
+    shared->setPosition(50, 250);
+    scene->addChild(shared);
+    return scene;
+}
+
+eng::Scene* secondScreen() {
+    eng::Scene* scene = eng::Scene::create();
+    for (const char* path : {"shared.png", "new.png"}) {
+        Sprite* s = Sprite::create(path);
+        s->setPosition(240, 160);
+        scene->addChild(s);
+    }
+    return scene;
+}
+
+TEST_F(AssetTest, AScreenThatHasGoneTakesItsTexturesAndTheirStretchedCopiesWithIt) {
+    for (const std::string path : {"old/background.png", "old/sheet.png", "old/button.png", "shared.png", "new.png"})
+        writePng(path, 16, 8, kRed);
+    const std::vector<std::string> oldArt{"old/background.png", "old/sheet.png", "old/button.png"};
+    for (const bool fade : {true, false}) {
+        SCOPED_TRACE(fade ? "through a fade" : "instant");
+        ASSERT_TRUE(renderer().isScaledCopyCache()) << "the frame is the software renderer's";
+        if (!director()->getRunningScene())
+            runScene(firstScreen());
+        else
+            director()->replaceScene(firstScreen());
+        step(4);
+        for (const std::string& path : oldArt) EXPECT_NE(cache().getTextureForKey(path), nullptr) << path;
+        Texture* shared = cache().getTextureForKey("shared.png");
+        const size_t oldCopies = renderer().scaledCacheBytes();
+        EXPECT_GT(oldCopies, 0u) << "the first screen's sprites are drawn from stretched copies";
+
+        if (fade)
+            director()->replaceSceneWithFade(secondScreen(), 1.0f, eng::Color3B::black());
+        else
+            director()->replaceScene(secondScreen());
+        if (fade) {
+            step(29);
+            EXPECT_NE(cache().getTextureForKey("old/background.png"), nullptr) << "still on show";
+        }
+        // From half way through the fade on, the old screen is not drawn again: it has gone.
+        step(fade ? 2 : 1);
+        for (const std::string& path : oldArt) EXPECT_EQ(cache().getTextureForKey(path), nullptr) << path;
+        step(fade ? 31 : 1);
+        for (const std::string& path : oldArt) EXPECT_EQ(cache().getTextureForKey(path), nullptr) << path;
+        EXPECT_EQ(cache().getTextureForKey("shared.png"), shared) << "an image both screens show stays loaded";
+        EXPECT_NE(cache().getTextureForKey("new.png"), nullptr);
+        step(3);
+        // Only the new screen's copies are left: as many as it makes from nothing.
+        const size_t newCopies = renderer().scaledCacheBytes();
+        renderer().setScaledCopyCache(false);
+        renderer().setScaledCopyCache(true);
+        step(3);
+        EXPECT_EQ(newCopies, renderer().scaledCacheBytes());
+        EXPECT_EQ(pixelAtPoint({240, 160}), kRed) << "what is left still draws";
+    }
+    // Back to the first screen: its art loads again and runs (the sanitizer build sees any
+    // pointer left to the textures that went).
+    director()->replaceSceneWithFade(firstScreen(), 0.5f, eng::Color3B::black());
+    step(70);
+    for (const std::string& path : oldArt) EXPECT_NE(cache().getTextureForKey(path), nullptr) << path;
+    EXPECT_EQ(pixelAtPoint({240, 160}), kRed);
 }
 
 TEST_F(AssetTest, MissingOrCorruptImageGivesNullAndOneWarningNamingIt) {

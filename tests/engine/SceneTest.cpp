@@ -42,11 +42,12 @@ TEST_F(SceneTest, FadeSwapsScenesAtHalfTimeAndEndsAfterItsDuration) {
     };
     for (const Case c : {Case{Color3B::black()}, Case{{200, 40, 10}}}) {
         SCOPED_TRACE(testing::Message() << "colour " << int(c.colour.r) << "," << int(c.colour.g));
-        Scene* out = colouredScene({0, 255, 0, 255});
+        // Held here to be looked at after half time, when the fade has let go of it.
+        eng::RefPtr<Scene> out = colouredScene({0, 255, 0, 255});
         eng::RefPtr<Scene> in = colouredScene({0, 0, 255, 255});
-        director()->replaceScene(out);
+        director()->replaceScene(out.get());
         step(1);
-        ASSERT_EQ(director()->getRunningScene(), out);
+        ASSERT_EQ(director()->getRunningScene(), out.get());
         eng::EventLog::shared().clear();
 
         director()->replaceSceneWithFade(in.get(), 1.0f, c.colour);
@@ -69,9 +70,12 @@ TEST_F(SceneTest, FadeSwapsScenesAtHalfTimeAndEndsAfterItsDuration) {
         EXPECT_LT(fade->overlayOpacity(), 255);
         EXPECT_GT(fade->overlayOpacity(), 200);
 
+        EXPECT_EQ(fade->getOutScene(), out.get());
         step(1);  // 0.5 s
         EXPECT_FALSE(out->isRunning());
         EXPECT_TRUE(in->isRunning());
+        EXPECT_EQ(fade->getOutScene(), nullptr) << "the fade lets go of the old scene once it has left";
+        EXPECT_EQ(out->referenceCount(), 1) << "nobody but this test holds it now";
         EXPECT_EQ(fade->overlayOpacity(), 255);
         EXPECT_EQ(fade->getFadeColor(), c.colour);
         EXPECT_EQ(pixelAtPoint(centre()), (Color4B{c.colour.r, c.colour.g, c.colour.b, 255}))

@@ -49,6 +49,8 @@ void paintShirtChoices(cairo_t* cr, const ManifestFile& file, const ArtContext& 
 void paintPlayerCards(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintPassLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);  // Levels.cpp
 void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
+void paintBonusBurst(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
+void paintIcon(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintDribblingLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintDribblingField(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintPenaltyLevel(cairo_t* cr, const ManifestFile& file, const ArtContext& context);

@@ -305,8 +305,19 @@ void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
         drawFallingObject(cr, i, regionRect(file, "object" + std::to_string(i)));
     for (int i = 0; i < 4; ++i) {
         PixelRect r = regionRect(file, "object_burst" + std::to_string(i));
-        // Bonus bursts are cut two pixels to the right of these cells, so the splash stays clear of the edges.
-        inRect(cr, PixelRect{r.x, r.y, r.w + 2, r.h}, [&] { burst(cr, 115, 210, i); });
+        inRect(cr, r, [&] { burst(cr, 115, 210, i); });
+    }
+}
+
+void paintIcon(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
+    ballSprite(cr, regionRect(file, "ball"));
+}
+
+void paintBonusBurst(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
+    for (int i = 0; i < 4; ++i) {
+        PixelRect r = regionRect(file, "frame" + std::to_string(i));
+        // The splash sits two pixels further left in its cell than the falling objects' one.
+        inRect(cr, r, [&] { burst(cr, 113, 210, i); });
     }
 }
 

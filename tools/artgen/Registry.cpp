@@ -17,6 +17,8 @@ struct Route {
 constexpr Route kRoutes[] = {
     {"buttons.png", true, paintButtons},
     {"bonus.png", true, paintBonus},
+    {"bonusburst.png", true, paintBonusBurst},
+    {"icon.png", true, paintIcon},
     {"bgtutorial.png", true, paintPanelBackground},
     {"confirm.png", true, paintConfirm},
     {"results_good.png", true, paintResultPage},

@@ -168,7 +168,7 @@ void BounceGameHandler::createLevel(const LevelSettings& level) {
 }
 
 void BounceGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng::Size& visibleSize, float k) {
-    SpriteEntity* background = GameEntity<SpriteEntity>::create(levelTexture, kBackgroundPx);
+    SpriteEntity* background = GameEntity<SpriteEntity>::create(levelTexture.get(), kBackgroundPx);
     if (background) {
         background->setPositionScaled(visibleSize.width / 2, visibleSize.height / 2);
         if (background->getContentSize().height > 0)
@@ -194,7 +194,7 @@ void BounceGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng:
         {kGroundPx, kGroundBodyPx, 0, {0, 0}, PhysicsTagGround, PhysicsTagGround, kGroundContactTest},
     };
     for (const Boundary& b : boundaries) {
-        SpriteEntity* piece = GameEntity<SpriteEntity>::create(levelTexture, b.regionPx);
+        SpriteEntity* piece = GameEntity<SpriteEntity>::create(levelTexture.get(), b.regionPx);
         if (!piece) continue;
         const eng::Vec2 half{b.bodyPx.width / 2 / k, b.bodyPx.height / 2 / k};
         const eng::Vec2 offset{b.anchor.x > 0 ? -half.x : half.x, half.y};
@@ -227,7 +227,7 @@ void BounceGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng:
 }
 
 void BounceGameHandler::createBall(const eng::Vec2& origin, const eng::Size& visibleSize, float /*k*/) {
-    eng::Sprite* ball = SpriteFrameUtils::createSprite(levelTexture, kBallPx);
+    eng::Sprite* ball = SpriteFrameUtils::createSprite(levelTexture.get(), kBallPx);
     if (!ball) return;
     nodes.ball = ball;
     ball->setAnchorPoint({0.5f, 0.5f});
@@ -256,7 +256,7 @@ void BounceGameHandler::createBall(const eng::Vec2& origin, const eng::Size& vis
 void BounceGameHandler::createSpawner(const eng::Vec2& origin, const eng::Size& visibleSize, float /*k*/, float rate) {
     ObjectSpawner* spawner = ObjectSpawner::create();
     if (!spawner) return;
-    spawner->set(rate, sceneLayer, levelTexture);
+    spawner->set(rate, sceneLayer, levelTexture.get());
     sceneLayer->addChild(spawner);
     spawner->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height);
     spawner->setScale(stageScale);

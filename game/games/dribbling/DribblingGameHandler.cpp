@@ -152,7 +152,7 @@ void DribblingGameHandler::createBackground(const eng::Vec2& origin, const eng::
         {kRightLinePx, visibleSize.width * k, -kSideLineTurnDegrees, {0, 0}},
     };
     for (const Line& l : lines) {
-        SpriteEntity* line = GameEntity<SpriteEntity>::create(levelTexture, l.regionPx);
+        SpriteEntity* line = GameEntity<SpriteEntity>::create(levelTexture.get(), l.regionPx);
         if (!line) continue;
         if (eng::PhysicsBody* body =
                 PhysicsBodyUtils::createStaticBox(kLineBodyPx, kLineMaterial, {0, 0}, kLineContactTest))
@@ -183,7 +183,7 @@ void DribblingGameHandler::createBackground(const eng::Vec2& origin, const eng::
 }
 
 void DribblingGameHandler::createGoal(const eng::Vec2& /*origin*/, const eng::Size& visibleSize, float /*k*/) {
-    nodes.goal = GameEntity<SpriteEntity>::create(levelTexture, kGoalPx);
+    nodes.goal = GameEntity<SpriteEntity>::create(levelTexture.get(), kGoalPx);
     if (!nodes.goal) return;
     nodes.goal->setAnchorPoint({0.5f, 0});
     nodes.goal->setPositionScaled(visibleSize.width / 2, -visibleSize.height * goalDistance);
@@ -197,7 +197,7 @@ void DribblingGameHandler::createSpawner(const eng::Vec2& origin, const eng::Siz
     if (nodes.spawner) {
         nodes.spawner->setCreationCallback(
             [this](DribblingObjectSpawner::Row row) { onObjectsSpawned(std::move(row)); });
-        nodes.spawner->set(rate, sceneLayer, levelTexture, stageScale);
+        nodes.spawner->set(rate, sceneLayer, levelTexture.get(), stageScale);
         sceneLayer->addChild(nodes.spawner);
         nodes.spawner->setPosition(origin.x + visibleSize.width / 2, origin.y);
         nodes.spawner->setScale(stageScale);

@@ -170,8 +170,8 @@ void PassGameHandler::createLevel(const LevelSettings& level) {
     createTarget();
     createBall(origin, visible, k);
     if (nodes.ball) nodes.ball->setPosition(origin.x + level.ballFx * visible.width, kBallYPoints);
-    aim.createArrow(sceneLayer, levelTexture, nodes.ball ? nodes.ball->getPosition() : eng::Vec2());
-    aim.createGauge(sceneLayer, levelTexture);
+    aim.createArrow(sceneLayer, levelTexture.get(), nodes.ball ? nodes.ball->getPosition() : eng::Vec2());
+    aim.createGauge(sceneLayer, levelTexture.get());
 
     for (BaseCharacterEntity* follower : followers) follower->trackNode(nodes.ball);
     // Everything of the last attempt goes: a retry starts from nothing collected.
@@ -195,7 +195,7 @@ void PassGameHandler::showMissingLevel(const eng::Vec2& origin, const eng::Size&
 }
 
 void PassGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng::Size& visibleSize, float k) {
-    SpriteEntity* background = GameEntity<SpriteEntity>::create(levelTexture, kBackgroundPx);
+    SpriteEntity* background = GameEntity<SpriteEntity>::create(levelTexture.get(), kBackgroundPx);
     if (background) {
         background->setPositionScaled(visibleSize.width / 2, visibleSize.height / 2);
         if (background->getContentSize().height > 0)
@@ -218,7 +218,7 @@ void PassGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng::S
         {kRightWallPx, visibleSize.width * k, {1, 0}, {-halfWall.x, halfWall.y}},
     };
     for (const Wall& w : walls) {
-        SpriteEntity* wall = GameEntity<SpriteEntity>::create(levelTexture, w.regionPx);
+        SpriteEntity* wall = GameEntity<SpriteEntity>::create(levelTexture.get(), w.regionPx);
         if (!wall) continue;
         if (eng::PhysicsBody* body =
                 PhysicsBodyUtils::createStaticBox(kWallBodyPx, kWallMaterial, w.bodyOffset, kWallContactTest))
@@ -251,7 +251,7 @@ void PassGameHandler::createTarget() {
 }
 
 void PassGameHandler::createBall(const eng::Vec2& origin, const eng::Size& visibleSize, float k) {
-    nodes.ballShadow = SpriteFrameUtils::createSprite(levelTexture, kShadowPx);
+    nodes.ballShadow = SpriteFrameUtils::createSprite(levelTexture.get(), kShadowPx);
     if (nodes.ballShadow) {
         nodes.ballShadow->setAnchorPoint({0.5f, 0.5f});
         nodes.ballShadow->setPosition(origin.x + visibleSize.width / 2, kShadowStartYPoints - shadowDropPx / k);
@@ -259,7 +259,7 @@ void PassGameHandler::createBall(const eng::Vec2& origin, const eng::Size& visib
         sceneLayer->addChild(nodes.ballShadow, kShadowZ);
     }
 
-    eng::Sprite* ball = SpriteFrameUtils::createSprite(levelTexture, kBallPx);
+    eng::Sprite* ball = SpriteFrameUtils::createSprite(levelTexture.get(), kBallPx);
     if (!ball) return;
     nodes.ball = ball;
     ball->setAnchorPoint({0.5f, 0.5f});

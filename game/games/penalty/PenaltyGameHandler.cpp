@@ -194,7 +194,7 @@ void PenaltyGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng
 }
 
 void PenaltyGameHandler::createGoal(const eng::Vec2& /*origin*/, const eng::Size& visibleSize, float k) {
-    SpriteEntity* goal = GameEntity<SpriteEntity>::create(levelTexture, kGoalPx);
+    SpriteEntity* goal = GameEntity<SpriteEntity>::create(levelTexture.get(), kGoalPx);
     if (!goal) return;
     // Its top edge meets the top of the visible area.
     goal->setPositionScaled(visibleSize.width / 2, visibleSize.height + (kGoalPx.size.height * -0.5f * stageScale) / k);
@@ -236,7 +236,7 @@ void PenaltyGameHandler::createGoal(const eng::Vec2& /*origin*/, const eng::Size
 }
 
 void PenaltyGameHandler::createBall(const eng::Vec2& origin, const eng::Size& visibleSize, float k) {
-    nodes.ballShadow = SpriteFrameUtils::createSprite(levelTexture, kShadowPx);
+    nodes.ballShadow = SpriteFrameUtils::createSprite(levelTexture.get(), kShadowPx);
     if (nodes.ballShadow) {
         nodes.ballShadow->setAnchorPoint({0.5f, 0.5f});
         nodes.ballShadow->setPosition(origin.x + visibleSize.width / 2, kShadowStartYPoints - shadowDropPx / k);
@@ -244,7 +244,7 @@ void PenaltyGameHandler::createBall(const eng::Vec2& origin, const eng::Size& vi
         sceneLayer->addChild(nodes.ballShadow, kShadowZ);
     }
 
-    eng::Sprite* ball = SpriteFrameUtils::createSprite(levelTexture, kBallPx);
+    eng::Sprite* ball = SpriteFrameUtils::createSprite(levelTexture.get(), kBallPx);
     if (!ball) return;
     nodes.ball = ball;
     ball->setAnchorPoint({0.5f, 0.5f});
@@ -273,11 +273,11 @@ void PenaltyGameHandler::createBall(const eng::Vec2& origin, const eng::Size& vi
 }
 
 void PenaltyGameHandler::createArrow(const eng::Vec2& /*origin*/, const eng::Size& /*visibleSize*/, float /*k*/) {
-    aim.createArrow(sceneLayer, levelTexture, nodes.ball ? nodes.ball->getPosition() : eng::Vec2());
+    aim.createArrow(sceneLayer, levelTexture.get(), nodes.ball ? nodes.ball->getPosition() : eng::Vec2());
 }
 
 void PenaltyGameHandler::createGauge(const eng::Vec2& /*origin*/, const eng::Size& /*visibleSize*/, float /*k*/) {
-    aim.createGauge(sceneLayer, levelTexture);
+    aim.createGauge(sceneLayer, levelTexture.get());
 }
 
 void PenaltyGameHandler::createGK(const eng::Vec2& /*origin*/, const eng::Size& visibleSize, float /*k*/) {

@@ -120,13 +120,14 @@ TEST_F(SpawnableTest, ABonusHasATaggedCircleBodyOfTheDefaultMaterial) {
     EXPECT_EQ(b->getFirstShape()->getMaterial(), eng::PhysicsMaterial(0.1f, 0.5f, 0.5f));
 }
 
-TEST_F(SpawnableTest, BurstFramesOfObjectsAndBonusesStartTwoPixelsApart) {
+TEST_F(SpawnableTest, BurstFramesOfObjectsComeFromTheLevelSheetAndOfBonusesFromTheirOwn) {
     const struct {
         const char* what;
         SpawnableObjectEntity* entity;
-        float leftXPx;
-    } cases[] = {{"object", SpawnableObjectEntity::createFromModel(3, sheet), 1546},
-                 {"bonus", BonusEntity::createFromModel(2), 1548}};
+        const char* sheetPath;
+        float leftXPx, topYPx, rowStepPx;
+    } cases[] = {{"object", SpawnableObjectEntity::createFromModel(3, sheet), "bounce/bouncelevel.png", 1546, 816, 512},
+                 {"bonus", BonusEntity::createFromModel(2), "bonusburst.png", 0, 0, 420}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.entity, nullptr);
@@ -135,9 +136,9 @@ TEST_F(SpawnableTest, BurstFramesOfObjectsAndBonusesStartTwoPixelsApart) {
         ASSERT_EQ(a->getFrames().size(), 4u);
         EXPECT_FLOAT_EQ(a->getDelayPerUnit(), 0.1f);
         const float xs[] = {c.leftXPx, c.leftXPx + 228, c.leftXPx, c.leftXPx + 228};
-        const float ys[] = {816, 816, 1328, 1328};
+        const float ys[] = {c.topYPx, c.topYPx, c.topYPx + c.rowStepPx, c.topYPx + c.rowStepPx};
         for (size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(a->getFrames()[i]->getTexture()->getPath(), "bounce/bouncelevel.png");
+            EXPECT_EQ(a->getFrames()[i]->getTexture()->getPath(), c.sheetPath);
             expectRectPx(framePx(a->getFrames()[i]), xs[i], ys[i], 228, 420, "frame " + std::to_string(i));
         }
     }
@@ -204,7 +205,7 @@ TEST_F(SpawnableTest, MissingArtLeavesTheNodeOrItsBurstOut) {
     eng::RefPtr<BonusEntity> b(BonusEntity::create(BonusEntity::mModels[1], BonusTypeBoost, sheet));
     ASSERT_NE(b.get(), nullptr);
     EXPECT_EQ(b->getBlowUpAction(), nullptr);
-    EXPECT_EQ(logs("bounce/bouncelevel.png").size(), 1u);
+    EXPECT_EQ(logs("bonusburst.png").size(), 1u);
     scene->addChild(b.get());
     step(2);
     EXPECT_EQ(b->getParent(), scene);

@@ -4,7 +4,16 @@
 
 #include "support/GameHost.h"
 
+#include "director/Director.h"
+#include "render/TextureCache.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +78,60 @@ TEST(MainMenuFlow, OpensOnTheStartPageWithItsMusicAndScreenReport) {
     // Start (next) and credits (back) are on screen; the shirt page waits to the right.
     find(game, "buttons.png", {2, 191, 440, 158});
     find(game, "buttons.png", {456, 191, 440, 158});
+}
+
+std::vector<std::string> cachedImages() {
+    return eng::Director::getInstance()->getTextureCache().paths();
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(MainMenuFlow, TheFirstFrameLoadsOnlyTheStartPagesArtAndTheOtherPagesFollow) {
+    GameHost game;
+    game.step(1);
+    EXPECT_EQ(cachedImages(), (std::vector<std::string>{"buttons.png", "mainmenu/04-Home_menu_1665.jpg"}));
+    game.step(2);
+    EXPECT_EQ(cachedImages(),
+              (std::vector<std::string>{"buttons.png", "mainmenu/04-Home_menu_1665.jpg",
+                                        "mainmenu/05-Maglie_sfondo_1656.jpg", "mainmenu/06-Avatar_sfondo_1656.jpg",
+                                        "mainmenu/player_selection.png", "mainmenu/t_shirt_selection.png"}));
+}
+
+TEST(MainMenuFlow, EveryPageLooksTheSameWhetherTheStartIsTappedOnTheFirstFrameOrLater) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pralvio-menu-pages";
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> shots[2];
+    for (const int waitFrames : {1, 10}) {
+        SCOPED_TRACE("start tapped after " + std::to_string(waitFrames) + " frames");
+        GameHost game;
+        auto shot = [&](const std::string& name) {
+            const std::filesystem::path path = dir / name;
+            eng::Json c = eng::Json::object();
+            c.set("cmd", "screenshot");
+            c.set("path", path.string());
+            game.send(c);
+            shots[waitFrames == 1 ? 0 : 1].push_back(fileBytes(path));
+        };
+        game.step(waitFrames);
+        shot("start.png");
+        game.tapNode(find(game, "buttons.png", {2, 191, 440, 158}));
+        game.step(30);
+        shot("sliding.png");
+        game.step(kSlideFrames - 30);
+        shot("shirt.png");
+        game.tapNode(find(game, "mainmenu/t_shirt_selection.png", {512, 0, 512, 512}));
+        game.step(1);
+        game.tapNode(find(game, "buttons.png", {2, 567, 440, 158}));
+        game.step(kSlideFrames);
+        shot("avatar.png");
+    }
+    ASSERT_EQ(shots[0].size(), 4u);
+    for (size_t i = 0; i < shots[0].size(); ++i) EXPECT_TRUE(shots[0][i] == shots[1][i]) << "picture " << i;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST(MainMenuFlow, ShirtAvatarAndNewGameReportTheChoice) {

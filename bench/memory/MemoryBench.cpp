@@ -1,0 +1,144 @@
+// bench_memory: the game's resident memory, read from /proc/self/status, through the headless
+// host with every frame drawn (so the renderer's stretched copies count as on a device):
+//  - retries: a pass level lost and played again, with VmRSS after 1, 10, 100 and 1000
+//    retries (a retry builds the level anew, so the figure must stay flat);
+//  - career: the whole career played by the career bot (menu, the four games, the story
+//    scenes, both score screens, back to the menu), with its peak (VmHWM) and VmRSS at the end.
+// Each line also gives the peak since the line before (the kernel's peak is cleared after
+// each) and what of the memory is art (cached textures) and stretched copies.
+//
+//   build/bench/memory/bench_memory                      # both, 1000 retries
+//   build/bench/memory/bench_memory retries 100          # only the retries, 100 of them
+//   build/bench/memory/bench_memory career
+
+#include "career/CareerBot.h"
+#include "pass/PassSession.h"
+#include "support/BotError.h"
+
+#include "director/Director.h"
+#include "render/Renderer.h"
+#include "render/Texture.h"
+#include "render/TextureCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Memory {
+    long rssKb = 0, peakKb = 0;
+};
+
+Memory readMemory() {
+    Memory m;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) m.rssKb = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) m.peakKb = std::atol(line.c_str() + 6);
+    }
+    return m;
+}
+
+// Clears the kernel's peak, so the next reading covers only what follows (Linux 4.0 and later).
+void clearPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double megabytes(size_t bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+long gPeakKb = 0;  // the highest peak read since the run began
+
+// One line: resident now, the peak since the line before, and how much of it is art (cached
+// textures) and stretched copies; PRALVIO_MEMORY_LIST=1 lists the cached images too.
+void report(const std::string& what) {
+    const Memory m = readMemory();
+    gPeakKb = std::max(gPeakKb, m.peakKb);
+    size_t art = 0, copies = 0;
+    if (eng::Director::hasInstance()) {
+        art = eng::Director::getInstance()->getTextureCache().pixelBytes();
+        if (eng::Renderer* r = eng::Director::getInstance()->getRenderer()) copies = r->scaledCacheBytes();
+    }
+    std::printf("%-32s VmRSS %6.1f MB  peak since %6.1f MB  textures %6.1f MB  copies %5.1f MB\n", what.c_str(),
+                double(m.rssKb) / 1024.0, double(m.peakKb) / 1024.0, megabytes(art), megabytes(copies));
+    if (std::getenv("PRALVIO_MEMORY_LIST") && eng::Director::hasInstance()) {
+        eng::TextureCache& cache = eng::Director::getInstance()->getTextureCache();
+        for (const std::string& path : cache.paths()) {
+            const eng::Texture* t = cache.getTextureForKey(path);
+            std::printf("    %-48s %5d x %5d\n", path.c_str(), t->getPixelsWide(), t->getPixelsHigh());
+        }
+    }
+    std::fflush(stdout);
+    clearPeak();
+}
+
+void startRun(const char* name) {
+    clearPeak();
+    gPeakKb = 0;
+    std::printf("--- %s\n", name);
+    report("before the game starts");
+}
+
+// Every frame is drawn, as on a device, instead of only those a screenshot asks for.
+void drawEveryFrame() {
+    eng::Director::getInstance()->setDrawEveryFrame(true);
+}
+
+void passRetries(int retries) {
+    startRun("a pass level lost and played again");
+    passtest::PassSession s;
+    drawEveryFrame();
+    s.game.step(1);
+    report("main menu, first frame");
+    s.startPlaying();
+    report("pass game, level 1 in play");
+    for (int retry = 1; retry <= retries; ++retry) {
+        const eng::Vec2 ball = s.ball();
+        s.game.touch("began", ball.x, ball.y);
+        s.game.touch("ended", ball.x, ball.y);
+        s.stepUntilResolved();
+        testsupport::require(s.status() == MiniGameHandlerStatusLose, "the level is lost");
+        s.game.step(2);
+        s.closeResult();
+        testsupport::require(s.status() == MiniGameHandlerStatusPlaying, "the level is played again");
+        s.game.events();  // the event record would otherwise grow with every sound
+        if (retry == 1 || retry == 10 || retry == 100 || retry == 1000 || retry == retries)
+            report("after " + std::to_string(retry) + (retry == 1 ? " retry" : " retries"));
+    }
+}
+
+void career() {
+    startRun("the whole career, by the career bot");
+    testsupport::GameHost game(1);
+    drawEveryFrame();
+    const careerbot::CareerReport r = careerbot::playCareer(game, {});
+    game.step(10);
+    report("back on the main menu");
+    std::printf("peak of the career: %.1f MB (%.0f s of game in %.0f s)\n", double(gPeakKb) / 1024.0,
+                double(r.frames) / 60.0, r.wallSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    const int retries = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
+    if (!only.empty() && only != "retries" && only != "career") {
+        std::fprintf(stderr, "usage: bench_memory [retries [N] | career]\n");
+        return 2;
+    }
+    try {
+        if (only.empty() || only == "retries") passRetries(retries);
+        if (only.empty() || only == "career") career();
+    } catch (const testsupport::BotStuck& e) {
+        std::fprintf(stderr, "bench_memory: the bot got stuck: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
