@@ -423,6 +423,32 @@ bool Renderer::culled(const Rect& box) {
     return false;
 }
 
+bool Renderer::clipCopyToFrame(SDL_Rect& src, SDL_FRect& dst, int flip, Size frame) {
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return false;
+    // One axis: the texels [first, last) whose pixels reach [0, frameSide) and their neighbours,
+    // whole texels only, so each keeps the size and place it has in the full stretch.
+    auto clipAxis = [](int& srcPos, int& srcLen, float& dstPos, float& dstLen, bool mirrored, float frameSide) {
+        const float scale = dstLen / float(srcLen);
+        const float visibleFrom = std::max(dstPos, 0.0f), visibleTo = std::min(dstPos + dstLen, frameSide);
+        if (visibleTo <= visibleFrom) return false;
+        // Texel offsets counted from where the picture starts on screen.
+        // One texel more on each side: a smooth stretch blends each pixel with its neighbour texels.
+        int first = int(std::floor((visibleFrom - dstPos) / scale)) - 1;
+        int last = int(std::ceil((visibleTo - dstPos) / scale)) + 1;
+        first = std::clamp(first, 0, srcLen);
+        last = std::clamp(last, first, srcLen);
+        if (last == first) return false;
+        // On screen the picture starts with its last texels when mirrored.
+        srcPos += mirrored ? srcLen - last : first;
+        dstPos += float(first) * scale;
+        dstLen = float(last - first) * scale;
+        srcLen = last - first;
+        return true;
+    };
+    return clipAxis(src.x, src.w, dst.x, dst.w, (flip & SDL_FLIP_HORIZONTAL) != 0, frame.width) &&
+           clipAxis(src.y, src.h, dst.y, dst.h, (flip & SDL_FLIP_VERTICAL) != 0, frame.height);
+}
+
 void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
                            Color4B color, bool flipX, bool flipY) {
     if (!tex || !tex->sdl() || color.a == 0 || quad.size.width == 0 || quad.size.height == 0) return;
@@ -472,8 +498,10 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         // A large image with alpha is worth a copy even at its own size: the copy knows where
         // it is opaque or empty.
         const bool sortable = tex->hasAlpha() && int64_t(dstW) * dstH >= kMinSortedAreaPx;
+        const bool farLargerThanFrame =
+            double(dst.w) * double(dst.h) > double(kMaxCopyFrameAreas) * double(frame_.width) * double(frame_.height);
         if (cacheEnabled_ && (stretched || sortable) && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
-            dstH <= kMaxScaledSidePx) {
+            dstH <= kMaxScaledSidePx && !farLargerThanFrame) {
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
             if (ScaledCopy* copy = scaledCopy(tex, key)) {
                 drawScaledCopy(*copy, {0, 0, dstW, dstH}, int(dst.x), int(dst.y), color, tex->hasAlpha());
@@ -482,6 +510,9 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
                 return;
             }
         }
+        // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
+        // destination's size (a flash blown up past the frame took hundreds of megabytes).
+        if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) return;
         SDL_SetTextureBlendMode(tex->sdl(),
                                 tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);

@@ -14,6 +14,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+struct SDL_FRect;
 
 namespace eng {
 
@@ -39,12 +40,19 @@ public:
     static constexpr size_t kScaledCacheBytes = size_t(96) << 20;
     /// A copy larger than this on either side (a sprite blown up far past the frame) is not cached, pixels.
     static constexpr int kMaxScaledSidePx = 4096;
+    /// A copy covering more than this many frames' worth of pixels is neither cached nor given to
+    /// SDL whole: only the source texels that reach the frame are stretched.
+    static constexpr float kMaxCopyFrameAreas = 2.0f;
     /// An image with alpha drawn at its own size gets a sorted copy too from this many pixels up.
     static constexpr int kMinSortedAreaPx = 256 * 256;
     /// Rows in one band of a sorted copy, pixels.
     static constexpr int kSortBandPx = 16;
     /// An opaque or transparent stretch narrower than this is blended with its neighbours, pixels.
     static constexpr int kMinRunPx = 16;
+
+    /// Cuts a copy of src onto dst down to the whole source texels that reach the frame (src in
+    /// texels, dst in frame pixels, flip as SDL_RendererFlip); false when none does.
+    static bool clipCopyToFrame(SDL_Rect& src, SDL_FRect& dst, int flip, Size frame);
 
     /// Draws into sdl (not owned).
     explicit Renderer(SDL_Renderer* sdl);

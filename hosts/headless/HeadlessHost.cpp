@@ -138,7 +138,8 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
             (arg == "--record" ? out.recordPath : out.replayPath) = v;
         } else {
             err = "unknown option " + arg +
-                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE, --replay FILE)";
+                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE,"
+                  " --replay FILE)";
             return false;
         }
     }

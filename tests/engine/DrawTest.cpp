@@ -176,6 +176,74 @@ TEST_F(DrawTest, AQuarterTurnTurnsThePictureNotJustItsBox) {
     }
 }
 
+TEST_F(DrawTest, ASpriteBlownUpFarPastTheFrameShowsItsMiddleWhereItWouldBe) {
+    // The two-colour bar 400 times its size: the frame sees only the texels around its middle,
+    // reddish left of the centre and bluish right of it, the other way round when mirrored.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 60, 10, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    const SDL_Rect right{30, 0, 30, 10};
+    SDL_FillRect(surface, &right, SDL_MapRGBA(surface->format, 0, 0, 255, 255));
+    eng::Texture* two = eng::Texture::createFromSurface(renderer().sdl(), surface, "two colours");
+    SDL_FreeSurface(surface);
+    ASSERT_NE(two, nullptr);
+    for (const float scaleX : {400.0f, -400.0f}) {
+        SCOPED_TRACE(scaleX);
+        scene_->removeAllChildren();
+        Sprite* bar = Sprite::createWithTexture(two);
+        bar->setPosition(centre());
+        bar->setScaleX(scaleX);
+        bar->setScaleY(400);
+        scene_->addChild(bar);
+        director()->drawScene();
+        // A texel is some 90 points wide here, so the smooth stretch blends across the centre.
+        auto redness = [&](Vec2 p) {
+            const Color4B c = pixelAtPoint(p);
+            return int(c.r) - int(c.b);
+        };
+        const int side = scaleX > 0 ? 1 : -1;
+        EXPECT_GT(side * redness(centre() + Vec2(-20, 0)), 0);
+        EXPECT_LT(side * redness(centre() + Vec2(20, 0)), 0);
+        EXPECT_GT(side * redness(centre() + Vec2(-80, 150)), 80);
+        EXPECT_LT(side * redness(centre() + Vec2(80, -150)), -80);
+        EXPECT_EQ(pixelAtPoint(centre() + Vec2(-80, 150)).a, 255);
+        EXPECT_EQ(renderer().scaledCacheBytes(), 0u) << "a copy far larger than the frame is not kept";
+    }
+}
+
+TEST(ClipCopyToFrame, KeepsOnlyTheWholeTexelsThatReachTheFrame) {
+    // A 100-texel row stretched to 1000 pixels (10 a texel) on a 100-pixel frame side.
+    const struct {
+        float dstX;
+        int flip;
+        bool visible;
+        int srcX, srcW;
+        float clippedX, clippedW;
+    } cases[] = {
+        // Texels 0-9 reach the frame, and texel 10 is their neighbour.
+        {0, SDL_FLIP_NONE, true, 0, 11, 0, 110},
+        // Texels 50-60 reach it (half of each end one), 49 and 61 are their neighbours.
+        {-505, SDL_FLIP_NONE, true, 49, 13, -15, 130},
+        // Mirrored, the texels are counted from the right.
+        {-505, SDL_FLIP_HORIZONTAL, true, 38, 13, -15, 130},
+        {-2000, SDL_FLIP_NONE, false, 0, 0, 0, 0},  // wholly left of the frame
+        {100, SDL_FLIP_NONE, false, 0, 0, 0, 0},    // starts where the frame ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dstX);
+        SDL_Rect src{0, 0, 100, 1};
+        SDL_FRect dst{c.dstX, 0, 1000, 10};
+        ASSERT_EQ(eng::Renderer::clipCopyToFrame(src, dst, c.flip, {100, 100}), c.visible);
+        if (!c.visible) continue;
+        EXPECT_EQ(src.x, c.srcX);
+        EXPECT_EQ(src.w, c.srcW);
+        EXPECT_FLOAT_EQ(dst.x, c.clippedX);
+        EXPECT_FLOAT_EQ(dst.w, c.clippedW);
+        EXPECT_EQ(src.h, 1);
+        EXPECT_FLOAT_EQ(dst.h, 10);
+    }
+}
+
 // A node that reports the opacity it is drawn with.
 class OpacityProbe : public Node {
 public:
