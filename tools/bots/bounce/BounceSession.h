@@ -4,6 +4,7 @@
 // nodes in-process for set-ups a player could only reach by luck (a ball just above the head).
 
 #include "support/GameHost.h"
+#include "support/PanelButtons.h"
 
 #include "core/GameAutomation.h"
 #include "director/Director.h"
@@ -22,6 +23,9 @@
 namespace bouncetest {
 
 using testsupport::GameHost;
+using testsupport::kPanelClose;
+using testsupport::kPanelNext;
+using testsupport::rectOf;
 using testsupport::require;
 
 constexpr int kFadeFrames = 60;  // the 1-second scene change
@@ -31,16 +35,8 @@ constexpr int kWindowFrames = 36;
 /// Ball radius plus head radius, points: the ball's centre is this far from the head's at contact.
 constexpr float kHeadReach = 15.625f;
 
-// Buttons of the panels in "buttons.png", px.
-constexpr std::initializer_list<int> kPanelNext{2, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelClose{908, 888, 371, 133};
+// The pause button in "buttons.png", px.
 constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
-
-inline std::vector<int> rectOf(const eng::Json& node) {
-    std::vector<int> got;
-    for (const auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
-    return got;
-}
 
 /// Events of one type whose key is value.
 inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
@@ -72,12 +68,7 @@ public:
     }
 
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
-    void closeTutorial() {
-        require(tapItem(kPanelNext), "bounce game: no next button on the tutorial");
-        game.step(1);
-        require(tapItem(kPanelClose), "bounce game: no close button on the tutorial");
-        game.step(1);
-    }
+    void closeTutorial() { testsupport::closeTutorialPanel(game, "bounce game", 1); }
 
     /// The bounce game, tutorial closed, in status Playing.
     void startPlaying(int score = 0) {
@@ -87,23 +78,10 @@ public:
     }
 
     /// Closes the victory or defeat panel on show.
-    void closeResult() {
-        require(tapItem(kPanelClose), "bounce game: no close button on the result panel");
-        game.step(2);
-    }
+    void closeResult() { testsupport::closeResultPanel(game, "bounce game"); }
 
     /// Taps the on-screen item showing rect of "buttons.png"; false when there is none.
-    bool tapItem(std::initializer_list<int> rect) {
-        const std::vector<int> want(rect);
-        for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
-            const float x = GameHost::centre(n).x;
-            if (rectOf(n) == want && x > 150 && x < 330) {
-                game.tapNode(n);
-                return true;
-            }
-        }
-        return false;
-    }
+    bool tapItem(std::initializer_list<int> rect) { return testsupport::tapItem(game, "buttons.png", rect); }
 
     /// An upward (or any) swipe: finger down at from, one move by step, one frame, lifted.
     void swipe(eng::Vec2 from, eng::Vec2 step) {

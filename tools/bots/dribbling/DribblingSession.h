@@ -5,6 +5,7 @@
 // luck (an opponent right on the character, the goal line one frame away).
 
 #include "support/GameHost.h"
+#include "support/PanelButtons.h"
 
 #include "core/GameAutomation.h"
 #include "director/Director.h"
@@ -26,6 +27,9 @@
 namespace dribblingtest {
 
 using testsupport::GameHost;
+using testsupport::kPanelClose;
+using testsupport::kPanelNext;
+using testsupport::rectOf;
 using testsupport::require;
 
 constexpr int kFadeFrames = 60;  // the 1-second scene change
@@ -35,20 +39,13 @@ constexpr float kFrameSec = 1.0f / 60;
 // On the default 1080 x 1920 frame the view shows x 150 to 330 of the design area, y 0 to 320.
 constexpr float kViewLeft = 150, kViewWidth = 180, kViewHeight = 320;
 
-constexpr std::initializer_list<int> kPanelNext{2, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelClose{908, 888, 371, 133};
+// The pause button in "buttons.png", px.
 constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 
 constexpr const char* kRunSound = "sounds/run.aac";
 constexpr const char* kImpactSound = "sounds/pallaColpita.3gp";
 constexpr const char* kBonusSound = "sounds/spawn.3gp";
 constexpr const char* kWhistle = "sounds/whistle.3gp";
-
-inline std::vector<int> rectOf(const eng::Json& node) {
-    std::vector<int> got;
-    for (const auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
-    return got;
-}
 
 /// Events of one type whose key is value (for example sfx whose path is a sound).
 inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
@@ -79,25 +76,10 @@ public:
     }
 
     /// Taps the on-screen "buttons.png" item showing rect; false when there is none.
-    bool tapButton(std::initializer_list<int> rect) {
-        const std::vector<int> want(rect);
-        for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
-            const float x = GameHost::centre(n).x;
-            if (rectOf(n) == want && x > kViewLeft && x < kViewLeft + kViewWidth) {
-                game.tapNode(n);
-                return true;
-            }
-        }
-        return false;
-    }
+    bool tapButton(std::initializer_list<int> rect) { return testsupport::tapItem(game, "buttons.png", rect); }
 
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
-    void closeTutorial() {
-        require(tapButton(kPanelNext), "dribbling game: no next button on the tutorial");
-        game.step(1);
-        require(tapButton(kPanelClose), "dribbling game: no close button on the tutorial");
-        game.step(1);
-    }
+    void closeTutorial() { testsupport::closeTutorialPanel(game, "dribbling game", 1); }
 
     /// The game opened and its tutorial closed, in status Playing at standstill.
     void startPlaying(int avatar = 0) {
@@ -107,10 +89,7 @@ public:
     }
 
     /// Closes the victory or defeat panel on show.
-    void closeResult() {
-        require(tapButton(kPanelClose), "dribbling game: no close button on the result panel");
-        game.step(2);
-    }
+    void closeResult() { testsupport::closeResultPanel(game, "dribbling game"); }
 
     /// Steps one frame at a time until done() holds, at most seconds; whether it held.
     bool stepUntil(const std::function<bool()>& done, float seconds) {

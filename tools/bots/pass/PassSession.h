@@ -4,6 +4,7 @@
 // handler's own view of the pass (in-process, for what the protocol does not tell).
 
 #include "support/GameHost.h"
+#include "support/PanelButtons.h"
 
 #include "core/GameAutomation.h"
 #include "director/Director.h"
@@ -23,8 +24,15 @@
 
 namespace passtest {
 
+using testsupport::findItem;
 using testsupport::GameHost;
+using testsupport::kPanelClose;
+using testsupport::kPanelExit;
+using testsupport::kPanelNext;
+using testsupport::onScreen;
+using testsupport::rectOf;
 using testsupport::require;
+using testsupport::tapItem;
 
 constexpr int kFadeFrames = 60;   // the 1-second scene change
 constexpr int kSlideFrames = 61;  // one menu page slide and a frame to settle
@@ -32,38 +40,7 @@ constexpr int kFramesPerSec = 60;
 /// Frames from a release to the kick (0.6 s): the ball moves from the last of them on.
 constexpr int kKickFrames = 36;
 
-// On the default 1080 x 1920 frame the view shows x 150 to 330 of the design area.
-inline bool onScreen(const eng::Json& node) {
-    const float x = GameHost::centre(node).x;
-    return x > 150 && x < 330;
-}
-
-inline std::vector<int> rectOf(const eng::Json& node) {
-    std::vector<int> got;
-    for (const auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
-    return got;
-}
-
-/// The visible on-screen item showing rect of texture, or null Json.
-inline eng::Json findItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
-    const std::vector<int> want(rect);
-    for (auto& n : game.visibleNodes("MenuItemImage", texture))
-        if (rectOf(n) == want && onScreen(n)) return n;
-    return eng::Json();
-}
-
-/// Taps the on-screen item showing rect of texture; false when there is none.
-inline bool tapItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
-    eng::Json n = findItem(game, texture, rect);
-    if (n.isNull()) return false;
-    game.tapNode(n);
-    return true;
-}
-
-// Buttons of the panels in "buttons.png", px.
-constexpr std::initializer_list<int> kPanelNext{2, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelClose{908, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelExit{456, 888, 371, 133};
+// The leave dialog's yes and the pause button in "buttons.png", px.
 constexpr std::initializer_list<int> kConfirmYes{1360, 591, 371, 133};
 constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 
@@ -100,12 +77,7 @@ public:
     }
 
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
-    void closeTutorial() {
-        require(tapItem(game, "buttons.png", kPanelNext), "pass game: no next button on the tutorial");
-        game.step(1);
-        require(tapItem(game, "buttons.png", kPanelClose), "pass game: no close button on the tutorial");
-        game.step(2);
-    }
+    void closeTutorial() { testsupport::closeTutorialPanel(game, "pass game", 2); }
 
     /// The new career's pass game, tutorial closed, in status Playing.
     void startPlaying(int shirt = 0, int avatar = 0) {
@@ -115,10 +87,7 @@ public:
     }
 
     /// Closes the victory or defeat panel on show.
-    void closeResult() {
-        require(tapItem(game, "buttons.png", kPanelClose), "pass game: no close button on the result panel");
-        game.step(2);
-    }
+    void closeResult() { testsupport::closeResultPanel(game, "pass game"); }
 
     /// Finger down at from, moved to to (in steps), and released there.
     void pass(eng::Vec2 from, eng::Vec2 to, int moves = 4) {

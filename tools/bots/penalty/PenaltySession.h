@@ -5,6 +5,7 @@
 // in-process for set-ups a player could only reach by luck (a bonus exactly on the way).
 
 #include "support/GameHost.h"
+#include "support/PanelButtons.h"
 
 #include "core/GameAutomation.h"
 #include "director/Director.h"
@@ -26,7 +27,13 @@
 namespace penaltytest {
 
 using testsupport::GameHost;
+using testsupport::kPanelClose;
+using testsupport::kPanelExit;
+using testsupport::kPanelNext;
+using testsupport::onScreen;
+using testsupport::rectOf;
 using testsupport::require;
+using testsupport::tapItem;
 
 constexpr int kFadeFrames = 60;  // the 1-second scene change
 constexpr int kFramesPerSec = 60;
@@ -35,32 +42,7 @@ constexpr int kKickFrames = 36;
 /// Frames of the fade out and in between two shots (3 s).
 constexpr int kResetFrames = 180;
 
-inline std::vector<int> rectOf(const eng::Json& node) {
-    std::vector<int> got;
-    for (const auto& v : node["rect"].items()) got.push_back(int(v.asNumber()));
-    return got;
-}
-
-inline bool onScreen(const eng::Json& node) {
-    const float x = GameHost::centre(node).x;
-    return x > 150 && x < 330;
-}
-
-/// Taps the visible on-screen item showing rect of texture; false when there is none.
-inline bool tapItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
-    const std::vector<int> want(rect);
-    for (auto& n : game.visibleNodes("MenuItemImage", texture))
-        if (rectOf(n) == want && onScreen(n)) {
-            game.tapNode(n);
-            return true;
-        }
-    return false;
-}
-
-// Buttons of the panels in "buttons.png", px.
-constexpr std::initializer_list<int> kPanelNext{2, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelClose{908, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelExit{456, 888, 371, 133};
+// The leave dialog's yes and the pause button in "buttons.png", px.
 constexpr std::initializer_list<int> kConfirmYes{1360, 591, 371, 133};
 constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 
@@ -104,12 +86,7 @@ public:
         require(game.state()["scene"].asString() == "PenaltyGameScene", "penalty game: goto did not open it");
     }
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
-    void closeTutorial() {
-        require(tapItem(game, "buttons.png", kPanelNext), "penalty game: no next button on the tutorial");
-        game.step(1);
-        require(tapItem(game, "buttons.png", kPanelClose), "penalty game: no close button on the tutorial");
-        game.step(2);
-    }
+    void closeTutorial() { testsupport::closeTutorialPanel(game, "penalty game", 2); }
     /// The penalty game's first level, tutorial closed, in status Playing.
     void startPlaying(int lives = 3, int score = 0) {
         open(lives, score);
@@ -117,10 +94,7 @@ public:
         require(status() == MiniGameHandlerStatusPlaying, "penalty game: not playing after the tutorial");
     }
     /// Closes the victory or defeat panel on show.
-    void closeResult() {
-        require(tapItem(game, "buttons.png", kPanelClose), "penalty game: no close button on the result panel");
-        game.step(2);
-    }
+    void closeResult() { testsupport::closeResultPanel(game, "penalty game"); }
 
     /// Finger down at from, moved to to (in steps), released there with phase.
     void drag(eng::Vec2 from, eng::Vec2 to, const char* phase = "ended", int moves = 4) {
