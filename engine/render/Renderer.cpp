@@ -472,17 +472,18 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
                      int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
         SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
+        // A side a hair under a whole number (a 1440-pixel page is 1439.9999 wide at some places
+        // of a slide) is rounding: drawn at the whole number, a moving sprite keeps its size and
+        // its one stretched copy instead of needing one for each side of it.
+        for (float* side : {&dst.w, &dst.h})
+            if (std::floor(*side + kWholeSizeSlackPx) > std::floor(*side)) *side = std::floor(*side + kWholeSizeSlackPx);
         int flip = SDL_FLIP_NONE;
         if ((m.a < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
         if ((m.d > 0) != flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
         // The software renderer truncates a copy's place and size to whole pixels; the cached
         // copy is made at exactly that size so the picture does not change.
         const bool inReach = std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f;
-        // A size a hair under a whole number (1439.9998 for a 1440-pixel page at some places of
-        // a slide) is rounding, not a size of its own: its copy is the whole number's, so a
-        // sprite that moves keeps one copy instead of stretching a new one for each side.
-        const int dstW = inReach ? int(dst.w + kWholeSizeSlackPx) : 0,
-                  dstH = inReach ? int(dst.h + kWholeSizeSlackPx) : 0;
+        const int dstW = inReach ? int(dst.w) : 0, dstH = inReach ? int(dst.h) : 0;
         const bool stretched = dstW != src.w || dstH != src.h || flip != SDL_FLIP_NONE;
         // A large image with alpha is worth a copy even at its own size: the copy knows where
         // it is opaque or empty.

@@ -168,7 +168,7 @@ private:
     void clearScaledCopies();
     void dropScaledCopiesOf(uint64_t serial);
 
-    /// A copy's width or height this little under a whole number is taken for the whole number, pixels.
+    /// A sprite's width or height this little under a whole number is drawn at the whole number, pixels.
     static constexpr float kWholeSizeSlackPx = 0.01f;
     /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
     static constexpr int kMinRepeatCopySidePx = 16;
