@@ -23,7 +23,9 @@ void Renderer::beginAhead() {
     if (ahead_ && job_) advanceJob(aheadLeftPx_);
 }
 
-void Renderer::endAhead() { ahead_ = false; }
+void Renderer::endAhead() {
+    ahead_ = false;
+}
 
 bool Renderer::culledAhead(const Rect& box) const {
     const float w = frame_.width, h = frame_.height;
@@ -43,8 +45,7 @@ void Renderer::copyAhead(Texture* tex, const ScaledKey& key) {
     // Made ahead, a copy only takes room that is free: it must not push out one on show.
     if (bytes > kScaledCacheBytes / 4 || cacheBytes_ + bytes > kScaledCacheBytes) return;
     const int64_t workPx = int64_t(key.dstW) * key.dstH;
-    const bool banded = key.flip == 0 && tex->isLinear() &&
-                        (key.srcW != key.dstW || key.srcH != key.dstH) &&
+    const bool banded = key.flip == 0 && tex->isLinear() && (key.srcW != key.dstW || key.srcH != key.dstH) &&
                         LinearStretch::supports(key.srcW, key.srcH, key.dstW, key.dstH);
     if (workPx <= aheadLeftPx_) {
         // Small enough to make whole, the way a frame showing it would.
@@ -148,7 +149,9 @@ bool Renderer::advanceJob(int64_t budgetPx) {
         cacheBytes_ += copy.bytes;
         copy.lastFrame = frameNumber_;
         ++copiesMadeAhead_;
-        if (getenv("DBGCOPY")) fprintf(stderr, "job f%llu done %dx%d -> %dx%d\n", (unsigned long long)frameNumber_, key.srcW, key.srcH, key.dstW, key.dstH);
+        if (getenv("DBGCOPY"))
+            fprintf(stderr, "job f%llu done %dx%d -> %dx%d\n", (unsigned long long)frameNumber_, key.srcW, key.srcH,
+                    key.dstW, key.dstH);
     }
     dropJob();
     aheadLeftPx_ = std::min(aheadLeftPx_, budgetPx);

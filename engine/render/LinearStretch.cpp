@@ -12,8 +12,12 @@ constexpr int kFixedOne = 1 << 16;
 constexpr int kWeightBits = 7;
 constexpr int kWeightOne = 1 << kWeightBits;
 
-int indexOf(int64_t fp) { return int(fp >> 16); }
-int weightOf(int64_t fp) { return int((fp >> (16 - kWeightBits)) & (kWeightOne - 1)); }
+int indexOf(int64_t fp) {
+    return int(fp >> 16);
+}
+int weightOf(int64_t fp) {
+    return int((fp >> (16 - kWeightBits)) & (kWeightOne - 1));
+}
 
 // Each channel of the pixel between columns a and b of two rows: the rows blended by
 // keepH / fracH (kept at 15 bits, not rounded), then the columns by keepW / fracW, truncated.
@@ -37,8 +41,10 @@ LinearStretch::Axis::Axis(int srcN, int dstN) {
     start = int((int64_t(step) * half + 0x8000) >> 16) - int(half);
     for (int i = 0; i < dstN; ++i) {
         const int64_t fp = at(i);
-        if (fp < 0) ++leftPad;
-        else if (indexOf(fp) > srcN - 2) ++rightPad;
+        if (fp < 0)
+            ++leftPad;
+        else if (indexOf(fp) > srcN - 2)
+            ++rightPad;
     }
 }
 

@@ -476,7 +476,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         // of a slide) is rounding: drawn at the whole number, a moving sprite keeps its size and
         // its one stretched copy instead of needing one for each side of it.
         for (float* side : {&dst.w, &dst.h})
-            if (std::floor(*side + kWholeSizeSlackPx) > std::floor(*side)) *side = std::floor(*side + kWholeSizeSlackPx);
+            if (std::floor(*side + kWholeSizeSlackPx) > std::floor(*side))
+                *side = std::floor(*side + kWholeSizeSlackPx);
         int flip = SDL_FLIP_NONE;
         if ((m.a < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
         if ((m.d > 0) != flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels

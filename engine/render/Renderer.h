@@ -96,7 +96,7 @@ public:
 
     // --- Copies made ahead (CopyAhead.cpp) ---------------------------------------------------
     /// Work of making copies ahead allowed in one frame, in pixels stretched or read back.
-    static constexpr int64_t kAheadPxPerFrame = 320 * 1024;
+    static constexpr int64_t kAheadPxPerFrame = int64_t(320) * 1024;
     /// Until endAhead nothing is drawn: what would be drawn, and what lies within a frame's width or
     /// height of the frame, only gets its stretched copies, made within this frame's allowance.
     void beginAhead();

@@ -122,10 +122,12 @@ TEST_F(CopyAheadTest, ASpriteJustOffTheFrameIsCopiedAheadAndLooksTheSameOnScreen
     EXPECT_EQ(renderer().stats().cachedCopies, 1u);
     EXPECT_EQ(renderer().scaledCacheBytes(), bytesAhead) << "no second copy was made on screen";
     std::vector<uint32_t> fromCopy(size_t(kFrameWidthPx) * kFrameHeightPx), direct(fromCopy.size());
-    ASSERT_EQ(SDL_RenderReadPixels(sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, fromCopy.data(), kFrameWidthPx * 4), 0);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, fromCopy.data(), kFrameWidthPx * 4), 0);
     renderer().setScaledCopyCache(false);
     director()->drawScene();
-    ASSERT_EQ(SDL_RenderReadPixels(sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, direct.data(), kFrameWidthPx * 4), 0);
+    ASSERT_EQ(SDL_RenderReadPixels(sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, direct.data(), kFrameWidthPx * 4),
+              0);
     size_t different = 0;
     for (size_t i = 0; i < direct.size(); ++i) different += direct[i] != fromCopy[i];
     EXPECT_EQ(different, 0u);
