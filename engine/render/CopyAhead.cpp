@@ -149,9 +149,6 @@ bool Renderer::advanceJob(int64_t budgetPx) {
         cacheBytes_ += copy.bytes;
         copy.lastFrame = frameNumber_;
         ++copiesMadeAhead_;
-        if (getenv("DBGCOPY"))
-            fprintf(stderr, "job f%llu done %dx%d -> %dx%d\n", (unsigned long long)frameNumber_, key.srcW, key.srcH,
-                    key.dstW, key.dstH);
     }
     dropJob();
     aheadLeftPx_ = std::min(aheadLeftPx_, budgetPx);
