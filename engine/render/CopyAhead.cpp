@@ -18,10 +18,13 @@ constexpr int kMinBandRows = 8;
 // What each step costs, in pixels of the allowance (a stretched pixel counts one). Reading a
 // source pixel back and sorting a made one cost a fraction of stretching one; a new copy's
 // texture is cleared by SDL on creation, its pages first touched then, which costs about as
-// much as stretching a quarter of its pixels.
+// much as stretching a quarter of its pixels on fresh memory, a sixteenth on memory touched
+// ahead (each byte touched ahead costs an eighth).
 constexpr int64_t kReadBackPxPerCost = 4;
 constexpr int64_t kSortedPxPerCost = 4;
 constexpr int64_t kCreatedPxPerCost = 4;
+constexpr int64_t kCreatedOnTouchedPxPerCost = 16;
+constexpr int64_t kTouchedBytesPerCost = 8;
 // A copy made whole is cleared, stretched by SDL and, with alpha, read back and sorted.
 constexpr int64_t kWholeCostPerPx = 2;
 constexpr int64_t kWholeAlphaCostPerPx = 3;
@@ -74,18 +77,32 @@ void Renderer::copyAhead(Texture* tex, const ScaledKey& key) {
         return;
     }
     if (!banded) return;  // left to the frame that shows it
-    // The new copy's texture is created in a frame of its own: its clearing takes the allowance.
-    const int64_t createPx = px / kCreatedPxPerCost;
-    if (aheadLeftPx_ < std::min(createPx, kAheadPxPerFrame)) return;
     job_ = std::make_unique<CopyJob>(key, tex);
-    job_->made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
-    if (!job_->made) {
-        job_.reset();
-        return;
-    }
     if (tex->hasAlpha()) job_->sorter.emplace(key.dstW, key.dstH);
-    aheadLeftPx_ -= createPx;
-    if (aheadLeftPx_ > 0) advanceJob(aheadLeftPx_);
+    job_->prefaulting = job_->memory.reserve(size_t(px) * 4);
+    advanceJob(aheadLeftPx_);
+}
+
+Renderer::Creation Renderer::createJobCopy(int64_t& budgetPx) {
+    CopyJob& job = *job_;
+    const ScaledKey& key = job.key;
+    const int64_t px = int64_t(key.dstW) * key.dstH;
+    if (job.prefaulting && !job.memory.isTouched()) {
+        const size_t before = job.memory.untouched();
+        const size_t affordable = size_t(std::max<int64_t>(budgetPx, 0));
+        job.memory.touch(
+            affordable >= before / size_t(kTouchedBytesPerCost) ? before : affordable * size_t(kTouchedBytesPerCost));
+        budgetPx -= int64_t((before - job.memory.untouched()) / size_t(kTouchedBytesPerCost));
+        if (!job.memory.isTouched()) return Creation::Waiting;
+    }
+    // On fresh memory the texture is created in a frame of its own: its clearing takes the allowance.
+    const int64_t createPx = px / (job.prefaulting ? kCreatedOnTouchedPxPerCost : kCreatedPxPerCost);
+    if (budgetPx < std::min(createPx, kAheadPxPerFrame)) return Creation::Waiting;
+    job.made = job.memory.handOverDuring([&] {
+        return SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
+    });
+    budgetPx -= createPx;
+    return job.made ? Creation::Made : Creation::Failed;
 }
 
 bool Renderer::readRowsBack(CopyJob& job, int first, int srcRows, uint32_t* into) {
@@ -129,6 +146,18 @@ bool Renderer::advanceJob(int64_t budgetPx) {
     const int maxRows = int(std::max<int64_t>(kMinBandRows, kAheadPxPerFrame / std::max<int64_t>(1, rowPx)));
     // A frame with its whole allowance makes at least one band, however wide the picture.
     bool mustMake = budgetPx >= kAheadPxPerFrame;
+    if (!job.made) {
+        const Creation c = createJobCopy(budgetPx);
+        if (c == Creation::Failed) {
+            dropJob();
+            return false;
+        }
+        if (c == Creation::Waiting) {
+            aheadLeftPx_ = std::min(aheadLeftPx_, std::max<int64_t>(budgetPx, 0));
+            return false;
+        }
+        mustMake = false;
+    }
     while (job.nextRow < key.dstH && (mustMake || budgetPx >= rowPx * kMinBandRows)) {
         mustMake = false;
         const int rows = std::clamp(int(std::min<int64_t>(budgetPx / std::max<int64_t>(1, rowPx), maxRows)),

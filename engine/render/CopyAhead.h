@@ -5,6 +5,7 @@
 // stretches the whole picture, so the finished copy is the one it would have made at once.
 
 #include "render/LinearStretch.h"
+#include "render/PrefaultedBlock.h"
 #include "render/Renderer.h"
 
 #include <optional>
@@ -17,6 +18,8 @@ struct Renderer::CopyJob {
     ScaledKey key;
     Texture* source = nullptr;    // not owned: a job goes with its texture (dropScaledCopiesOf)
     SDL_Texture* made = nullptr;  // the copy being filled, owned until it joins the cache
+    PrefaultedBlock memory;       // its pixels' memory, touched over frames before it is created
+    bool prefaulting = false;     // whether the copy waits for memory touched ahead
     LinearStretch stretch;
     int nextRow = 0;                  // first row of the copy not made yet
     std::optional<RunSorter> sorter;  // a copy with alpha is sorted into runs band by band

@@ -150,6 +150,9 @@ private:
     /// Advances the job by at most budgetPx of work; true once its copy is in the cache.
     bool advanceJob(int64_t budgetPx);
     void dropJob();
+    /// Touches the job's memory and creates its copy's texture within budgetPx (spent); true once created.
+    enum class Creation { Waiting, Made, Failed };
+    Creation createJobCopy(int64_t& budgetPx);
     /// Reads srcRows rows of the job's source from row first (of its region) into `into`; false when SDL cannot.
     bool readRowsBack(CopyJob& job, int first, int srcRows, uint32_t* into);
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
