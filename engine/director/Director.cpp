@@ -125,7 +125,15 @@ void Director::mainLoop(float dt) {
         updateEventTargets();
     }
     if (runningScene_) runningScene_->stepPhysics(dt);
-    if (renderer_ && drawEveryFrame_) drawScene();
+    if (renderer_ && drawEveryFrame_) {
+        drawScene();
+        // The first frame drawn after a scene left shows what the new screen draws: the
+        // stretched copies it did not use were the old screen's (of images both share).
+        if (dropUndrawnCopies_) {
+            dropUndrawnCopies_ = false;
+            renderer_->dropCopiesNotDrawnThisFrame();
+        }
+    }
 
     if (transition && transition->isFinished() && runningScene_ == transition.get()) completeTransition();
     transition = nullptr;
@@ -135,6 +143,7 @@ void Director::mainLoop(float dt) {
     if (sceneLeft_) {
         sceneLeft_ = false;
         textures_->removeUnusedTextures();
+        dropUndrawnCopies_ = true;
     }
 }
 

@@ -153,6 +153,7 @@ private:
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
     bool sceneLeft_ = false;  // a scene left this frame: unused textures go once it is freed
+    bool dropUndrawnCopies_ = false;  // after the next drawn frame, copies it did not draw go
 
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;

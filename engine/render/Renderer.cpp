@@ -93,10 +93,20 @@ void Renderer::dropScaledCopiesOf(uint64_t serial) {
             ++it;
             continue;
         }
-        if (it->second.texture) {
-            SDL_DestroyTexture(it->second.texture);
-            cacheBytes_ -= it->second.bytes;
+        if (it->second.texture) cacheBytes_ -= it->second.bytes;
+        destroyCopy(it->second);
+        it = cache_.erase(it);
+    }
+}
+
+void Renderer::dropCopiesNotDrawnThisFrame() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.lastFrame == frameNumber_) {
+            ++it;
+            continue;
         }
+        if (it->second.texture) cacheBytes_ -= it->second.bytes;
+        destroyCopy(it->second);
         it = cache_.erase(it);
     }
 }
