@@ -149,15 +149,18 @@ private:
         if (m.peakKb > peakKb_) {
             peakKb_ = m.peakKb;
             peakFrame_ = d->getTotalFrames();
+            art_ = d->getTextureCache().pixelBytes();
+            copies_ = d->getRenderer() ? d->getRenderer()->scaledCacheBytes() : 0;
         }
     }
     void print() const {
-        std::printf("  %-40s from frame %6llu  peak %6.1f MB at frame %6llu\n", name_.c_str(),
-                    static_cast<unsigned long long>(firstFrame_), double(peakKb_) / 1024.0,
-                    static_cast<unsigned long long>(peakFrame_));
+        std::printf("  %-36s from frame %6llu  peak %6.1f MB at frame %6llu (textures %5.1f MB, copies %4.1f MB)\n",
+                    name_.c_str(), static_cast<unsigned long long>(firstFrame_), double(peakKb_) / 1024.0,
+                    static_cast<unsigned long long>(peakFrame_), megabytes(art_), megabytes(copies_));
     }
     uint64_t changes_ = ~uint64_t(0), firstFrame_ = 0, peakFrame_ = 0;
     long peakKb_ = 0;
+    size_t art_ = 0, copies_ = 0;  // at the peak's reading
     std::string name_;
 };
 

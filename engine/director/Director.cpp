@@ -145,6 +145,15 @@ void Director::mainLoop(float dt) {
         textures_->removeUnusedTextures();
         dropUndrawnCopies_ = true;
     }
+    // The next screen is built while the one on show is still drawn fading out: its images are
+    // decoded once that one has gone, not held beside all of its art and stretched copies.
+    if (textures_->hasPending() && !isFadingOut()) textures_->decodePending();
+}
+
+bool Director::isFadingOut() const {
+    if (dynamic_cast<TransitionFade*>(nextScene_)) return true;
+    auto* t = dynamic_cast<TransitionFade*>(runningScene_);
+    return t && !t->isSecondHalf();
 }
 
 void Director::drawScene() {

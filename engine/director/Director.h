@@ -137,6 +137,8 @@ private:
     void updateEventTargets();
     /// Ends a running fade at once: its incoming scene becomes the running one.
     void completeTransition();
+    /// Whether a fade is on its way to half time, or asked for and starting next frame.
+    bool isFadingOut() const;
     void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
 
     Renderer* renderer_ = nullptr;
