@@ -163,6 +163,21 @@ void Director::drawScene() {
     // The bars around a limited picture stay the clear colour: nothing is drawn outside it.
     renderer_->setClipRect(getPictureRect());
     if (runningScene_) runningScene_->render(*renderer_);
+    drawAhead();
+}
+
+void Director::drawAhead() {
+    // The copies of what is about to show are made a slice a frame: the incoming scene while
+    // the fade still shows the outgoing one, and what lies just off the frame (a page about to
+    // slide in, the next objects of a run). Nothing is drawn and no node changes.
+    renderer_->beginAhead();
+    if (renderer_->isAhead()) {
+        auto* fade = dynamic_cast<TransitionFade*>(runningScene_);
+        if (fade && !fade->isSecondHalf())
+            if (Scene* in = fade->getInScene()) in->render(*renderer_);
+        if (runningScene_) runningScene_->render(*renderer_);
+    }
+    renderer_->endAhead();
 }
 
 // --- Scenes ---------------------------------------------------------------------------------

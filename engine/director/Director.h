@@ -135,6 +135,8 @@ private:
     /// Clean-up of a pending scene that will never be entered.
     static void discardPending(Scene* scene);
     void updateEventTargets();
+    /// After the frame is drawn: stretched copies of what is about to show, made ahead within the frame's allowance.
+    void drawAhead();
     /// Ends a running fade at once: its incoming scene becomes the running one.
     void completeTransition();
     /// Whether a fade is on its way to half time, or asked for and starting next frame.
