@@ -18,11 +18,11 @@
 
 #include "director/Director.h"
 #include "director/Scheduler.h"
-#include "scene/Scene.h"
-#include "scene/Transition.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -23,10 +23,10 @@ bool isSoftware(SDL_Renderer* renderer) {
 // On the software renderer a texture is a surface the renderer keeps, which a streaming
 // texture hands out to be written in place: no converted copy for SDL to copy once more. Not
 // elsewhere: a GPU renderer keeps a streaming texture's pixels twice.
-SDL_Texture* filledTexture(SDL_Renderer* renderer, int width, int height,
-                           const std::function<bool(void*, int)>& fill) {
+SDL_Texture* filledTexture(SDL_Renderer* renderer, int width, int height, const std::function<bool(void*, int)>& fill) {
     if (!isSoftware(renderer) || width <= 0 || height <= 0) return nullptr;
-    SDL_Texture* sdl = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_Texture* sdl =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!sdl) return nullptr;
     void* pixels = nullptr;
     int pitch = 0;
@@ -76,15 +76,17 @@ Texture* Texture::createFilled(SDL_Renderer* renderer, int width, int height, bo
     return sdl ? wrap(sdl, width, height, hasAlpha, path) : nullptr;
 }
 
-bool Texture::fillsInPlace(SDL_Renderer* renderer) { return renderer && isSoftware(renderer); }
+bool Texture::fillsInPlace(SDL_Renderer* renderer) {
+    return renderer && isSoftware(renderer);
+}
 
-Texture* Texture::createFromPng(std::vector<uint8_t> png, int width, int height, bool hasAlpha,
+Texture* Texture::createFromPng(std::vector<uint8_t>& png, int width, int height, bool hasAlpha,
                                 const std::string& path) {
     if (png.empty() || width <= 0 || height <= 0) return nullptr;
     auto* t = new Texture();
     t->serial_ = sNextSerial++;
     t->hasAlpha_ = hasAlpha;
-    t->png_ = std::move(png);
+    t->png_.swap(png);
     t->width_ = width;
     t->height_ = height;
     t->path_ = path;

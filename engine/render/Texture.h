@@ -24,12 +24,12 @@ public:
     /// on the software renderer only; null elsewhere, or when fill returns false.
     static Texture* createFilled(SDL_Renderer* renderer, int width, int height, bool hasAlpha,
                                  const std::function<bool(void* pixels, int pitch)>& fill, const std::string& path);
-    /// Whether renderer writes textures in place (the software renderer): createFilled and
-    /// createFromPng work there only.
+    /// Whether renderer writes textures in place (the software renderer): createFilled works and
+    /// a createFromPng texture is decoded there only.
     static bool fillsInPlace(SDL_Renderer* renderer);
-    /// The texture of png, an 8-bit RGB (hasAlpha false) or RGBA image of width × height whose
-    /// pixels are decoded by decode() or on first use, into the director's renderer.
-    static Texture* createFromPng(std::vector<uint8_t> png, int width, int height, bool hasAlpha,
+    /// The texture of png (taken, left empty), an 8-bit RGB (hasAlpha false) or RGBA image of
+    /// width × height whose pixels are decoded by decode() or on first use; null (png kept) on bad sizes.
+    static Texture* createFromPng(std::vector<uint8_t>& png, int width, int height, bool hasAlpha,
                                   const std::string& path);
     ~Texture() override;
 

@@ -72,7 +72,7 @@ Texture* pendingPng(SDL_Renderer* renderer, const std::string& path, std::vector
     if (info.verdict != filecheck::Verdict::Usable || std::string_view(info.format) != "PNG" ||
         !isPlainTrueColourPng(bytes.data(), bytes.size(), alpha))
         return nullptr;
-    return Texture::createFromPng(std::move(bytes), info.widthPx, info.heightPx, alpha, path);
+    return Texture::createFromPng(bytes, info.widthPx, info.heightPx, alpha, path);
 }
 
 }  // namespace

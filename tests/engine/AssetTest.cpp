@@ -206,12 +206,13 @@ TEST_F(AssetTest, AnImageDecodedStraightIntoItsTextureHasTheSamePixelsAsOneDecod
         const std::string name = alpha ? "gradient-rgba.png" : "gradient-rgb.png";
         const std::string file = assetRoot() + "/" + name;
         constexpr int w = 37, h = 23;
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormat(0, w, h, alpha ? 32 : 24, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, alpha ? 32 : 24,
+                                                        alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
         ASSERT_NE(s, nullptr);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+                auto* p = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch +
+                          ptrdiff_t(x) * s->format->BytesPerPixel;
                 p[0] = uint8_t(x * 7);
                 p[1] = uint8_t(y * 11);
                 p[2] = uint8_t(x * y);
@@ -235,7 +236,8 @@ TEST_F(AssetTest, AnImageDecodedStraightIntoItsTextureHasTheSamePixelsAsOneDecod
             ASSERT_EQ(SDL_LockTexture(t->sdl(), nullptr, &at, &pitch), 0) << SDL_GetError();
             std::vector<uint32_t>& out = pixels.emplace_back();
             for (int y = 0; y < h; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(at) + y * pitch);
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(at) + ptrdiff_t(y) * pitch);
                 out.insert(out.end(), row, row + w);
             }
             SDL_UnlockTexture(t->sdl());
