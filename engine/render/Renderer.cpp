@@ -70,10 +70,20 @@ void Renderer::dropScaledCopiesOf(uint64_t serial) {
             ++it;
             continue;
         }
-        if (it->second.texture) {
-            SDL_DestroyTexture(it->second.texture);
-            cacheBytes_ -= it->second.bytes;
+        if (it->second.texture) cacheBytes_ -= it->second.bytes;
+        destroyCopy(it->second);
+        it = cache_.erase(it);
+    }
+}
+
+void Renderer::dropCopiesNotDrawnThisFrame() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.lastFrame == frameNumber_) {
+            ++it;
+            continue;
         }
+        if (it->second.texture) cacheBytes_ -= it->second.bytes;
+        destroyCopy(it->second);
         it = cache_.erase(it);
     }
 }
@@ -434,6 +444,9 @@ bool Renderer::clipCopyToFrame(SDL_Rect& src, SDL_FRect& dst, int flip, Size fra
 
 void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
                            Color4B color, bool flipX, bool flipY) {
+    // Ahead, an image still waiting to be decoded is left alone: while a screen fades out, the
+    // next one's images wait until it has gone, so as not to hold both screens' art at once.
+    if (ahead_ && tex && tex->isPending()) return;
     if (!tex || !tex->sdl() || color.a == 0 || quad.size.width == 0 || quad.size.height == 0) return;
     const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
 

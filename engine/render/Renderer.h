@@ -77,6 +77,8 @@ public:
     bool isScaledCopyCache() const { return cacheEnabled_; }
     /// Bytes of pixels the cache holds now.
     size_t scaledCacheBytes() const { return cacheBytes_; }
+    /// Drops the stretched copies not drawn since the last beginFrame (a screen that has left).
+    void dropCopiesNotDrawnThisFrame();
     /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).
     static void textureDestroyed(uint64_t serial);
 

@@ -3,47 +3,54 @@
 #include "director/Director.h"
 #include "render/Renderer.h"
 
-#include <SDL.h>
+#include "base/EventLog.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+#include <SDL.h>
+#include <png.h>
+
+#include <cstring>
 
 namespace eng {
 
 namespace {
 uint64_t sNextSerial = 1;
-}  // namespace
 
-namespace {
-// Rows converted at a time on upload: a small buffer, used again for every band.
-constexpr int kUploadBandRows = 32;
+bool isSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
-// The surface's pixels converted to ARGB band by band straight into a new texture, with no
-// whole converted picture in between (a second picture's worth of memory, cleared, filled and
-// copied once more); null when SDL cannot.
-SDL_Texture* uploadInBands(SDL_Renderer* renderer, SDL_Surface* surface) {
-    const int w = surface->w, h = surface->h;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!texture) return nullptr;
-    std::vector<uint32_t> band(size_t(w) * size_t(std::min(h, kUploadBandRows)));
-    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    bool ok = !SDL_MUSTLOCK(surface) || locked;
-    for (int y = 0; ok && y < h; y += kUploadBandRows) {
-        const int rows = std::min(kUploadBandRows, h - y);
-        const auto* from = static_cast<const uint8_t*>(surface->pixels) + ptrdiff_t(y) * surface->pitch;
-        const SDL_Rect to{0, y, w, rows};
-        ok = SDL_ConvertPixels(w, rows, surface->format->format, from, surface->pitch, SDL_PIXELFORMAT_ARGB8888,
-                               band.data(), w * 4) == 0 &&
-             SDL_UpdateTexture(texture, &to, band.data(), w * 4) == 0;
-    }
-    if (locked) SDL_UnlockSurface(surface);
-    if (!ok) {
-        SDL_DestroyTexture(texture);
+// On the software renderer a texture is a surface the renderer keeps, which a streaming
+// texture hands out to be written in place: no converted copy for SDL to copy once more. Not
+// elsewhere: a GPU renderer keeps a streaming texture's pixels twice.
+SDL_Texture* filledTexture(SDL_Renderer* renderer, int width, int height, const std::function<bool(void*, int)>& fill) {
+    if (!isSoftware(renderer) || width <= 0 || height <= 0) return nullptr;
+    SDL_Texture* sdl =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!sdl) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdl, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(sdl);
         return nullptr;
     }
-    return texture;
+    const bool filled = fill(pixels, pitch);
+    SDL_UnlockTexture(sdl);
+    if (!filled) {
+        SDL_DestroyTexture(sdl);
+        return nullptr;
+    }
+    return sdl;
+}
+
+// The surface converted straight into its texture; null for palettes and colour keys, whose
+// conversion SDL_ConvertSurfaceFormat does its own way.
+SDL_Texture* convertIntoTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (surface->format->palette || SDL_HasColorKey(surface) || SDL_MUSTLOCK(surface)) return nullptr;
+    return filledTexture(renderer, surface->w, surface->h, [surface](void* pixels, int pitch) {
+        return SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                                 SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    });
 }
 }  // namespace
 
@@ -53,24 +60,82 @@ Texture* Texture::createFromSurface(SDL_Renderer* renderer, SDL_Surface* surface
         SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || surface->format->palette || SDL_HasColorKey(surface);
     // Uploaded in the frame's own layout (ARGB), so copies need no per-pixel conversion; an
     // opaque image (a JPEG background) is copied without blending, which is SDL's fast path.
-    // A palette or a colour key needs SDL's whole-surface conversion, which turns them into alpha.
-    SDL_Texture* sdl = nullptr;
-    if (!surface->format->palette && !SDL_HasColorKey(surface) && surface->w > 0 && surface->h > 0)
-        sdl = uploadInBands(renderer, surface);
+    SDL_Texture* sdl = convertIntoTexture(renderer, surface);
     if (!sdl) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         sdl = SDL_CreateTextureFromSurface(renderer, converted ? converted : surface);
         if (converted) SDL_FreeSurface(converted);
     }
-    if (!sdl) return nullptr;
-    SDL_SetTextureBlendMode(sdl, alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    return sdl ? wrap(sdl, surface->w, surface->h, alpha, path) : nullptr;
+}
+
+Texture* Texture::createFilled(SDL_Renderer* renderer, int width, int height, bool hasAlpha,
+                               const std::function<bool(void* pixels, int pitch)>& fill, const std::string& path) {
+    if (!renderer) return nullptr;
+    SDL_Texture* sdl = filledTexture(renderer, width, height, fill);
+    return sdl ? wrap(sdl, width, height, hasAlpha, path) : nullptr;
+}
+
+bool Texture::fillsInPlace(SDL_Renderer* renderer) {
+    return renderer && isSoftware(renderer);
+}
+
+Texture* Texture::createFromPng(std::vector<uint8_t>& png, int width, int height, bool hasAlpha,
+                                const std::string& path) {
+    if (png.empty() || width <= 0 || height <= 0) return nullptr;
+    auto* t = new Texture();
+    t->serial_ = sNextSerial++;
+    t->hasAlpha_ = hasAlpha;
+    t->png_.swap(png);
+    t->width_ = width;
+    t->height_ = height;
+    t->path_ = path;
+    t->autorelease();
+    return t;
+}
+
+SDL_Texture* Texture::decode() const {
+    if (texture_ || png_.empty()) return texture_;
+    const std::vector<uint8_t> png = std::move(png_);
+    png_.clear();
+    Renderer* renderer = Director::hasInstance() ? Director::getInstance()->getRenderer() : nullptr;
+    if (!renderer || !fillsInPlace(renderer->sdl())) {
+        logWarning("image %s not decoded: no software renderer", path_.c_str());
+        return nullptr;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    SDL_Texture* sdl = nullptr;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) && int(image.width) == width_ &&
+        int(image.height) == height_) {
+        // ARGB8888 is one 32-bit word a pixel: blue, green, red, alpha in memory on a little-endian machine.
+        image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+        sdl = filledTexture(renderer->sdl(), width_, height_, [&image](void* pixels, int pitch) {
+            return png_image_finish_read(&image, nullptr, pixels, png_int_32(pitch), nullptr) != 0;
+        });
+    }
+    if (!sdl) {
+        logWarning("image %s cannot be decoded: %s", path_.c_str(), image.message[0] ? image.message : SDL_GetError());
+        png_image_free(&image);
+        return nullptr;
+    }
+    png_image_free(&image);
+    SDL_SetTextureBlendMode(sdl, hasAlpha_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(sdl, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    texture_ = sdl;
+    return texture_;
+}
+
+Texture* Texture::wrap(SDL_Texture* sdl, int width, int height, bool hasAlpha, const std::string& path) {
+    SDL_SetTextureBlendMode(sdl, hasAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
     auto* t = new Texture();
     t->serial_ = sNextSerial++;
-    t->hasAlpha_ = alpha;
+    t->hasAlpha_ = hasAlpha;
     t->texture_ = sdl;
-    t->width_ = surface->w;
-    t->height_ = surface->h;
+    t->width_ = width;
+    t->height_ = height;
     t->path_ = path;
     t->autorelease();
     return t;

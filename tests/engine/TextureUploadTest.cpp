@@ -1,5 +1,5 @@
-// Images are uploaded in the frame's layout (ARGB) band by band: whatever layout the decoder
-// gave, the texture holds the pixels SDL's whole-surface conversion gives.
+// Images are converted to the frame's layout (ARGB) straight into their texture: whatever
+// layout the decoder gave, the texture holds the pixels SDL's whole-surface conversion gives.
 
 #include "base/Ref.h"
 #include "render/Texture.h"
