@@ -33,7 +33,16 @@ constexpr int64_t kWholeAlphaCostPerPx = 3;
 void Renderer::beginAhead() {
     ahead_ = cacheEnabled_;
     aheadLeftPx_ = kAheadPxPerFrame;
+    if (job_) lastJobFrame_ = frameNumber_;
+    if (!job_ && aheadRows_ && lastJobFrame_ + kAheadBuffersKeepFrames < frameNumber_) dropAheadBuffers();
     if (ahead_ && job_) advanceJob(aheadLeftPx_);
+}
+
+void Renderer::dropAheadBuffers() {
+    if (aheadRows_) SDL_DestroyTexture(aheadRows_);
+    aheadRows_ = nullptr;
+    aheadRowsW_ = aheadRowsH_ = 0;
+    aheadBand_ = {};
 }
 
 void Renderer::endAhead() {
@@ -107,6 +116,7 @@ Renderer::Creation Renderer::createJobCopy(int64_t& budgetPx) {
 
 bool Renderer::readRowsBack(CopyJob& job, int first, int srcRows, uint32_t* into) {
     const ScaledKey& key = job.key;
+    lastJobFrame_ = frameNumber_;
     if (!aheadRows_ || aheadRowsW_ < key.srcW || aheadRowsH_ < srcRows) {
         // Made once large enough for this picture's bands and kept for the next pictures.
         if (aheadRows_) SDL_DestroyTexture(aheadRows_);

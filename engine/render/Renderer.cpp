@@ -135,10 +135,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
 
 void Renderer::clearScaledCopies() {
     dropJob();
-    if (aheadRows_) SDL_DestroyTexture(aheadRows_);
-    aheadRows_ = nullptr;
-    aheadRowsW_ = aheadRowsH_ = 0;
-    aheadBand_ = {};
+    dropAheadBuffers();
     for (auto& [key, copy] : cache_) destroyCopy(copy);
     cache_.clear();
     cacheBytes_ = 0;

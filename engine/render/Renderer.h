@@ -235,9 +235,14 @@ private:
     uint64_t copiesMadeAhead_ = 0;
     // Kept from job to job, so a job allocates nothing but its copy: the texture a band of
     // source rows is read back through, and the rows read back and stretched.
+    // They go after a second without a copy being made, so they do not add to the memory held.
     SDL_Texture* aheadRows_ = nullptr;
     int aheadRowsW_ = 0, aheadRowsH_ = 0;
     std::vector<uint32_t> aheadBand_;
+    uint64_t lastJobFrame_ = 0;
+    /// The band buffers are let go after this many frames without a copy made band by band.
+    static constexpr uint64_t kAheadBuffersKeepFrames = 60;
+    void dropAheadBuffers();
 };
 
 } // namespace eng
