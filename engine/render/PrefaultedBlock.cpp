@@ -12,7 +12,9 @@ namespace {
 // SDL asks a little more than the pixels for its alignment (a pointer and up to two alignments).
 constexpr size_t kAlignmentSlackBytes = 512;
 
-SDL_malloc_func sMalloc = nullptr;  // SDL's own allocation, which every block comes from and goes back to
+// SDL's own allocation, which every block comes from and goes back to; read on any thread
+// that allocates through SDL (the audio thread too).
+std::atomic<SDL_malloc_func> sMalloc{nullptr};
 std::atomic<void*> sOffered{nullptr};
 std::atomic<size_t> sOfferedFrom{0}, sOfferedTo{0};
 std::atomic<SDL_threadID> sOfferedThread{0};
@@ -22,18 +24,21 @@ void* SDLCALL allocate(size_t size) {
     if (sOffered.load(std::memory_order_acquire) && sOfferedThread.load() == SDL_ThreadID() &&
         size >= sOfferedFrom.load() && size <= sOfferedTo.load())
         if (void* block = sOffered.exchange(nullptr)) return block;
-    return sMalloc(size);
+    return sMalloc.load(std::memory_order_acquire)(size);
 }
 
 // The allocation is routed through allocate once; freeing, calloc and realloc stay SDL's,
 // which is sound because every block handed out came from SDL's own allocation.
 bool installed() {
     static const bool done = [] {
+        SDL_malloc_func malloc = nullptr;
         SDL_calloc_func calloc = nullptr;
         SDL_realloc_func realloc = nullptr;
         SDL_free_func free = nullptr;
-        SDL_GetMemoryFunctions(&sMalloc, &calloc, &realloc, &free);
-        return sMalloc && SDL_SetMemoryFunctions(allocate, calloc, realloc, free) == 0;
+        SDL_GetMemoryFunctions(&malloc, &calloc, &realloc, &free);
+        if (!malloc) return false;
+        sMalloc.store(malloc, std::memory_order_release);
+        return SDL_SetMemoryFunctions(allocate, calloc, realloc, free) == 0;
     }();
     return done;
 }
@@ -49,7 +54,7 @@ bool PrefaultedBlock::reserve(size_t pixelBytes) {
     wanted_ = pixelBytes;
     size_ = pixelBytes + kAlignmentSlackBytes;
     touched_ = 0;
-    block_ = sMalloc(size_);
+    block_ = sMalloc.load(std::memory_order_acquire)(size_);
     return block_ != nullptr;
 }
 
