@@ -370,15 +370,27 @@ void PhysicsInternals::updateMass(PhysicsBody* body) {
 
 namespace {
 // Chipmunk's integration plus our per-body gravity switch and exponential damping.
+// exp(exponent), computed again only when the exponent differs from the last one.
+template <class Decay>
+double decayFactor(Decay& decay, double exponent) {
+    if (exponent != decay.exponent) {
+        decay.exponent = exponent;
+        decay.factor = pmath::exp(exponent);
+    }
+    return decay.factor;
+}
+
 void integrateVelocity(cpBody* cb, cpVect gravity, cpFloat damping, cpFloat dt) {
     if (cpBodyGetType(cb) != CP_BODY_TYPE_DYNAMIC) return;
     const auto* body = static_cast<const PhysicsBody*>(cpBodyGetUserData(cb));
+    auto& n = *PhysicsInternals::native(body);
     cpBodyUpdateVelocity(cb, body->isGravityEnabled() ? gravity : cpvzero, damping, dt);
     if (body->getLinearDamping() > 0)
-        cpBodySetVelocity(cb, cpvmult(cpBodyGetVelocity(cb), pmath::exp(-double(body->getLinearDamping()) * dt)));
+        cpBodySetVelocity(cb, cpvmult(cpBodyGetVelocity(cb),
+                                      decayFactor(n.linearDecay, -double(body->getLinearDamping()) * dt)));
     if (body->getAngularDamping() > 0)
-        cpBodySetAngularVelocity(cb,
-                                 cpBodyGetAngularVelocity(cb) * pmath::exp(-double(body->getAngularDamping()) * dt));
+        cpBodySetAngularVelocity(cb, cpBodyGetAngularVelocity(cb) *
+                                         decayFactor(n.angularDecay, -double(body->getAngularDamping()) * dt));
 }
 }  // namespace
 
