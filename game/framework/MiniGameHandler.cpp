@@ -63,7 +63,11 @@ void MiniGameHandler::update(float dt) {
     if (!inGameMenu.scoreLabel) return;
     GamePlayer* player = GameManager::getInstance()->getGamePlayer();
     if (!player) return;
-    inGameMenu.scoreLabel->setString(formatScore(player->getScore()));
+    // Formatted only when it changes: this runs every frame.
+    const int score = player->getScore();
+    if (inGameMenu.shownScore == score) return;
+    inGameMenu.shownScore = score;
+    inGameMenu.scoreLabel->setString(formatScore(score));
 }
 
 void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
@@ -268,6 +272,7 @@ void MiniGameHandler::loadInGameMenu() {
         inGameMenu.scoreBar->setPosition(0, 0);
         inGameMenu.scoreBar->setScale(stageScale);
     }
+    inGameMenu.shownScore.reset();
     inGameMenu.scoreLabel = eng::Label::createWithTTF("00000", kScoreFont, kScoreFontSize, {},
                                                       eng::TextHAlignment::Left, eng::TextVAlignment::Top);
     if (inGameMenu.scoreLabel) inGameMenu.scoreLabelItem = eng::MenuItemLabel::create(inGameMenu.scoreLabel);

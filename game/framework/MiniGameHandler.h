@@ -15,6 +15,8 @@
 #include "scene/Scene.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,7 @@ protected:
         eng::MenuItemImage* scoreBar = nullptr;
         eng::MenuItemLabel* scoreLabelItem = nullptr;
         eng::Label* scoreLabel = nullptr;
+        std::optional<int> shownScore;  // the score scoreLabel shows, once set
     };
 
     MiniGameHandler();
