@@ -221,6 +221,7 @@ void MiniGameHandler::loadNextLevelOrScreen() {
     changeStatus(MiniGameHandlerStatusCompleted);
     if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
+    levelArt.clear();
     GameManager::getInstance()->changeToNextScreen(careerScreen);
 }
 
@@ -292,6 +293,13 @@ void MiniGameHandler::loadInGameMenu() {
         inGameMenu.scoreLabelItem = nullptr;
         inGameMenu.scoreLabel = nullptr;
     }
+}
+
+void MiniGameHandler::holdLevelArt(std::initializer_list<const char*> paths) {
+    levelArt.clear();
+    auto& cache = eng::Director::getInstance()->getTextureCache();
+    for (const char* path : paths)
+        if (eng::Texture* texture = cache.addImage(path)) levelArt.emplace_back(texture);
 }
 
 void MiniGameHandler::clearLevelPointers() {

@@ -112,6 +112,8 @@ void DribblingGameHandler::createLevel(const LevelSettings& level) {
 
     levelTexture = director->getTextureCache().addImage(kLevelSheet);
     if (!levelTexture) return;
+    // What the spawner brings on as the run goes.
+    holdLevelArt({DribblingLevelOpponentEntity::kSheet, BonusEntity::sheet, BonusEntity::burstSheet});
     timeLeft = level.timeSec;
     goalDistance = level.goalScreens;
     spawnedObjects.clear();

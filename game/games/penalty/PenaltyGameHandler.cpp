@@ -150,6 +150,8 @@ void PenaltyGameHandler::createLevel(float keeperSpeedFactor, bool whistles) {
         showMissingLevel(origin, visible);
         return;
     }
+    // Later shots' bonuses.
+    holdLevelArt({BonusEntity::sheet, BonusEntity::burstSheet});
     shotCount = shotsPerLevel;
     currentShot = 0;
     shotResult = PenaltyScoreSlotStatusNone;
