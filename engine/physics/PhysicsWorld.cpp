@@ -401,7 +401,8 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
         !(nearlyEqual(m.a, old.a) && nearlyEqual(m.b, old.b) && nearlyEqual(m.c, old.c) && nearlyEqual(m.d, old.d)))
         reshape(body, m);
     cpBodySetPosition(bn.body, cpv(pos.x, pos.y));
-    cpBodySetAngle(bn.body, theta);
+    // Setting the angle it already has would only work out the same sine and cosine again.
+    if (std::bit_cast<uint64_t>(cpBodyGetAngle(bn.body)) != std::bit_cast<uint64_t>(theta)) cpBodySetAngle(bn.body, theta);
     bn.angle = theta;
 }
 
