@@ -386,11 +386,11 @@ void integrateVelocity(cpBody* cb, cpVect gravity, cpFloat damping, cpFloat dt) 
     auto& n = *PhysicsInternals::native(body);
     cpBodyUpdateVelocity(cb, body->isGravityEnabled() ? gravity : cpvzero, damping, dt);
     if (body->getLinearDamping() > 0)
-        cpBodySetVelocity(cb, cpvmult(cpBodyGetVelocity(cb),
-                                      decayFactor(n.linearDecay, -double(body->getLinearDamping()) * dt)));
+        cpBodySetVelocity(
+            cb, cpvmult(cpBodyGetVelocity(cb), decayFactor(n.linearDecay, -double(body->getLinearDamping()) * dt)));
     if (body->getAngularDamping() > 0)
-        cpBodySetAngularVelocity(cb, cpBodyGetAngularVelocity(cb) *
-                                         decayFactor(n.angularDecay, -double(body->getAngularDamping()) * dt));
+        cpBodySetAngularVelocity(
+            cb, cpBodyGetAngularVelocity(cb) * decayFactor(n.angularDecay, -double(body->getAngularDamping()) * dt));
 }
 }  // namespace
 

@@ -402,7 +402,8 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
         reshape(body, m);
     cpBodySetPosition(bn.body, cpv(pos.x, pos.y));
     // Setting the angle it already has would only work out the same sine and cosine again.
-    if (std::bit_cast<uint64_t>(cpBodyGetAngle(bn.body)) != std::bit_cast<uint64_t>(theta)) cpBodySetAngle(bn.body, theta);
+    if (std::bit_cast<uint64_t>(cpBodyGetAngle(bn.body)) != std::bit_cast<uint64_t>(theta))
+        cpBodySetAngle(bn.body, theta);
     bn.angle = theta;
 }
 
