@@ -306,12 +306,19 @@ void PhysicsBody::setCollisionBitmask(uint32_t bits) {
     PhysicsInternals::updateFilter(this);
 }
 
+void PhysicsBody::setGroup(uint32_t group) {
+    group_ = group;
+    PhysicsInternals::updateFilter(this);
+}
+
 // --- Internals shared with the world --------------------------------------------------------
 
 void PhysicsInternals::updateFilter(PhysicsBody* body) {
     // Chipmunk's filter is symmetric, ours is not: let through every pair that could either
-    // touch or collide, and decide exactly in the begin handler.
-    const cpShapeFilter f = cpShapeFilterNew(CP_NO_GROUP, body->category_, body->contactTest_ | body->collision_);
+    // touch or collide, and decide exactly in the begin handler. Chipmunk leaves out pairs of
+    // one group before it looks for their contact points.
+    const cpGroup group = body->group_ ? cpGroup(body->group_) : CP_NO_GROUP;
+    const cpShapeFilter f = cpShapeFilterNew(group, body->category_, body->contactTest_ | body->collision_);
     for (cpShape* s : body->native_->shapes) cpShapeSetFilter(s, f);
 }
 
