@@ -1,5 +1,6 @@
 #include "render/Renderer.h"
 
+#include "render/PixelBlend.h"
 #include "render/Texture.h"
 
 #include <SDL.h>
@@ -93,10 +94,9 @@ void Renderer::dropScaledCopiesOf(uint64_t serial) {
             ++it;
             continue;
         }
-        if (it->second.texture) {
-            SDL_DestroyTexture(it->second.texture);
-            cacheBytes_ -= it->second.bytes;
-        }
+        // Its twin without alpha goes too (it used to stay behind, unreachable).
+        if (it->second.made()) cacheBytes_ -= it->second.bytes;
+        destroyCopy(it->second);
         it = cache_.erase(it);
     }
 }
@@ -121,7 +121,7 @@ void Renderer::beginFrame(Color4B clear) {
     // Copies asked for once and never again are forgotten now and then.
     if (frameNumber_ % 60 == 0)
         for (auto it = cache_.begin(); it != cache_.end();)
-            it = (!it->second.texture && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
+            it = (!it->second.made() && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(sdl_);
 }
@@ -144,6 +144,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
     copy.texture = copy.opaqueTwin = nullptr;
+    copy.pixels = {};
 }
 
 void Renderer::clearScaledCopies() {
@@ -156,7 +157,7 @@ void Renderer::evictScaledCopies(size_t needed) {
     while (cacheBytes_ + needed > kScaledCacheBytes) {
         auto oldest = cache_.end();
         for (auto it = cache_.begin(); it != cache_.end(); ++it)
-            if (it->second.texture && (oldest == cache_.end() || it->second.lastFrame < oldest->second.lastFrame))
+            if (it->second.made() && (oldest == cache_.end() || it->second.lastFrame < oldest->second.lastFrame))
                 oldest = it;
         if (oldest == cache_.end()) return;
         destroyCopy(oldest->second);
@@ -167,18 +168,20 @@ void Renderer::evictScaledCopies(size_t needed) {
 
 SDL_Texture* Renderer::opaqueTwinOf(ScaledCopy& copy) {
     if (copy.opaqueTwin) return copy.opaqueTwin;
+    SDL_Texture* whole = textureOf(copy);
+    if (!whole) return nullptr;
     int w = 0, h = 0;
-    SDL_QueryTexture(copy.texture, nullptr, nullptr, &w, &h);
+    SDL_QueryTexture(whole, nullptr, nullptr, &w, &h);
     const size_t bytes = size_t(w) * size_t(h) * 4;
     if (cacheBytes_ + bytes > kScaledCacheBytes) return nullptr;
     copy.opaqueTwin = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy.opaqueTwin) return nullptr;
     {
         const TargetSwitch into(sdl_, copy.opaqueTwin);
-        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(copy.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(copy.texture, 255);
-        SDL_RenderCopy(sdl_, copy.texture, nullptr, nullptr);
+        SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(whole, 255, 255, 255);
+        SDL_SetTextureAlphaMod(whole, 255);
+        SDL_RenderCopy(sdl_, whole, nullptr, nullptr);
     }
     copy.bytes += bytes;
     cacheBytes_ += bytes;
@@ -253,7 +256,7 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     ScaledCopy& copy = cache_[key];
     const uint64_t seen = copy.lastFrame;
     copy.lastFrame = frameNumber_;
-    if (copy.texture) return &copy;
+    if (copy.made()) return &copy;
     // A sprite that appears is copied at once: stretching it into the copy costs about what
     // drawing it directly would. A region that was also without a copy last frame at another
     // size may be a scale animation, and gets its copy once a size holds for two frames.
@@ -267,48 +270,145 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     evictScaledCopies(bytes);
     SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
     if (!made) return nullptr;
-    const TargetSwitch into(sdl_, made);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
-    SDL_RenderClear(sdl_);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(tex->sdl(), &mode);
-    SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex->sdl(), 255);
-    const SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
-    const SDL_Rect dst{0, 0, key.dstW, key.dstH};
-    const int turn = key.flip & (kTurnedClockwise | kTurnedAnticlockwise);
-    const auto flip = SDL_RendererFlip(key.flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
-    if (turn) {
-        // Unturned the picture is dstH wide and dstW high; placed so that the turned one lands
-        // on the copy's first pixel (see the quarter turn in drawTexture).
-        const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
-        const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
-        const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};
-        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr, flip);
-    } else if (flip == SDL_FLIP_NONE) {
-        SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
-    } else {
-        SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, flip);
-    }
-    SDL_SetTextureBlendMode(tex->sdl(), mode);
-    if (tex->hasAlpha()) {
-        // Read back once to find which parts need blending at all; a copy that cannot be read
-        // is drawn whole, blended, as before.
-        std::vector<uint32_t> pixels(size_t(key.dstW) * size_t(key.dstH));
-        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.dstW * 4) == 0) {
-            copy.runs = sortIntoRuns(pixels.data(), key.dstW, key.dstH);
-            copy.sorted = true;
+    {
+        const TargetSwitch into(sdl_, made);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+        SDL_RenderClear(sdl_);
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(tex->sdl(), &mode);
+        SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex->sdl(), 255);
+        const SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
+        const SDL_Rect dst{0, 0, key.dstW, key.dstH};
+        const int turn = key.flip & (kTurnedClockwise | kTurnedAnticlockwise);
+        const auto flip = SDL_RendererFlip(key.flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+        if (turn) {
+            // Unturned the picture is dstH wide and dstW high; placed so that the turned one lands
+            // on the copy's first pixel (see the quarter turn in drawTexture).
+            const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
+            const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
+            const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};
+            SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr, flip);
+        } else if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
+        } else {
+            SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, flip);
+        }
+        SDL_SetTextureBlendMode(tex->sdl(), mode);
+        copy.w = key.dstW;
+        copy.h = key.dstH;
+        const bool keepPixels = frameSurface_ != nullptr;
+        if (tex->hasAlpha() || keepPixels) {
+            // Read back once to find which parts need blending at all; a copy that cannot be read
+            // is drawn whole, blended, as before.
+            std::vector<uint32_t> pixels(size_t(key.dstW) * size_t(key.dstH));
+            if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.dstW * 4) == 0) {
+                if (tex->hasAlpha()) {
+                    copy.runs = sortIntoRuns(pixels.data(), key.dstW, key.dstH);
+                    copy.sorted = true;
+                }
+                if (keepPixels) copy.pixels = std::move(pixels);
+            }
         }
     }
-    copy.texture = made;
+    if (copy.pixels.empty()) copy.texture = made;
+    else SDL_DestroyTexture(made);  // the frame surface takes the pixels; the texture is not needed
     copy.bytes = bytes;
     cacheBytes_ += bytes;
     return &copy;
 }
 
+void Renderer::setFrameSurface(SDL_Surface* frame) {
+    // Only the frame's own layout: each pixel is then one of the copy's, unconverted.
+    const bool usable = frame && frame->format && frame->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (usable == (frameSurface_ != nullptr)) {
+        frameSurface_ = usable ? frame : nullptr;
+        return;
+    }
+    // Copies are kept one way or the other: those made the other way are made again.
+    clearScaledCopies();
+    frameSurface_ = usable ? frame : nullptr;
+}
+
+SDL_Surface* Renderer::directFrame() {
+    if (!frameSurface_ || SDL_GetRenderTarget(sdl_) != nullptr) return nullptr;
+    // Whatever SDL has queued must reach the surface before pixels are blended over it.
+    SDL_RenderFlush(sdl_);
+    return frameSurface_;
+}
+
+SDL_Texture* Renderer::textureOf(ScaledCopy& copy) {
+    if (copy.texture || copy.pixels.empty()) return copy.texture;
+    // Not evicting here: the copy drawn now could be the one to go. Only a draw into another
+    // target than the frame (rare) comes here.
+    const size_t bytes = copy.pixels.size() * sizeof(uint32_t);
+    copy.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, copy.w, copy.h);
+    if (!copy.texture) return nullptr;
+    SDL_UpdateTexture(copy.texture, nullptr, copy.pixels.data(), copy.w * 4);
+    copy.bytes += bytes;
+    cacheBytes_ += bytes;
+    return copy.texture;
+}
+
+void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const SDL_Rect& part, int x, int y,
+                             Color4B color, bool alpha) {
+    // SDL's clip rectangle is relative to its viewport, and both bound what may be drawn.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    SDL_Rect bounds{0, 0, frame->w, frame->h};
+    SDL_Rect inView;
+    if (!SDL_IntersectRect(&bounds, &viewport, &inView)) return;
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(sdl_, &clip);
+        clip.x += viewport.x;
+        clip.y += viewport.y;
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&inView, &clip, &both)) return;
+        inView = both;
+    }
+    const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+    const bool locked = SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) == 0;
+    if (SDL_MUSTLOCK(frame) && !locked) return;
+    auto put = [&](const SDL_Rect& src, bool opaque) {
+        // src in the copy; on the frame it starts at (x, y) for the part's corner.
+        SDL_Rect dst{viewport.x + x + src.x - part.x, viewport.y + y + src.y - part.y, src.w, src.h};
+        SDL_Rect cut;
+        if (!SDL_IntersectRect(&dst, &inView, &cut)) return;
+        const int sx = src.x + cut.x - dst.x, sy = src.y + cut.y - dst.y;
+        for (int row = 0; row < cut.h; ++row) {
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) +
+                                                    ptrdiff_t(cut.y + row) * frame->pitch) + cut.x;
+            const uint32_t* in = copy.pixels.data() + ptrdiff_t(sy + row) * copy.w + sx;
+            if (plain && opaque) pixelblend::copy(out, in, cut.w);
+            else if (plain) pixelblend::over(out, in, cut.w);
+            else pixelblend::overModulated(out, in, cut.w, color.r, color.g, color.b, color.a);
+        }
+        if (plain && opaque) ++stats_.opaqueRuns;
+        else ++stats_.blendedRuns;
+    };
+    if (!copy.sorted) {
+        put(part, !alpha);
+    } else {
+        for (const Run& r : copy.runs) {
+            const SDL_Rect run{r.x, r.y, r.w, r.h};
+            SDL_Rect inside;
+            if (SDL_IntersectRect(&run, &part, &inside)) put(inside, r.opaque);
+        }
+    }
+    if (locked) SDL_UnlockSurface(frame);
+}
+
 void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
+    if (!copy.pixels.empty()) {
+        if (SDL_Surface* frame = directFrame()) {
+            blendCopyInto(frame, copy, part, x, y, color, alpha);
+            return;
+        }
+        if (!textureOf(copy)) return;
+    }
     // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
     // alpha for the whole surface, several times faster than pixel by pixel.
     SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;

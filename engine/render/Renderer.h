@@ -3,6 +3,7 @@
 // by SDL's copy, turned ones as triangles, nothing outside the frame. On the software renderer
 // sprites, repeating images and quarter turns are drawn from cached copies of their on-screen
 // size, sorted into opaque (unblended), empty (skipped) and blended runs; fades blend cheaply.
+// Given the surface SDL draws the frame into, it copies and blends those copies there itself.
 
 #include "base/Types.h"
 
@@ -15,6 +16,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_FRect;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -76,6 +78,9 @@ public:
     bool isScaledCopyCache() const { return cacheEnabled_; }
     /// Bytes of pixels the cache holds now.
     size_t scaledCacheBytes() const { return cacheBytes_; }
+    /// The surface sdl draws the frame into (not owned; null: none known). Cached copies are then
+    /// kept as pixels and copied and blended into it directly, faster than SDL's blits.
+    void setFrameSurface(SDL_Surface* frame);
     /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).
     static void textureDestroyed(uint64_t serial);
 
@@ -110,11 +115,15 @@ private:
     };
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;  // null while the sprite's size keeps changing (scaledCopy)
+        // With a frame surface the copy's pixels (ARGB, w x h, rows packed) instead of a texture.
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
         bool sorted = false;  // runs cover the copy's visible pixels; otherwise it is drawn whole
         std::vector<Run> runs;
         SDL_Texture* opaqueTwin = nullptr;  // the same pixels without alpha, made when first drawn faded
+        bool made() const { return texture || !pixels.empty(); }
     };
 
     // The part of a texture a copy is made from, whatever its size on screen.
@@ -134,6 +143,13 @@ private:
     /// The frame-sized opaque layer of color (its alpha ignored), made or refilled now; false when it cannot be made.
     bool fadeLayerOf(Color4B color);
     void dropFadeLayer();
+    /// The surface to blend a copy into now, or null when SDL must draw it (another target is set).
+    SDL_Surface* directFrame();
+    /// The copy's texture, made from its pixels if it has none (drawn where the frame surface is not the target).
+    SDL_Texture* textureOf(ScaledCopy& copy);
+    /// Copies the part of copy kept as pixels to (x, y) of frame, run by run where it is sorted.
+    void blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color,
+                       bool alpha);
     /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
     void drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
     /// A repeating texture drawn from one stretched copy of the whole image; false to draw it piece by piece.
@@ -156,6 +172,7 @@ private:
     static constexpr int kMaxGeometryCells = 64;
 
     SDL_Renderer* sdl_;
+    SDL_Surface* frameSurface_ = nullptr;
     Affine view_;
     Size frame_;
     Stats stats_;
