@@ -77,6 +77,7 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 }
 
 Renderer::~Renderer() {
+    queue_.clear();
     std::erase(liveRenderers(), this);
     clearScaledCopies();
     dropFadeLayer();
@@ -87,6 +88,7 @@ void Renderer::textureDestroyed(uint64_t serial) {
 }
 
 void Renderer::dropScaledCopiesOf(uint64_t serial) {
+    flushQueue();  // what is put off may be drawn from the texture or its copies
     // Serials are never reused, so these copies could not be drawn again; without this they
     // would stay until the bound pushed them out.
     for (auto it = cache_.begin(); it != cache_.end();) {
@@ -111,6 +113,7 @@ void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
 }
 
 void Renderer::beginFrame(Color4B clear) {
+    flushQueue();
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);
     ++frameNumber_;
@@ -126,7 +129,12 @@ void Renderer::beginFrame(Color4B clear) {
     SDL_RenderClear(sdl_);
 }
 
+void Renderer::endFrame() {
+    flushQueue();
+}
+
 void Renderer::setScaledCopyCache(bool on) {
+    flushQueue();
     if (!on) {
         clearScaledCopies();
         dropFadeLayer();
@@ -141,6 +149,7 @@ size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 void Renderer::destroyCopy(ScaledCopy& copy) {
+    flushQueue();  // rows put off may point into its pixels
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
     copy.texture = copy.opaqueTwin = nullptr;
@@ -322,7 +331,9 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
 
 void Renderer::setFrameSurface(SDL_Surface* frame) {
     // Only the frame's own layout: each pixel is then one of the copy's, unconverted.
-    const bool usable = frame && frame->format && frame->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool usable =
+        frame && frame->format && frame->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(frame);
+    flushQueue();
     if (usable == (frameSurface_ != nullptr)) {
         frameSurface_ = usable ? frame : nullptr;
         return;
@@ -337,6 +348,15 @@ SDL_Surface* Renderer::directFrame() {
     // Whatever SDL has queued must reach the surface before pixels are blended over it.
     SDL_RenderFlush(sdl_);
     return frameSurface_;
+}
+
+void Renderer::flushQueue() {
+    if (queue_.empty()) return;
+    // Only into the frame: a copy being made has its own target for the moment.
+    if (SDL_GetRenderTarget(sdl_) != nullptr) return;
+    SDL_RenderFlush(sdl_);
+    queue_.flush(sdl_, frameSurface_);
+    stats_.hiddenPx += queue_.hiddenPixels();
 }
 
 SDL_Texture* Renderer::textureOf(ScaledCopy& copy) {
@@ -370,22 +390,18 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
         inView = both;
     }
     const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-    const bool locked = SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) == 0;
-    if (SDL_MUSTLOCK(frame) && !locked) return;
     auto put = [&](const SDL_Rect& src, bool opaque) {
         // src in the copy; on the frame it starts at (x, y) for the part's corner.
         SDL_Rect dst{viewport.x + x + src.x - part.x, viewport.y + y + src.y - part.y, src.w, src.h};
         SDL_Rect cut;
         if (!SDL_IntersectRect(&dst, &inView, &cut)) return;
         const int sx = src.x + cut.x - dst.x, sy = src.y + cut.y - dst.y;
-        for (int row = 0; row < cut.h; ++row) {
-            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) +
-                                                    ptrdiff_t(cut.y + row) * frame->pitch) + cut.x;
-            const uint32_t* in = copy.pixels.data() + ptrdiff_t(sy + row) * copy.w + sx;
-            if (plain && opaque) pixelblend::copy(out, in, cut.w);
-            else if (plain) pixelblend::over(out, in, cut.w);
-            else pixelblend::overModulated(out, in, cut.w, color.r, color.g, color.b, color.a);
-        }
+        const FrameQueue::Mode mode = plain && opaque ? FrameQueue::Mode::Copy
+                                      : plain           ? FrameQueue::Mode::Over
+                                                        : FrameQueue::Mode::Modulated;
+        for (int row = 0; row < cut.h; ++row)
+            queue_.addRow(cut.y + row, cut.x, cut.w, copy.pixels.data() + ptrdiff_t(sy + row) * copy.w + sx, mode,
+                          color);
         if (plain && opaque) ++stats_.opaqueRuns;
         else ++stats_.blendedRuns;
     };
@@ -398,7 +414,22 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
             if (SDL_IntersectRect(&run, &part, &inside)) put(inside, r.opaque);
         }
     }
-    if (locked) SDL_UnlockSurface(frame);
+}
+
+void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color,
+                            int blend) {
+    FrameQueue::SdlCopy c{tex->sdl(), src, dst, flip, color, SDL_BlendMode(blend), SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
+    SDL_RenderGetClipRect(sdl_, &c.clip);
+    // The frame pixels it may touch, a pixel wider on each side than SDL's rounding could reach.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    const auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))) - 1; };
+    const auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
+    const SDL_Rect box{viewport.x + lo(dst.x), viewport.y + lo(dst.y), hi(dst.x + dst.w) - lo(dst.x),
+                       hi(dst.y + dst.h) - lo(dst.y)};
+    const SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
+    if (!SDL_IntersectRect(&box, &frame, &c.box)) return;
+    queue_.addSdl(c);
 }
 
 void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
@@ -409,6 +440,7 @@ void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int
         }
         if (!textureOf(copy)) return;
     }
+    flushQueue();  // SDL draws this one at once
     // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
     // alpha for the whole surface, several times faster than pixel by pixel.
     SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;
@@ -613,14 +645,20 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
         // destination's size (a flash blown up past the frame took hundreds of megabytes).
         if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) return;
-        SDL_SetTextureBlendMode(tex->sdl(),
-                                tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        const SDL_BlendMode blend = tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        if (frameSurface_ && directFrame()) {
+            queueSdlCopy(tex, src, dst, flip, color, blend);
+            ++stats_.copies;
+            return;
+        }
+        SDL_SetTextureBlendMode(tex->sdl(), blend);
         if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
         else SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         ++stats_.copies;
         return;
     }
 
+    flushQueue();  // the rest is drawn by SDL at once
     // A quarter turn leaves both the corners and the texture coordinates axis-aligned, and
     // SDL's software renderer then takes the triangles for a plain copy and loses the turn:
     // such sprites are copied turned instead.
@@ -713,6 +751,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
 }
 
 void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
+    flushQueue();
     const Affine m = view_ * world;
     const Rect box = m.applyRect(quad);
     if (color.a == 0 || culled(box)) return;
@@ -740,6 +779,7 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 
 void Renderer::fillFrame(Color4B color) {
     if (color.a == 0) return;
+    flushQueue();
     // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
     // through its per-surface alpha path, at a third of the cost.
     if (cacheEnabled_ && color.a < 255 && fadeLayerOf(color)) {
@@ -756,6 +796,7 @@ void Renderer::fillFrame(Color4B color) {
 
 void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Color4B color) {
     if (worldPoints.size() < 2) return;
+    flushQueue();
     std::vector<SDL_FPoint> pts;
     pts.reserve(worldPoints.size() + 1);
     for (Vec2 p : worldPoints) {
@@ -771,6 +812,7 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
 void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
                             int indexCount, bool additive) {
     if (vertexCount <= 0) return;
+    flushQueue();
     std::vector<SDL_Vertex> v;
     v.resize(size_t(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {

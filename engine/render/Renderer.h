@@ -6,6 +6,7 @@
 // Given the surface SDL draws the frame into, it copies and blends those copies there itself.
 
 #include "base/Types.h"
+#include "render/FrameQueue.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,7 @@ public:
         uint32_t cachedCopies = 0;  // copies served from an already stretched copy
         uint32_t opaqueRuns = 0;    // parts of cached copies copied without blending
         uint32_t blendedRuns = 0;   // parts of cached copies blended
+        int64_t hiddenPx = 0;       // pixels of the frame surface left undrawn, covered by a later opaque run
     };
     /// Pixels the stretched copies may hold at once, bytes; the least recently drawn go first.
     static constexpr size_t kScaledCacheBytes = size_t(96) << 20;
@@ -70,6 +72,8 @@ public:
 
     /// Clears the whole frame and resets the statistics (and the clip rectangle).
     void beginFrame(Color4B clear);
+    /// Finishes the frame: what was put off is drawn now, so the frame may be read or shown after it.
+    void endFrame();
     /// Draws only inside r (frame pixels from the top-left) until the next beginFrame.
     void setClipRect(const Rect& r);
     const Stats& stats() const { return stats_; }
@@ -145,6 +149,10 @@ private:
     void dropFadeLayer();
     /// The surface to blend a copy into now, or null when SDL must draw it (another target is set).
     SDL_Surface* directFrame();
+    /// Draws what was put off for the frame surface (before anything drawn at once, or a copy goes away).
+    void flushQueue();
+    /// Puts off one of SDL's copies of tex onto the frame surface (blend as SDL_BlendMode).
+    void queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color, int blend);
     /// The copy's texture, made from its pixels if it has none (drawn where the frame surface is not the target).
     SDL_Texture* textureOf(ScaledCopy& copy);
     /// Copies the part of copy kept as pixels to (x, y) of frame, run by run where it is sorted.
@@ -173,6 +181,7 @@ private:
 
     SDL_Renderer* sdl_;
     SDL_Surface* frameSurface_ = nullptr;
+    FrameQueue queue_;  // draws into frameSurface_ put off until endFrame
     Affine view_;
     Size frame_;
     Stats stats_;
