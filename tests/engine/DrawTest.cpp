@@ -532,3 +532,61 @@ TEST(CopiesBlendedIntoTheFrame, LookExactlyAsTheSpritesDrawnBySdl) {
         EXPECT_EQ(wrong, 0u);
     }
 }
+
+// What an opaque sprite drawn later covers is left out of the frame surface, and the frame
+// looks exactly as when everything is drawn: sprites wholly, partly and not covered, stretched
+// copies and SDL's own copies of small pictures, under a cover faded or not.
+TEST(CopiesBlendedIntoTheFrame, WhatALaterOpaqueSpriteCoversIsNotDrawn) {
+    struct Case {
+        const char* name;
+        uint8_t coverOpacity;
+    };
+    // A faded cover hides nothing; what is left out then is where the pictures cover each other.
+    const Case cases[] = {{"an opaque cover", 255}, {"a faded cover", 128}};
+    std::vector<int64_t> hidden;
+    SoftwareFrame frame(360, 640);
+    ASSERT_TRUE(frame.ok()) << SDL_GetError();
+    eng::Texture* picture = mixedPicture(frame.sdl());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0xff3080c0u);
+    eng::Texture* opaque = eng::Texture::createFromSurface(frame.sdl(), s, "opaque");
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(picture && opaque);
+    eng::Scene* scene = eng::Scene::create();
+    const struct {
+        Vec2 position;
+        float scale;
+    } below[] = {{{240, 160}, 2.0f}, {{240, 160}, 1.0f}, {{150, 100}, 3.0f}, {{60, 300}, 1.0f}, {{420, 40}, 1.5f}};
+    for (const auto& b : below) {
+        Sprite* sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(b.position);
+        sprite->setScale(b.scale);
+        scene->addChild(sprite);
+    }
+    Sprite* cover = Sprite::createWithTexture(opaque);
+    cover->setPosition({240, 160});
+    cover->setScale(5.0f);
+    scene->addChild(cover);
+    eng::Director* d = eng::Director::getInstance();
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cover->setOpacity(c.coverOpacity);
+        frame.renderer()->setFrameSurface(nullptr);
+        frame.renderer()->setScaledCopyCache(false);
+        const std::vector<uint32_t> direct = frame.draw();
+        frame.renderer()->setScaledCopyCache(true);
+        frame.renderer()->setFrameSurface(frame.surface());
+        frame.draw();  // the copies are made
+        const std::vector<uint32_t> blended = frame.draw();
+        hidden.push_back(frame.renderer()->stats().hiddenPx);
+        size_t wrong = 0;
+        for (size_t i = 0; i < direct.size(); ++i) wrong += direct[i] != blended[i];
+        EXPECT_EQ(wrong, 0u);
+    }
+    ASSERT_EQ(hidden.size(), 2u);
+    // The cover hides at least 150 x 150 frame pixels of the pictures beneath it.
+    EXPECT_GT(hidden[0] - hidden[1], 150 * 150) << hidden[0] << " " << hidden[1];
+}
