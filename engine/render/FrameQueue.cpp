@@ -58,6 +58,8 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
             for (int y = std::max(box.y, 0); all && y < std::min(box.y + box.h, rows); ++y)
                 all = covered(y, box.x, box.x + box.w);
             e.hidden = all;
+            if (sdl_[size_t(e.sdl)].opaque)
+                for (int y = std::max(box.y, 0); y < std::min(box.y + box.h, rows); ++y) cover(y, box.x, box.x + box.w);
             continue;
         }
         if (e.y < 0 || e.y >= rows) {

@@ -27,6 +27,7 @@ public:
         bool clipped;
         SDL_Rect clip;
         SDL_Rect box;
+        bool opaque = false;  // every pixel of box is drawn unblended: it covers what is below
     };
 
     /// Queues n pixels of src for row y of the frame from column x; Mode::Copy rows cover what is below.

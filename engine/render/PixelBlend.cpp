@@ -97,10 +97,24 @@ void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t
     const __m128i mod = _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g), short(b));
     const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const auto div = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
+    // Untinted opaque pixels faded by a: every channel, alpha too, is s a / 255 + d (255 - a) / 255
+    // (the faded shots, whose pictures are mostly opaque).
+    const bool untinted = r == 255 && g == 255 && b == 255;
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i fade = _mm_set1_epi16(short(a)), keep = _mm_set1_epi16(short(255 - a));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        if (untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xffff) {
+            auto faded = [&](__m128i s16, __m128i d16) {
+                return _mm_add_epi16(div(_mm_mullo_epi16(s16, fade)), div(_mm_mullo_epi16(d16, keep)));
+            };
+            const __m128i lo = faded(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = faded(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+            continue;
+        }
         auto half = [&](__m128i s16, __m128i d16) {
             // Tinted and faded: the alpha lane is the faded alpha.
             const __m128i t = div(_mm_mullo_epi16(s16, mod));

@@ -153,7 +153,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
     copy.texture = copy.opaqueTwin = nullptr;
-    copy.pixels = {};
+    copy.pixels.reset();
 }
 
 void Renderer::clearScaledCopies() {
@@ -308,21 +308,22 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
         SDL_SetTextureBlendMode(tex->sdl(), mode);
         copy.w = key.dstW;
         copy.h = key.dstH;
-        const bool keepPixels = frameSurface_ != nullptr;
+        const bool keepPixels = frameSurface_ != nullptr && tex->hasAlpha();
         if (tex->hasAlpha() || keepPixels) {
             // Read back once to find which parts need blending at all; a copy that cannot be read
             // is drawn whole, blended, as before.
-            std::vector<uint32_t> pixels(size_t(key.dstW) * size_t(key.dstH));
-            if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.dstW * 4) == 0) {
+            // Not cleared first: every pixel is read back over.
+            auto pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(key.dstW) * size_t(key.dstH));
+            if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.get(), key.dstW * 4) == 0) {
                 if (tex->hasAlpha()) {
-                    copy.runs = sortIntoRuns(pixels.data(), key.dstW, key.dstH);
+                    copy.runs = sortIntoRuns(pixels.get(), key.dstW, key.dstH);
                     copy.sorted = true;
                 }
                 if (keepPixels) copy.pixels = std::move(pixels);
             }
         }
     }
-    if (copy.pixels.empty()) copy.texture = made;
+    if (!copy.pixels) copy.texture = made;
     else SDL_DestroyTexture(made);  // the frame surface takes the pixels; the texture is not needed
     copy.bytes = bytes;
     cacheBytes_ += bytes;
@@ -360,13 +361,13 @@ void Renderer::flushQueue() {
 }
 
 SDL_Texture* Renderer::textureOf(ScaledCopy& copy) {
-    if (copy.texture || copy.pixels.empty()) return copy.texture;
+    if (copy.texture || !copy.pixels) return copy.texture;
     // Not evicting here: the copy drawn now could be the one to go. Only a draw into another
     // target than the frame (rare) comes here.
-    const size_t bytes = copy.pixels.size() * sizeof(uint32_t);
+    const size_t bytes = size_t(copy.w) * size_t(copy.h) * sizeof(uint32_t);
     copy.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, copy.w, copy.h);
     if (!copy.texture) return nullptr;
-    SDL_UpdateTexture(copy.texture, nullptr, copy.pixels.data(), copy.w * 4);
+    SDL_UpdateTexture(copy.texture, nullptr, copy.pixels.get(), copy.w * 4);
     copy.bytes += bytes;
     cacheBytes_ += bytes;
     return copy.texture;
@@ -400,7 +401,7 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
                                       : plain           ? FrameQueue::Mode::Over
                                                         : FrameQueue::Mode::Modulated;
         for (int row = 0; row < cut.h; ++row)
-            queue_.addRow(cut.y + row, cut.x, cut.w, copy.pixels.data() + ptrdiff_t(sy + row) * copy.w + sx, mode,
+            queue_.addRow(cut.y + row, cut.x, cut.w, copy.pixels.get() + ptrdiff_t(sy + row) * copy.w + sx, mode,
                           color);
         if (plain && opaque) ++stats_.opaqueRuns;
         else ++stats_.blendedRuns;
@@ -432,13 +433,41 @@ void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& 
     queue_.addSdl(c);
 }
 
+void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color) {
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    FrameQueue::SdlCopy c{texture, part, {float(x), float(y), float(part.w), float(part.h)}, SDL_FLIP_NONE, color,
+                          SDL_BLENDMODE_NONE, SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
+    SDL_RenderGetClipRect(sdl_, &c.clip);
+    // Whole pixels: the box is exactly what it covers, within the clip and the frame.
+    SDL_Rect box{viewport.x + x, viewport.y + y, part.w, part.h};
+    SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
+    SDL_Rect inView;
+    if (!SDL_IntersectRect(&frame, &viewport, &inView)) return;
+    if (c.clipped) {
+        const SDL_Rect clip{c.clip.x + viewport.x, c.clip.y + viewport.y, c.clip.w, c.clip.h};
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&inView, &clip, &both)) return;
+        inView = both;
+    }
+    if (!SDL_IntersectRect(&box, &inView, &c.box)) return;
+    c.opaque = true;
+    queue_.addSdl(c);
+}
+
 void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
-    if (!copy.pixels.empty()) {
+    if (copy.pixels) {
         if (SDL_Surface* frame = directFrame()) {
             blendCopyInto(frame, copy, part, x, y, color, alpha);
             return;
         }
         if (!textureOf(copy)) return;
+    } else if (!copy.sorted && !alpha && color.a == 255 && directFrame()) {
+        // A copy without alpha (a background) stays SDL's: its plain copy is as fast as ours,
+        // and reading it back to keep its pixels would cost its first frame more.
+        queueOpaqueCopy(copy.texture, part, x, y, color);
+        ++stats_.opaqueRuns;
+        return;
     }
     flushQueue();  // SDL draws this one at once
     // Faded, the opaque parts come from the copy without alpha, which SDL blends with one

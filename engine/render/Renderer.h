@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -120,14 +121,14 @@ private:
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;  // null while the sprite's size keeps changing (scaledCopy)
         // With a frame surface the copy's pixels (ARGB, w x h, rows packed) instead of a texture.
-        std::vector<uint32_t> pixels;
+        std::unique_ptr<uint32_t[]> pixels;
         int w = 0, h = 0;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
         bool sorted = false;  // runs cover the copy's visible pixels; otherwise it is drawn whole
         std::vector<Run> runs;
         SDL_Texture* opaqueTwin = nullptr;  // the same pixels without alpha, made when first drawn faded
-        bool made() const { return texture || !pixels.empty(); }
+        bool made() const { return texture || pixels; }
     };
 
     // The part of a texture a copy is made from, whatever its size on screen.
@@ -153,6 +154,8 @@ private:
     void flushQueue();
     /// Puts off one of SDL's copies of tex onto the frame surface (blend as SDL_BlendMode).
     void queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color, int blend);
+    /// Puts off SDL's unblended copy of part of a copy without alpha to (x, y); it covers what is below it.
+    void queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color);
     /// The copy's texture, made from its pixels if it has none (drawn where the frame surface is not the target).
     SDL_Texture* textureOf(ScaledCopy& copy);
     /// Copies the part of copy kept as pixels to (x, y) of frame, run by run where it is sorted.

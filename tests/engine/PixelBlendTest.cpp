@@ -30,7 +30,9 @@ void fill(std::vector<uint32_t>& src, std::vector<uint32_t>& dst) {
     srand48(7);
     for (size_t i = 0; i < src.size(); ++i) {
         const auto random = [] { return uint32_t(lrand48()) & 0xffffffu; };
-        src[i] = uint32_t(i % 256) << 24 | random();
+        // Every alpha in turn, with stretches of opaque pixels among them.
+        const uint32_t alpha = (i / 256) % 3 == 1 && i % 256 < 100 ? 255u : uint32_t(i % 256);
+        src[i] = alpha << 24 | random();
         dst[i] = (i % 3 ? 0xff000000u : (uint32_t(lrand48()) & 0xff000000u)) | random();
     }
 }
