@@ -154,6 +154,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
     if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
     copy.texture = copy.opaqueTwin = nullptr;
     copy.pixels.reset();
+    copy.readBack.reset();
 }
 
 void Renderer::clearScaledCopies() {
@@ -323,6 +324,7 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
             }
         }
     }
+    copy.madeFrame = frameNumber_;
     if (!copy.pixels) copy.texture = made;
     else SDL_DestroyTexture(made);  // the frame surface takes the pixels; the texture is not needed
     copy.bytes = bytes;
@@ -455,7 +457,35 @@ void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x
     queue_.addSdl(c);
 }
 
+void Renderer::keepPixelsOf(ScaledCopy& copy) {
+    // A band of rows a frame, so that no frame pays for a whole background.
+    if (!copy.readBack) copy.readBack = std::make_unique_for_overwrite<uint32_t[]>(size_t(copy.w) * size_t(copy.h));
+    const int rows = std::min(kReadBackRowsPerFrame, copy.h - copy.rowsRead);
+    {
+        const TargetSwitch from(sdl_, copy.texture);
+        const SDL_Rect band{0, copy.rowsRead, copy.w, rows};
+        if (SDL_RenderReadPixels(sdl_, &band, SDL_PIXELFORMAT_ARGB8888,
+                                 copy.readBack.get() + ptrdiff_t(copy.rowsRead) * copy.w, copy.w * 4) != 0) {
+            copy.readBack.reset();  // kept as a texture
+            copy.rowsRead = copy.h + 1;
+            return;
+        }
+    }
+    copy.rowsRead += rows;
+    if (copy.rowsRead < copy.h) return;
+    SDL_DestroyTexture(copy.texture);
+    copy.texture = nullptr;
+    copy.pixels = std::move(copy.readBack);
+}
+
 void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
+    // A copy without alpha (a background) is read back once it has stayed a while, not in the
+    // frames that made it or slide it in; from then on it is copied with the frame's memcpy.
+    if (!copy.pixels && copy.texture && frameSurface_ && frameNumber_ >= copy.madeFrame + kReadBackAfterFrames &&
+        copy.rowsRead < copy.h && copy.readFrame != frameNumber_ && directFrame()) {
+        copy.readFrame = frameNumber_;
+        keepPixelsOf(copy);
+    }
     if (copy.pixels) {
         if (SDL_Surface* frame = directFrame()) {
             blendCopyInto(frame, copy, part, x, y, color, alpha);
@@ -463,8 +493,7 @@ void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int
         }
         if (!textureOf(copy)) return;
     } else if (!copy.sorted && !alpha && color.a == 255 && directFrame()) {
-        // A copy without alpha (a background) stays SDL's: its plain copy is as fast as ours,
-        // and reading it back to keep its pixels would cost its first frame more.
+        // Until then SDL copies it, unblended.
         queueOpaqueCopy(copy.texture, part, x, y, color);
         ++stats_.opaqueRuns;
         return;

@@ -123,6 +123,11 @@ private:
         // With a frame surface the copy's pixels (ARGB, w x h, rows packed) instead of a texture.
         std::unique_ptr<uint32_t[]> pixels;
         int w = 0, h = 0;
+        uint64_t madeFrame = 0;
+        // A copy without alpha read back into pixels band by band: the rows so far, the frame of the last band.
+        std::unique_ptr<uint32_t[]> readBack;
+        int rowsRead = 0;
+        uint64_t readFrame = 0;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
         bool sorted = false;  // runs cover the copy's visible pixels; otherwise it is drawn whole
@@ -154,6 +159,8 @@ private:
     void flushQueue();
     /// Puts off one of SDL's copies of tex onto the frame surface (blend as SDL_BlendMode).
     void queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color, int blend);
+    /// Reads the next band of the copy's texture back; with the last the pixels replace the texture.
+    void keepPixelsOf(ScaledCopy& copy);
     /// Puts off SDL's unblended copy of part of a copy without alpha to (x, y); it covers what is below it.
     void queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color);
     /// The copy's texture, made from its pixels if it has none (drawn where the frame surface is not the target).
@@ -172,6 +179,10 @@ private:
 
     /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
     static constexpr int kMinRepeatCopySidePx = 16;
+    /// A copy without alpha is read back into pixels of its own this many frames after it was made.
+    static constexpr uint64_t kReadBackAfterFrames = 30;
+    /// Rows of such a copy read back in one frame, pixels.
+    static constexpr int kReadBackRowsPerFrame = 256;
     /// The fade layer is dropped after this many frames without a fade.
     static constexpr uint64_t kFadeLayerKeepFrames = 120;
     /// Bits of ScaledKey::flip above SDL's flips: the copy is turned a quarter turn.

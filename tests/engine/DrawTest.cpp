@@ -590,3 +590,38 @@ TEST(CopiesBlendedIntoTheFrame, WhatALaterOpaqueSpriteCoversIsNotDrawn) {
     // The cover hides at least 150 x 150 frame pixels of the pictures beneath it.
     EXPECT_GT(hidden[0] - hidden[1], 150 * 150) << hidden[0] << " " << hidden[1];
 }
+
+// A stretched picture without alpha (a background) stays SDL's copy for its first frames, then
+// is read back band by band into pixels of its own: every frame on the way looks the same.
+TEST(CopiesBlendedIntoTheFrame, ABackgroundReadBackBandByBandLooksTheSameEveryFrame) {
+    SoftwareFrame frame(360, 640);
+    ASSERT_TRUE(frame.ok()) << SDL_GetError();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 48, 80, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 48; ++x)
+            static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] = uint32_t(x * 5) << 16 | uint32_t(y * 3) << 8 | 90u;
+    eng::Texture* background = eng::Texture::createFromSurface(frame.sdl(), s, "background");
+    SDL_FreeSurface(s);
+    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(background->hasAlpha());
+    eng::Scene* scene = eng::Scene::create();
+    Sprite* sprite = Sprite::createWithTexture(background);
+    sprite->setPosition({240, 160});
+    sprite->setScale(9.0f);  // several bands of rows high
+    scene->addChild(sprite);
+    eng::Director* d = eng::Director::getInstance();
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    frame.renderer()->setScaledCopyCache(false);
+    const std::vector<uint32_t> direct = frame.draw();
+    frame.renderer()->setScaledCopyCache(true);
+    frame.renderer()->setFrameSurface(frame.surface());
+    constexpr int kFrames = 40;  // past the wait and the bands
+    for (int i = 0; i < kFrames; ++i) {
+        const std::vector<uint32_t> got = frame.draw();
+        size_t wrong = 0;
+        for (size_t p = 0; p < direct.size(); ++p) wrong += direct[p] != got[p];
+        ASSERT_EQ(wrong, 0u) << "frame " << i;
+    }
+}
