@@ -7,7 +7,7 @@ BUILD="${PRALVIO_BUILD_DIR:-$ROOT/build}"
 # Packages the build needs; each tool adds its own in scripts/apt-packages.txt.
 BASE_PACKAGES=(build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libchipmunk-dev libpugixml-dev libcairo2-dev
+  libchipmunk-dev libpugixml-dev libcairo2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 
 ensure_packages() {

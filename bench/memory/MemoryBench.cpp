@@ -10,15 +10,19 @@
 //   build/bench/memory/bench_memory                      # both, 1000 retries
 //   build/bench/memory/bench_memory retries 100          # only the retries, 100 of them
 //   build/bench/memory/bench_memory career
+//   PRALVIO_MEMORY_SCREENS=1 build/bench/memory/bench_memory career   # the peak of every screen
 
 #include "career/CareerBot.h"
 #include "pass/PassSession.h"
 #include "support/BotError.h"
 
 #include "director/Director.h"
+#include "director/Scheduler.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
+#include "scene/Scene.h"
+#include "scene/Transition.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,12 +117,62 @@ void passRetries(int retries) {
     }
 }
 
+// With PRALVIO_MEMORY_SCREENS set, the peak of every stretch between two scene changes, with
+// the frame it was reached on: read once a frame from a timer of the director's scheduler.
+class ScreenPeaks {
+public:
+    void start() {
+        if (!std::getenv("PRALVIO_MEMORY_SCREENS")) return;
+        eng::Director* d = eng::Director::getInstance();
+        d->getScheduler().schedule([this](float) { sample(); }, this, 0.0f, eng::Scheduler::kForever, 0.0f, false,
+                                   "memory screens");
+    }
+    void finish() {
+        if (changes_ != ~uint64_t(0)) print();
+    }
+
+private:
+    void sample() {
+        eng::Director* d = eng::Director::getInstance();
+        const Memory m = readMemory();
+        gPeakKb = std::max(gPeakKb, m.peakKb);
+        clearPeak();
+        if (d->getSceneChangeCount() != changes_) {
+            if (changes_ != ~uint64_t(0)) print();
+            changes_ = d->getSceneChangeCount();
+            eng::Scene* scene = d->getCurrentScene();
+            name_ = scene ? scene->displayName() : "none";
+            if (dynamic_cast<eng::TransitionFade*>(d->getRunningScene())) name_ += " (fading in)";
+            peakKb_ = 0;
+            firstFrame_ = d->getTotalFrames();
+        }
+        if (m.peakKb > peakKb_) {
+            peakKb_ = m.peakKb;
+            peakFrame_ = d->getTotalFrames();
+            art_ = d->getTextureCache().pixelBytes();
+            copies_ = d->getRenderer() ? d->getRenderer()->scaledCacheBytes() : 0;
+        }
+    }
+    void print() const {
+        std::printf("  %-36s from frame %6llu  peak %6.1f MB at frame %6llu (textures %5.1f MB, copies %4.1f MB)\n",
+                    name_.c_str(), static_cast<unsigned long long>(firstFrame_), double(peakKb_) / 1024.0,
+                    static_cast<unsigned long long>(peakFrame_), megabytes(art_), megabytes(copies_));
+    }
+    uint64_t changes_ = ~uint64_t(0), firstFrame_ = 0, peakFrame_ = 0;
+    long peakKb_ = 0;
+    size_t art_ = 0, copies_ = 0;  // at the peak's reading
+    std::string name_;
+};
+
 void career() {
     startRun("the whole career, by the career bot");
     testsupport::GameHost game(1);
     drawEveryFrame();
+    ScreenPeaks screens;
+    screens.start();
     const careerbot::CareerReport r = careerbot::playCareer(game, {});
     game.step(10);
+    screens.finish();
     report("back on the main menu");
     std::printf("peak of the career: %.1f MB (%.0f s of game in %.0f s)\n", double(gPeakKb) / 1024.0,
                 double(r.frames) / 60.0, r.wallSeconds);

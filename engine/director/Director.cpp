@@ -125,7 +125,15 @@ void Director::mainLoop(float dt) {
         updateEventTargets();
     }
     if (runningScene_) runningScene_->stepPhysics(dt);
-    if (renderer_ && drawEveryFrame_) drawScene();
+    if (renderer_ && drawEveryFrame_) {
+        drawScene();
+        // The first frame drawn after a scene left shows what the new screen draws: the
+        // stretched copies it did not use were the old screen's (of images both share).
+        if (dropUndrawnCopies_) {
+            dropUndrawnCopies_ = false;
+            renderer_->dropCopiesNotDrawnThisFrame();
+        }
+    }
 
     if (transition && transition->isFinished() && runningScene_ == transition.get()) completeTransition();
     transition = nullptr;
@@ -135,7 +143,17 @@ void Director::mainLoop(float dt) {
     if (sceneLeft_) {
         sceneLeft_ = false;
         textures_->removeUnusedTextures();
+        dropUndrawnCopies_ = true;
     }
+    // The next screen is built while the one on show is still drawn fading out: its images are
+    // decoded once that one has gone, not held beside all of its art and stretched copies.
+    if (textures_->hasPending() && !isFadingOut()) textures_->decodePending();
+}
+
+bool Director::isFadingOut() const {
+    if (dynamic_cast<TransitionFade*>(nextScene_)) return true;
+    auto* t = dynamic_cast<TransitionFade*>(runningScene_);
+    return t && !t->isSecondHalf();
 }
 
 void Director::drawScene() {
@@ -146,6 +164,21 @@ void Director::drawScene() {
     renderer_->setClipRect(getPictureRect());
     if (runningScene_) runningScene_->render(*renderer_);
     renderer_->endFrame();
+    drawAhead();
+}
+
+void Director::drawAhead() {
+    // The copies of what is about to show are made a slice a frame: the incoming scene while
+    // the fade still shows the outgoing one, and what lies just off the frame (a page about to
+    // slide in, the next objects of a run). Nothing is drawn and no node changes.
+    renderer_->beginAhead();
+    if (renderer_->isAhead()) {
+        auto* fade = dynamic_cast<TransitionFade*>(runningScene_);
+        if (fade && !fade->isSecondHalf())
+            if (Scene* in = fade->getInScene()) in->render(*renderer_);
+        if (runningScene_) runningScene_->render(*renderer_);
+    }
+    renderer_->endAhead();
 }
 
 // --- Scenes ---------------------------------------------------------------------------------

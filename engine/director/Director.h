@@ -135,8 +135,12 @@ private:
     /// Clean-up of a pending scene that will never be entered.
     static void discardPending(Scene* scene);
     void updateEventTargets();
+    /// After the frame is drawn: stretched copies of what is about to show, made ahead within the frame's allowance.
+    void drawAhead();
     /// Ends a running fade at once: its incoming scene becomes the running one.
     void completeTransition();
+    /// Whether a fade is on its way to half time, or asked for and starting next frame.
+    bool isFadingOut() const;
     void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
 
     Renderer* renderer_ = nullptr;
@@ -153,6 +157,7 @@ private:
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
     bool sceneLeft_ = false;  // a scene left this frame: unused textures go once it is freed
+    bool dropUndrawnCopies_ = false;  // after the next drawn frame, copies it did not draw go
 
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;

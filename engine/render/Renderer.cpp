@@ -1,6 +1,8 @@
 #include "render/Renderer.h"
 
+#include "render/CopyAhead.h"
 #include "render/PixelBlend.h"
+#include "render/TargetSwitch.h"
 #include "render/Texture.h"
 
 #include <SDL.h>
@@ -23,32 +25,6 @@ std::vector<Renderer*>& liveRenderers() {
 
 // Splits [start, start + length) of a repeating axis of size period into pieces that each
 // lie inside one period; calls fn(sourceStart inside [0, period), pieceLength, offsetInRange).
-// Draws into target until it goes out of scope, then puts back the frame's target, viewport and clip.
-class TargetSwitch {
-public:
-    TargetSwitch(SDL_Renderer* sdl, SDL_Texture* target) : sdl_(sdl), previous_(SDL_GetRenderTarget(sdl)) {
-        SDL_RenderGetViewport(sdl_, &viewport_);
-        clipped_ = SDL_RenderIsClipEnabled(sdl_);
-        SDL_RenderGetClipRect(sdl_, &clip_);
-        SDL_SetRenderTarget(sdl_, target);
-    }
-    ~TargetSwitch() {
-        // A change of target drops the frame's viewport and clip rectangle (the bars of the
-        // picture): they are put back with the frame's target.
-        SDL_SetRenderTarget(sdl_, previous_);
-        SDL_RenderSetViewport(sdl_, &viewport_);
-        SDL_RenderSetClipRect(sdl_, clipped_ ? &clip_ : nullptr);
-    }
-    TargetSwitch(const TargetSwitch&) = delete;
-    TargetSwitch& operator=(const TargetSwitch&) = delete;
-
-private:
-    SDL_Renderer* sdl_;
-    SDL_Texture* previous_;
-    SDL_Rect viewport_{}, clip_{};
-    SDL_bool clipped_ = SDL_FALSE;
-};
-
 template <class F>
 void forEachWrappedPiece(float start, float length, float period, F fn) {
     if (period <= 0 || length <= 0) return;
@@ -89,6 +65,7 @@ void Renderer::textureDestroyed(uint64_t serial) {
 
 void Renderer::dropScaledCopiesOf(uint64_t serial) {
     flushQueue();  // what is put off may be drawn from the texture or its copies
+    if (job_ && job_->key.serial == serial) dropJob();
     // Serials are never reused, so these copies could not be drawn again; without this they
     // would stay until the bound pushed them out.
     for (auto it = cache_.begin(); it != cache_.end();) {
@@ -96,7 +73,18 @@ void Renderer::dropScaledCopiesOf(uint64_t serial) {
             ++it;
             continue;
         }
-        // Its twin without alpha goes too (it used to stay behind, unreachable).
+        if (it->second.made()) cacheBytes_ -= it->second.bytes;
+        destroyCopy(it->second);
+        it = cache_.erase(it);
+    }
+}
+
+void Renderer::dropCopiesNotDrawnThisFrame() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.lastFrame == frameNumber_) {
+            ++it;
+            continue;
+        }
         if (it->second.made()) cacheBytes_ -= it->second.bytes;
         destroyCopy(it->second);
         it = cache_.erase(it);
@@ -158,6 +146,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
 }
 
 void Renderer::clearScaledCopies() {
+    dropJob();
     for (auto& [key, copy] : cache_) destroyCopy(copy);
     cache_.clear();
     cacheBytes_ = 0;
@@ -267,6 +256,7 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     const uint64_t seen = copy.lastFrame;
     copy.lastFrame = frameNumber_;
     if (copy.made()) return &copy;
+    if (finishJobFor(key, copy)) return &copy;
     // A sprite that appears is copied at once: stretching it into the copy costs about what
     // drawing it directly would. A region that was also without a copy last frame at another
     // size may be a scale animation, and gets its copy once a size holds for two frames.
@@ -548,6 +538,10 @@ bool Renderer::drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& q
         return false;
     const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
     const ScaledKey key{tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
+    if (ahead_) {
+        copyAhead(tex, key);
+        return true;
+    }
     ScaledCopy* copy = scaledCopy(tex, key);
     if (!copy) return false;
     // The screen rectangle as the software renderer would truncate it, cut to the frame; where
@@ -606,6 +600,7 @@ void Renderer::dropFadeLayer() {
 }
 
 bool Renderer::culled(const Rect& box) {
+    if (ahead_) return culledAhead(box);
     if (box.maxX() < 0 || box.maxY() < 0 || box.minX() > frame_.width || box.minY() > frame_.height) {
         ++stats_.culled;
         return true;
@@ -641,6 +636,9 @@ bool Renderer::clipCopyToFrame(SDL_Rect& src, SDL_FRect& dst, int flip, Size fra
 
 void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
                            Color4B color, bool flipX, bool flipY) {
+    // Ahead, an image still waiting to be decoded is left alone: while a screen fades out, the
+    // next one's images wait until it has gone, so as not to hold both screens' art at once.
+    if (ahead_ && tex && tex->isPending()) return;
     if (!tex || !tex->sdl() || color.a == 0 || quad.size.width == 0 || quad.size.height == 0) return;
     const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
 
@@ -649,6 +647,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     const bool wrapY = tex->repeatsY() && !srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
     if (wrapX || wrapY) {
         if (cacheEnabled_ && !flipX && !flipY && drawRepeatFromCopy(tex, srcPx, quad, world, color)) return;
+        if (ahead_) return;
         const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
         auto drawRow = [&](float srcY, float pieceH, float offY) {
             // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
@@ -677,6 +676,12 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
                      int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
         SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
+        // A side a hair under a whole number (a 1440-pixel page is 1439.9999 wide at some places
+        // of a slide) is rounding: drawn at the whole number, a moving sprite keeps its size and
+        // its one stretched copy instead of needing one for each side of it.
+        for (float* side : {&dst.w, &dst.h})
+            if (std::floor(*side + kWholeSizeSlackPx) > std::floor(*side))
+                *side = std::floor(*side + kWholeSizeSlackPx);
         int flip = SDL_FLIP_NONE;
         if ((m.a < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
         if ((m.d > 0) != flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
@@ -693,6 +698,10 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         if (cacheEnabled_ && (stretched || sortable) && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
             dstH <= kMaxScaledSidePx && !farLargerThanFrame) {
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
+            if (ahead_) {
+                copyAhead(tex, key);
+                return;
+            }
             if (ScaledCopy* copy = scaledCopy(tex, key)) {
                 drawScaledCopy(*copy, {0, 0, dstW, dstH}, int(dst.x), int(dst.y), color, tex->hasAlpha());
                 ++stats_.copies;
@@ -700,6 +709,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
                 return;
             }
         }
+        if (ahead_) return;
         // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
         // destination's size (a flash blown up past the frame took hundreds of megabytes).
         if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) return;
@@ -740,6 +750,10 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f) {
             const int turn = clockwise ? kTurnedClockwise : kTurnedAnticlockwise;
             const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH, flip | turn};
+            if (ahead_) {
+                copyAhead(tex, key);
+                return;
+            }
             if (ScaledCopy* copy = scaledCopy(tex, key)) {
                 const float cx = w / 2, cy = h / 2;
                 const float left = clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
@@ -751,10 +765,12 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
                 return;
             }
         }
+        if (ahead_) return;
         SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, clockwise ? 90.0 : -90.0, nullptr, SDL_RendererFlip(flip));
         ++stats_.geometry;
         return;
     }
+    if (ahead_) return;
 
     // Corners in quad space: bottom-left, bottom-right, top-right, top-left.
     const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
@@ -809,6 +825,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
 }
 
 void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
+    if (ahead_) return;
     flushQueue();
     const Affine m = view_ * world;
     const Rect box = m.applyRect(quad);
@@ -836,7 +853,7 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 }
 
 void Renderer::fillFrame(Color4B color) {
-    if (color.a == 0) return;
+    if (color.a == 0 || ahead_) return;
     flushQueue();
     // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
     // through its per-surface alpha path, at a third of the cost.
@@ -853,7 +870,7 @@ void Renderer::fillFrame(Color4B color) {
 }
 
 void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Color4B color) {
-    if (worldPoints.size() < 2) return;
+    if (worldPoints.size() < 2 || ahead_) return;
     flushQueue();
     std::vector<SDL_FPoint> pts;
     pts.reserve(worldPoints.size() + 1);
@@ -869,7 +886,7 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
 
 void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
                             int indexCount, bool additive) {
-    if (vertexCount <= 0) return;
+    if (vertexCount <= 0 || ahead_) return;
     flushQueue();
     std::vector<SDL_Vertex> v;
     v.resize(size_t(vertexCount));

@@ -86,6 +86,8 @@ public:
     /// The surface sdl draws the frame into (not owned; null: none known). Cached copies are then
     /// kept as pixels and copied and blended into it directly, faster than SDL's blits.
     void setFrameSurface(SDL_Surface* frame);
+    /// Drops the stretched copies not drawn since the last beginFrame (a screen that has left).
+    void dropCopiesNotDrawnThisFrame();
     /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).
     static void textureDestroyed(uint64_t serial);
 
@@ -102,6 +104,19 @@ public:
     /// Draws triangles of world-space vertices with tex (null: untextured); particles use it.
     void drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                       bool additive = false);
+
+    // --- Copies made ahead (CopyAhead.cpp) ---------------------------------------------------
+    /// Work of making copies ahead allowed in one frame, in pixels stretched or read back.
+    static constexpr int64_t kAheadPxPerFrame = int64_t(320) * 1024;
+    /// Until endAhead nothing is drawn: what would be drawn, and what lies within a frame's width or
+    /// height of the frame, only gets its stretched copies, made within this frame's allowance.
+    void beginAhead();
+    void endAhead();
+    bool isAhead() const { return ahead_; }
+    /// Whether a copy is being made band by band over several frames.
+    bool isMakingCopyAhead() const { return job_ != nullptr; }
+    /// Copies made ahead since the renderer was made, whole or by bands.
+    uint64_t copiesMadeAhead() const { return copiesMadeAhead_; }
 
 private:
     // One stretched copy: the source texture (by serial), its region, the size on screen and the flips.
@@ -144,6 +159,17 @@ private:
     };
 
     bool culled(const Rect& pixelBox);
+    /// Ahead, only what lies further than a frame's width or height off the frame is culled.
+    bool culledAhead(const Rect& pixelBox) const;
+    // A copy being made band by band (CopyAhead.cpp).
+    struct CopyJob;
+    /// While ahead: makes key's copy, or part of it, within the frame's allowance. Never evicts.
+    void copyAhead(Texture* tex, const ScaledKey& key);
+    /// Makes the job's remaining bands now when it is key's, and puts its copy in copy; false otherwise.
+    bool finishJobFor(const ScaledKey& key, ScaledCopy& copy);
+    /// Advances the job by at most budgetPx of work; true once its copy is in the cache.
+    bool advanceJob(int64_t budgetPx);
+    void dropJob();
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
     ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
     /// The copy's twin without alpha (made now, within the memory bound); null when it cannot be had.
@@ -177,6 +203,8 @@ private:
     void clearScaledCopies();
     void dropScaledCopiesOf(uint64_t serial);
 
+    /// A sprite's width or height this little under a whole number is drawn at the whole number, pixels.
+    static constexpr float kWholeSizeSlackPx = 0.01f;
     /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
     static constexpr int kMinRepeatCopySidePx = 16;
     /// A copy without alpha is read back into pixels of its own this many frames after it was made.
@@ -209,6 +237,10 @@ private:
     SDL_Texture* fadeLayer_ = nullptr;  // on the software renderer, what fillFrame blends for a fade
     Color4B fadeColor_;
     uint64_t fadeLayerFrame_ = 0;
+    bool ahead_ = false;
+    int64_t aheadLeftPx_ = 0;  // this frame's allowance still unused
+    std::unique_ptr<CopyJob> job_;
+    uint64_t copiesMadeAhead_ = 0;
 };
 
 } // namespace eng

@@ -9,11 +9,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -21,13 +23,63 @@
 
 namespace eng {
 
-SDL_Surface* loadImageFile(const std::string& path, const std::string& file) {
+namespace {
+
+// The file's bytes; false (and one warning naming path) when it cannot be read.
+bool readImageFile(const std::string& path, const std::string& file, std::vector<uint8_t>& bytes) {
     std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail()) {
         logWarning("image %s cannot be read", path.c_str());
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Whether a PNG is 8-bit RGB or RGBA with nothing that would make libpng's reader give other
+// pixels than SDL_image's (a gamma or colour profile it would apply, a transparent colour
+// SDL_image keeps as a colour key); alpha says whether it has an alpha channel.
+bool isPlainTrueColourPng(const uint8_t* data, size_t size, bool& alpha) {
+    constexpr size_t signatureBytes = 8, chunkHeaderBytes = 8, chunkCrcBytes = 4;
+    if (size < signatureBytes + chunkHeaderBytes + 13) return false;
+    const uint8_t* ihdr = data + signatureBytes + chunkHeaderBytes;
+    const uint8_t bitDepth = ihdr[8], colourType = ihdr[9];
+    if (bitDepth != 8 || (colourType != 2 && colourType != 6)) return false;
+    alpha = colourType == 6;
+    for (size_t at = signatureBytes; at + chunkHeaderBytes <= size;) {
+        const size_t length = bigEndian32(data + at);
+        const std::string_view type(reinterpret_cast<const char*>(data + at + 4), 4);
+        if (type == "IDAT" || type == "IEND") return true;
+        if (type == "gAMA" || type == "iCCP" || type == "tRNS") return false;
+        if (length > size - at - chunkHeaderBytes) return false;
+        at += chunkHeaderBytes + length + chunkCrcBytes;
+    }
+    return false;
+}
+
+// A plain true-colour PNG, on the software renderer, is decoded by libpng straight into its
+// texture, and not at once (see TextureCache::decodePending); SDL_image would decode it into
+// a surface of its own, which a big sheet held beside its texture while it loaded. Null to go
+// SDL_image's way instead.
+Texture* pendingPng(SDL_Renderer* renderer, const std::string& path, std::vector<uint8_t>& bytes) {
+    if (!Texture::fillsInPlace(renderer)) return nullptr;
+    const filecheck::ImageInfo info = filecheck::inspectImage(bytes.data(), bytes.size());
+    bool alpha = true;
+    if (info.verdict != filecheck::Verdict::Usable || std::string_view(info.format) != "PNG" ||
+        !isPlainTrueColourPng(bytes.data(), bytes.size(), alpha))
+        return nullptr;
+    return Texture::createFromPng(bytes, info.widthPx, info.heightPx, alpha, path);
+}
+
+}  // namespace
+
+SDL_Surface* loadImageFile(const std::string& path, const std::string& file) {
+    std::vector<uint8_t> bytes;
+    if (!readImageFile(path, file, bytes)) return nullptr;
     return loadImage(path, bytes.data(), bytes.size());
 }
 
@@ -76,10 +128,16 @@ Texture* TextureCache::addImage(const std::string& path) {
         logWarning("image %s not found", path.c_str());
         return nullptr;
     }
-    SDL_Surface* surface = loadImageFile(path, file);
-    if (!surface) return nullptr;
-    Texture* texture = Texture::createFromSurface(renderer->sdl(), surface, path);
-    SDL_FreeSurface(surface);
+    std::vector<uint8_t> bytes;
+    if (!readImageFile(path, file, bytes)) return nullptr;
+    Texture* texture = pendingPng(renderer->sdl(), path, bytes);
+    if (texture) pending_.push_back(path);
+    if (!texture) {
+        SDL_Surface* surface = loadImage(path, bytes.data(), bytes.size());
+        if (!surface) return nullptr;
+        texture = Texture::createFromSurface(renderer->sdl(), surface, path);
+        SDL_FreeSurface(surface);
+    }
     if (!texture) {
         logWarning("image %s cannot be uploaded: %s", path.c_str(), SDL_GetError());
         return nullptr;
@@ -125,7 +183,8 @@ void TextureCache::removeUnusedTextures() {
 
 size_t TextureCache::pixelBytes() const {
     size_t bytes = 0;
-    for (const auto& [path, t] : textures_) bytes += size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4;
+    for (const auto& [path, t] : textures_)
+        if (!t->isPending()) bytes += size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4;
     return bytes;
 }
 
@@ -133,6 +192,12 @@ std::vector<std::string> TextureCache::paths() const {
     std::vector<std::string> out;
     for (const auto& [path, t] : textures_) out.push_back(path);
     return out;
+}
+
+void TextureCache::decodePending() {
+    for (const std::string& path : pending_)
+        if (Texture* t = getTextureForKey(path)) t->decode();
+    pending_.clear();
 }
 
 void TextureCache::removeAllTextures() {

@@ -41,9 +41,14 @@ public:
     void removeTextureForKey(const std::string& path);
     /// Drops every texture that nothing but the cache references.
     void removeUnusedTextures();
+    /// Decodes the images loaded since the last call that are still waiting; the director calls
+    /// it at the end of each frame, and while a screen fades out only once that screen has gone.
+    void decodePending();
+    /// Whether images loaded since the last decodePending may still wait.
+    bool hasPending() const { return !pending_.empty(); }
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
-    /// Bytes of pixels the cached textures hold (4 per pixel), the memory figure of the art on hand.
+    /// Bytes of pixels the decoded cached textures hold (4 per pixel), the memory figure of the art on hand.
     size_t pixelBytes() const;
     /// The paths of the cached textures, in order.
     std::vector<std::string> paths() const;
@@ -51,6 +56,7 @@ public:
 private:
     AssetLocator& assets_;
     std::map<std::string, Texture*> textures_;
+    std::vector<std::string> pending_;  // paths of images loaded but perhaps not decoded yet
 };
 
 } // namespace eng

@@ -143,8 +143,12 @@ void TransitionFade::stepPhysics(float dt) {
 
 void TransitionFade::render(Renderer& renderer) {
     Scene* shown = swapped_ ? in_ : out_;
-    if (shown) shown->render(renderer);
-    renderer.fillFrame({color_.r, color_.g, color_.b, overlayOpacity()});
+    const uint8_t opacity = overlayOpacity();
+    // Under the fade colour at full strength nothing of the scene shows; not drawing it there
+    // also keeps the incoming scene's copies from being made in the frame at half time, while
+    // the outgoing scene's images are still held.
+    if (shown && opacity < 255) shown->render(renderer);
+    renderer.fillFrame({color_.r, color_.g, color_.b, opacity});
 }
 
 } // namespace eng

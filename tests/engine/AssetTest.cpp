@@ -13,6 +13,9 @@
 #include "scene/SpriteFrame.h"
 #include "ui/Menu.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -160,6 +163,107 @@ TEST_F(AssetTest, AScreenThatHasGoneTakesItsTexturesAndTheirStretchedCopiesWithI
     step(70);
     for (const std::string& path : oldArt) EXPECT_NE(cache().getTextureForKey(path), nullptr) << path;
     EXPECT_EQ(pixelAtPoint({240, 160}), kRed);
+}
+
+TEST_F(AssetTest, AScreenBuiltWhileAnotherFadesOutHasItsImagesDecodedOnceThatOneHasGone) {
+    for (const std::string path : {"old/background.png", "old/sheet.png", "old/button.png", "shared.png", "new.png"})
+        writePng(path, 16, 8, kRed);
+    runScene(firstScreen());
+    step(4);
+    director()->replaceSceneWithFade(secondScreen(), 1.0f, eng::Color3B::black());
+    Texture* incoming = cache().getTextureForKey("new.png");
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_TRUE(incoming->isPending());
+    EXPECT_EQ(incoming->getPixelsWide(), 16) << "its size is known before it is decoded";
+    EXPECT_EQ(incoming->getPixelsHigh(), 8);
+    step(29);
+    EXPECT_TRUE(incoming->isPending()) << "the old screen is still on show";
+    EXPECT_NE(cache().getTextureForKey("old/background.png"), nullptr);
+    step(2);
+    EXPECT_EQ(cache().getTextureForKey("old/background.png"), nullptr);
+    EXPECT_FALSE(incoming->isPending()) << "decoded once the old screen's art had gone";
+    EXPECT_NE(incoming->sdl(), nullptr);
+    step(31);
+    EXPECT_EQ(pixelAtPoint({240, 160}), kRed);
+
+    // Away from a fade an image is decoded at the end of the frame it was loaded in, or when
+    // first used if that comes sooner.
+    writePng("later.png", 4, 4, kRed);
+    writePng("at.once.png", 4, 4, kRed);
+    Texture* later = cache().addImage("later.png");
+    Texture* atOnce = cache().addImage("at.once.png");
+    ASSERT_TRUE(later && atOnce);
+    EXPECT_NE(atOnce->sdl(), nullptr);
+    EXPECT_FALSE(atOnce->isPending());
+    EXPECT_TRUE(later->isPending());
+    step(1);
+    EXPECT_FALSE(later->isPending());
+}
+
+TEST_F(AssetTest, AnImageDecodedStraightIntoItsTextureHasTheSamePixelsAsOneDecodedBySDLImage) {
+    for (const bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+        const std::string name = alpha ? "gradient-rgba.png" : "gradient-rgb.png";
+        const std::string file = assetRoot() + "/" + name;
+        constexpr int w = 37, h = 23;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, alpha ? 32 : 24,
+                                                        alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto* p = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch +
+                          ptrdiff_t(x) * s->format->BytesPerPixel;
+                p[0] = uint8_t(x * 7);
+                p[1] = uint8_t(y * 11);
+                p[2] = uint8_t(x * y);
+                if (alpha) p[3] = uint8_t((x + y) * 5);
+            }
+        ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+        Texture* straight = cache().addImage(name);
+        ASSERT_NE(straight, nullptr);
+        EXPECT_TRUE(straight->isPending()) << "a plain PNG goes libpng's way";
+        SDL_Surface* decoded = eng::loadImageFile(name, file);
+        ASSERT_NE(decoded, nullptr);
+        Texture* bySdlImage = Texture::createFromSurface(renderer().sdl(), decoded, name);
+        SDL_FreeSurface(decoded);
+        ASSERT_NE(bySdlImage, nullptr);
+        EXPECT_EQ(straight->hasAlpha(), bySdlImage->hasAlpha());
+        std::vector<std::vector<uint32_t>> pixels;
+        for (Texture* t : {straight, bySdlImage}) {
+            void* at = nullptr;
+            int pitch = 0;
+            ASSERT_EQ(SDL_LockTexture(t->sdl(), nullptr, &at, &pitch), 0) << SDL_GetError();
+            std::vector<uint32_t>& out = pixels.emplace_back();
+            for (int y = 0; y < h; ++y) {
+                const auto* row =
+                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(at) + ptrdiff_t(y) * pitch);
+                out.insert(out.end(), row, row + w);
+            }
+            SDL_UnlockTexture(t->sdl());
+        }
+        EXPECT_EQ(pixels[0], pixels[1]);
+    }
+}
+
+TEST_F(AssetTest, APngWhosePixelsAreDamagedDrawsNothingWithOneWarningNamingIt) {
+    const std::string file = writePng("damaged.png", 64, 64, kRed);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    // The chunk's compressed data is overwritten: the header and the chunks stay sound.
+    for (size_t i = idat + 6; i < idat + 20 && i < bytes.size(); ++i) bytes[i] = char(0x5A);
+    writeFile("damaged.png", bytes);
+    runScene();
+    Sprite* s = Sprite::create("damaged.png");
+    ASSERT_NE(s, nullptr) << "its size is in its header";
+    s->setPosition(240, 160);
+    director()->getRunningScene()->addChild(s);
+    eng::EventLog::shared().clear();
+    step(2);
+    EXPECT_EQ(logs("damaged.png", "warning").size(), 1u);
+    EXPECT_NE(pixelAtPoint({240, 160}), kRed);
 }
 
 TEST_F(AssetTest, MissingOrCorruptImageGivesNullAndOneWarningNamingIt) {

@@ -1,0 +1,39 @@
+#pragma once
+// The smooth (linear) stretch of an ARGB picture computed a band of rows at a time, to the
+// pixel as SDL's software renderer stretches the whole picture at once: each destination row
+// and column samples the source where the whole stretch would, so a copy made in bands over
+// several frames is the copy made in one.
+
+#include <cstdint>
+
+namespace eng {
+
+class LinearStretch {
+public:
+    /// Stretches a srcW × srcH picture to dstW × dstH (every side at least 2 pixels).
+    LinearStretch(int srcW, int srcH, int dstW, int dstH);
+    /// Whether the sizes can be stretched this way (sides of at least 2 pixels, at most 32767).
+    static bool supports(int srcW, int srcH, int dstW, int dstH);
+
+    /// The source rows [first, last) that destination rows [rowFrom, rowTo) read.
+    void sourceRowsFor(int rowFrom, int rowTo, int& first, int& last) const;
+    /// Writes destination rows [rowFrom, rowTo) into dst (rows of dstW pixels, packed) from the
+    /// source rows [srcFirst, ...) given in src (rows of srcW pixels, packed).
+    void stretchRows(const uint32_t* src, int srcFirst, uint32_t* dst, int rowFrom, int rowTo) const;
+
+private:
+    // One axis: where destination pixel i samples, in 16.16 source pixels, and how many pixels
+    // at each end sit on the edge texel.
+    struct Axis {
+        int start = 0, step = 0, leftPad = 0, rightPad = 0;
+        Axis(int srcN, int dstN);
+        int64_t at(int i) const { return int64_t(start) + int64_t(i) * step; }
+    };
+    /// Source row of destination row i and its weight towards the next row (0-128).
+    void sourceRowOf(int i, int& index, int& frac, bool& twoRows) const;
+
+    int srcW_, srcH_, dstW_, dstH_;
+    Axis x_, y_;
+};
+
+}  // namespace eng

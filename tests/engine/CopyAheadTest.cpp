@@ -1,0 +1,155 @@
+// Copies made ahead of time: a picture stretched band by band over several frames has the
+// pixels SDL's own stretch gives it at once, and a sprite about to come on screen is shown
+// from a copy made ahead, to the pixel as drawn directly.
+
+#include "support/EngineFixture.h"
+
+#include "render/LinearStretch.h"
+#include "render/Texture.h"
+#include "scene/Sprite.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Sizes {
+    int srcW, srcH, dstW, dstH;
+};
+
+std::vector<uint32_t> noise(int w, int h) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (uint32_t& p : pixels) p = uint32_t(lrand48()) ^ (uint32_t(lrand48()) << 16);
+    return pixels;
+}
+
+// What SDL's software stretch makes of src, whole.
+std::vector<uint32_t> stretchedBySdl(std::vector<uint32_t>& src, const Sizes& s) {
+    std::vector<uint32_t> out(size_t(s.dstW) * size_t(s.dstH));
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(src.data(), s.srcW, s.srcH, 32, s.srcW * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to =
+        SDL_CreateRGBSurfaceWithFormatFrom(out.data(), s.dstW, s.dstH, 32, s.dstW * 4, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_TRUE(from && to);
+    if (from && to) {
+        EXPECT_EQ(SDL_SoftStretchLinear(from, nullptr, to, nullptr), 0) << SDL_GetError();
+    }
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    return out;
+}
+
+TEST(LinearStretch, BandByBandGivesThePixelsOfSdlsWholeStretch) {
+    // The menu's background at both widths a slide truncates it to, sheet frames shrunk,
+    // pictures blown up, the smallest pictures.
+    const Sizes cases[] = {{1656, 2208, 1440, 1920}, {1656, 2208, 1439, 1920}, {440, 158, 382, 137},
+                           {512, 512, 445, 445},     {100, 50, 333, 177},      {2, 2, 7, 9},
+                           {300, 2, 2, 300},         {64, 64, 64, 31}};
+    srand48(7);
+    for (const Sizes& s : cases) {
+        SCOPED_TRACE(testing::Message() << s.srcW << "x" << s.srcH << " to " << s.dstW << "x" << s.dstH);
+        std::vector<uint32_t> src = noise(s.srcW, s.srcH);
+        const std::vector<uint32_t> whole = stretchedBySdl(src, s);
+        ASSERT_TRUE(eng::LinearStretch::supports(s.srcW, s.srcH, s.dstW, s.dstH));
+        const eng::LinearStretch stretch(s.srcW, s.srcH, s.dstW, s.dstH);
+        std::vector<uint32_t> banded(whole.size());
+        constexpr int kBandRows = 37;  // bands that do not divide the picture evenly
+        for (int y = 0; y < s.dstH; y += kBandRows) {
+            const int to = std::min(s.dstH, y + kBandRows);
+            int first = 0, last = 0;
+            stretch.sourceRowsFor(y, to, first, last);
+            ASSERT_LE(0, first);
+            ASSERT_LE(last, s.srcH);
+            // Only the rows it asks for are given.
+            const std::vector<uint32_t> rows(src.begin() + ptrdiff_t(first) * s.srcW,
+                                             src.begin() + ptrdiff_t(last) * s.srcW);
+            stretch.stretchRows(rows.data(), first, banded.data() + ptrdiff_t(y) * s.dstW, y, to);
+        }
+        size_t different = 0;
+        for (size_t i = 0; i < whole.size(); ++i) different += whole[i] != banded[i];
+        EXPECT_EQ(different, 0u);
+    }
+}
+
+TEST(LinearStretch, RefusesSizesItCannotStretch) {
+    EXPECT_FALSE(eng::LinearStretch::supports(1, 10, 10, 10));
+    EXPECT_FALSE(eng::LinearStretch::supports(10, 10, 10, 0));
+    EXPECT_FALSE(eng::LinearStretch::supports(40000, 10, 10, 10));
+    EXPECT_TRUE(eng::LinearStretch::supports(2, 2, 2, 2));
+}
+
+// A sprite just off the frame's right edge gets its copy over a few frames without being
+// drawn; once on screen it is drawn from that copy and looks as if stretched directly.
+class CopyAheadTest : public testsupport::EngineTest {};
+
+TEST_F(CopyAheadTest, ASpriteJustOffTheFrameIsCopiedAheadAndLooksTheSameOnScreen) {
+    eng::Scene* scene = runScene();
+    constexpr int kTexW = 600, kTexH = 800;
+    constexpr float kOnScreenScale = 1.5f;  // 900 x 1200 pixels: more than one frame's allowance
+    srand48(11);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kTexW, kTexH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < kTexH; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch);
+        for (int x = 0; x < kTexW; ++x) row[x] = 0xFF000000u | (uint32_t(lrand48()) & 0xFFFFFFu);
+    }
+    eng::Texture* tex = eng::Texture::createFromSurface(sdlRenderer(), s, "noise");
+    SDL_FreeSurface(s);
+    ASSERT_NE(tex, nullptr);
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(tex);
+    sprite->setAnchorPoint({0, 1});
+    sprite->setScale(kOnScreenScale / director()->getViewScale());
+    scene->addChild(sprite);
+    auto placeAtPixel = [&](float x, float y) { sprite->setPosition(director()->convertFramePixelToPoint({x, y})); };
+    placeAtPixel(float(kFrameWidthPx) + 10, 100);
+
+    int frames = 0;
+    for (; frames < 30 && renderer().copiesMadeAhead() == 0; ++frames) director()->drawScene();
+    EXPECT_EQ(renderer().copiesMadeAhead(), 1u);
+    EXPECT_GT(frames, 1) << "a copy larger than a frame's allowance is made over several frames";
+    EXPECT_FALSE(renderer().isMakingCopyAhead());
+    const size_t bytesAhead = renderer().scaledCacheBytes();
+    EXPECT_GT(bytesAhead, 0u);
+
+    placeAtPixel(40, 100);
+    director()->drawScene();
+    EXPECT_EQ(renderer().stats().cachedCopies, 1u);
+    EXPECT_EQ(renderer().scaledCacheBytes(), bytesAhead) << "no second copy was made on screen";
+    std::vector<uint32_t> fromCopy(size_t(kFrameWidthPx) * kFrameHeightPx), direct(fromCopy.size());
+    ASSERT_EQ(
+        SDL_RenderReadPixels(sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, fromCopy.data(), kFrameWidthPx * 4), 0);
+    renderer().setScaledCopyCache(false);
+    director()->drawScene();
+    ASSERT_EQ(SDL_RenderReadPixels(sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, direct.data(), kFrameWidthPx * 4),
+              0);
+    size_t different = 0;
+    for (size_t i = 0; i < direct.size(); ++i) different += direct[i] != fromCopy[i];
+    EXPECT_EQ(different, 0u);
+}
+
+TEST_F(CopyAheadTest, ATextureDestroyedWhileItsCopyIsBeingMadeTakesTheUnfinishedCopyWithIt) {
+    eng::Scene* scene = runScene();
+    eng::Texture* tex = makeTexture(600, 800, {10, 200, 30, 255});
+    ASSERT_NE(tex, nullptr);
+    tex->retain();
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(tex);
+    sprite->setAnchorPoint({0, 1});
+    sprite->setScale(1.5f / director()->getViewScale());
+    sprite->setPosition(director()->convertFramePixelToPoint({float(kFrameWidthPx) + 10, 100}));
+    scene->addChild(sprite);
+    director()->drawScene();
+    ASSERT_TRUE(renderer().isMakingCopyAhead());
+    sprite->removeFromParent();
+    tex->release();
+    step(1);
+    EXPECT_FALSE(renderer().isMakingCopyAhead());
+    EXPECT_EQ(renderer().scaledCacheBytes(), 0u);
+}
+
+}  // namespace
