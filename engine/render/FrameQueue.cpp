@@ -50,8 +50,8 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
     const int rows = frame->h;
     covers_.assign(size_t(std::max(rows, 0)), {0, 0});
     // Last to first: each entry keeps what no later opaque row covers.
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        Entry& e = *it;
+    for (size_t i = entries_.size(); i-- > 0;) {
+        Entry& e = entries_[i];
         if (e.sdl >= 0) {
             const SDL_Rect& box = sdl_[size_t(e.sdl)].box;
             bool all = true;

@@ -290,7 +290,8 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
             const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
             const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
             const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};
-            SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr, flip);
+            SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr,
+                              flip);
         } else if (flip == SDL_FLIP_NONE) {
             SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
         } else {
@@ -315,8 +316,10 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
         }
     }
     copy.madeFrame = frameNumber_;
-    if (!copy.pixels) copy.texture = made;
-    else SDL_DestroyTexture(made);  // the frame surface takes the pixels; the texture is not needed
+    if (!copy.pixels)
+        copy.texture = made;
+    else
+        SDL_DestroyTexture(made);  // the frame surface takes the pixels; the texture is not needed
     copy.bytes = bytes;
     cacheBytes_ += bytes;
     return &copy;
@@ -390,13 +393,15 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
         if (!SDL_IntersectRect(&dst, &inView, &cut)) return;
         const int sx = src.x + cut.x - dst.x, sy = src.y + cut.y - dst.y;
         const FrameQueue::Mode mode = plain && opaque ? FrameQueue::Mode::Copy
-                                      : plain           ? FrameQueue::Mode::Over
-                                                        : FrameQueue::Mode::Modulated;
+                                      : plain         ? FrameQueue::Mode::Over
+                                                      : FrameQueue::Mode::Modulated;
         for (int row = 0; row < cut.h; ++row)
             queue_.addRow(cut.y + row, cut.x, cut.w, copy.pixels.get() + ptrdiff_t(sy + row) * copy.w + sx, mode,
                           color);
-        if (plain && opaque) ++stats_.opaqueRuns;
-        else ++stats_.blendedRuns;
+        if (plain && opaque)
+            ++stats_.opaqueRuns;
+        else
+            ++stats_.blendedRuns;
     };
     if (!copy.sorted) {
         put(part, !alpha);
@@ -411,7 +416,8 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
 
 void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color,
                             int blend) {
-    FrameQueue::SdlCopy c{tex->sdl(), src, dst, flip, color, SDL_BlendMode(blend), SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
+    FrameQueue::SdlCopy c{
+        tex->sdl(), src, dst, flip, color, SDL_BlendMode(blend), SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
     SDL_RenderGetClipRect(sdl_, &c.clip);
     // The frame pixels it may touch, a pixel wider on each side than SDL's rounding could reach.
     SDL_Rect viewport{};
@@ -428,8 +434,15 @@ void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& 
 void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color) {
     SDL_Rect viewport{};
     SDL_RenderGetViewport(sdl_, &viewport);
-    FrameQueue::SdlCopy c{texture, part, {float(x), float(y), float(part.w), float(part.h)}, SDL_FLIP_NONE, color,
-                          SDL_BLENDMODE_NONE, SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
+    FrameQueue::SdlCopy c{texture,
+                          part,
+                          {float(x), float(y), float(part.w), float(part.h)},
+                          SDL_FLIP_NONE,
+                          color,
+                          SDL_BLENDMODE_NONE,
+                          SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE,
+                          {},
+                          {}};
     SDL_RenderGetClipRect(sdl_, &c.clip);
     // Whole pixels: the box is exactly what it covers, within the clip and the frame.
     SDL_Rect box{viewport.x + x, viewport.y + y, part.w, part.h};

@@ -600,7 +600,8 @@ TEST(CopiesBlendedIntoTheFrame, ABackgroundReadBackBandByBandLooksTheSameEveryFr
     ASSERT_NE(s, nullptr);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 48; ++x)
-            static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] = uint32_t(x * 5) << 16 | uint32_t(y * 3) << 8 | 90u;
+            static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] =
+                uint32_t(x * 5) << 16 | uint32_t(y * 3) << 8 | 90u;
     eng::Texture* background = eng::Texture::createFromSurface(frame.sdl(), s, "background");
     SDL_FreeSurface(s);
     ASSERT_NE(background, nullptr);

@@ -59,7 +59,7 @@ std::vector<uint32_t> sdlBlend(const std::vector<uint32_t>& src, const std::vect
 }
 
 TEST(PixelBlend, RowsBlendAsSdlDoesToTheBit) {
-    std::vector<uint32_t> src(256 * 40), dst(src.size());
+    std::vector<uint32_t> src(size_t(256) * 40), dst(src.size());
     fill(src, dst);
     for (const Mod& m : kMods) {
         SCOPED_TRACE(m.name);
