@@ -462,7 +462,13 @@ void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x
 
 void Renderer::keepPixelsOf(ScaledCopy& copy) {
     // A band of rows a frame, so that no frame pays for a whole background.
-    if (!copy.readBack) copy.readBack = std::make_unique_for_overwrite<uint32_t[]>(size_t(copy.w) * size_t(copy.h));
+    // Until the texture goes, the pixels read so far count beside it.
+    const size_t bytes = size_t(copy.w) * size_t(copy.h) * 4;
+    if (!copy.readBack) {
+        copy.readBack = std::make_unique_for_overwrite<uint32_t[]>(size_t(copy.w) * size_t(copy.h));
+        copy.bytes += bytes;
+        cacheBytes_ += bytes;
+    }
     const int rows = std::min(kReadBackRowsPerFrame, copy.h - copy.rowsRead);
     {
         const TargetSwitch from(sdl_, copy.texture);
@@ -470,6 +476,8 @@ void Renderer::keepPixelsOf(ScaledCopy& copy) {
         if (SDL_RenderReadPixels(sdl_, &band, SDL_PIXELFORMAT_ARGB8888,
                                  copy.readBack.get() + ptrdiff_t(copy.rowsRead) * copy.w, copy.w * 4) != 0) {
             copy.readBack.reset();  // kept as a texture
+            copy.bytes -= bytes;
+            cacheBytes_ -= bytes;
             copy.rowsRead = copy.h + 1;
             return;
         }
@@ -479,6 +487,8 @@ void Renderer::keepPixelsOf(ScaledCopy& copy) {
     SDL_DestroyTexture(copy.texture);
     copy.texture = nullptr;
     copy.pixels = std::move(copy.readBack);
+    copy.bytes -= bytes;
+    cacheBytes_ -= bytes;
 }
 
 void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
