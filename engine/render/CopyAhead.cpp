@@ -138,13 +138,22 @@ bool Renderer::advanceJob(int64_t budgetPx) {
         return false;
     }
     ScaledCopy& copy = cache_[key];
-    if (!copy.texture) {
+    if (!copy.made()) {
+        copy.w = key.dstW;
+        copy.h = key.dstH;
+        copy.madeFrame = frameNumber_;
         if (job.sortLeft) {
             copy.runs = sortIntoRuns(job.pixels.data(), key.dstW, key.dstH);
             copy.sorted = true;
         }
-        copy.texture = job.made;
-        job.made = nullptr;
+        if (frameSurface_ && job.sortLeft) {
+            // Blended into the frame surface by the renderer itself: its pixels, not a texture.
+            copy.pixels = std::make_unique_for_overwrite<uint32_t[]>(job.pixels.size());
+            std::copy(job.pixels.begin(), job.pixels.end(), copy.pixels.get());
+        } else {
+            copy.texture = job.made;
+            job.made = nullptr;
+        }
         copy.bytes = size_t(key.dstW) * size_t(key.dstH) * 4;
         cacheBytes_ += copy.bytes;
         copy.lastFrame = frameNumber_;
@@ -161,7 +170,7 @@ bool Renderer::finishJobFor(const ScaledKey& key, ScaledCopy& copy) {
     const int64_t left = aheadLeftPx_;
     const bool done = advanceJob(INT64_MAX / 4);
     aheadLeftPx_ = left;
-    return done && copy.texture;
+    return done && copy.made();
 }
 
 void Renderer::dropJob() {
