@@ -2,7 +2,7 @@
 // software renderer (the path of every machine without a GPU). Each screen the career table
 // has is opened through the protocol's goto in the headless host, stepped with fixed frames
 // of 1/60 s, and each frame's update and draw are timed apart. Every row reports the frame's
-// p50 / p95 / p99 / max, the update's and the draw's p99 and the slowest draw of the scene
+// p50 / p95 / p99 / max, the update's p99 and max, the draw's p99 and the slowest draw of the scene
 // change that opened the screen (where its copies are made), in milliseconds, at four frame
 // sizes. Mini-games are measured on their tutorial panel, on every level while aiming and
 // while the ball moves, and on their victory and defeat panels; the menu while its pages
@@ -238,6 +238,7 @@ void measure(benchmark::State& state, CareerScreen screen, FrameSize size, Momen
     state.counters["p99_ms"] = percentile(frame, 0.99);
     state.counters["max_ms"] = percentile(frame, 1.0);
     state.counters["update_p99_ms"] = percentile(update, 0.99);
+    state.counters["update_max_ms"] = percentile(update, 1.0);
     state.counters["draw_p99_ms"] = percentile(draw, 0.99);
     state.counters["opening_max_ms"] = s.slowestOpeningMs();
 }

@@ -163,6 +163,7 @@ void Director::drawScene() {
     // The bars around a limited picture stay the clear colour: nothing is drawn outside it.
     renderer_->setClipRect(getPictureRect());
     if (runningScene_) runningScene_->render(*renderer_);
+    renderer_->endFrame();
     drawAhead();
 }
 

@@ -306,12 +306,19 @@ void PhysicsBody::setCollisionBitmask(uint32_t bits) {
     PhysicsInternals::updateFilter(this);
 }
 
+void PhysicsBody::setGroup(uint32_t group) {
+    group_ = group;
+    PhysicsInternals::updateFilter(this);
+}
+
 // --- Internals shared with the world --------------------------------------------------------
 
 void PhysicsInternals::updateFilter(PhysicsBody* body) {
     // Chipmunk's filter is symmetric, ours is not: let through every pair that could either
-    // touch or collide, and decide exactly in the begin handler.
-    const cpShapeFilter f = cpShapeFilterNew(CP_NO_GROUP, body->category_, body->contactTest_ | body->collision_);
+    // touch or collide, and decide exactly in the begin handler. Chipmunk leaves out pairs of
+    // one group before it looks for their contact points.
+    const cpGroup group = body->group_ ? cpGroup(body->group_) : CP_NO_GROUP;
+    const cpShapeFilter f = cpShapeFilterNew(group, body->category_, body->contactTest_ | body->collision_);
     for (cpShape* s : body->native_->shapes) cpShapeSetFilter(s, f);
 }
 
@@ -370,15 +377,27 @@ void PhysicsInternals::updateMass(PhysicsBody* body) {
 
 namespace {
 // Chipmunk's integration plus our per-body gravity switch and exponential damping.
+// exp(exponent), computed again only when the exponent differs from the last one.
+template <class Decay>
+double decayFactor(Decay& decay, double exponent) {
+    if (exponent != decay.exponent) {
+        decay.exponent = exponent;
+        decay.factor = pmath::exp(exponent);
+    }
+    return decay.factor;
+}
+
 void integrateVelocity(cpBody* cb, cpVect gravity, cpFloat damping, cpFloat dt) {
     if (cpBodyGetType(cb) != CP_BODY_TYPE_DYNAMIC) return;
     const auto* body = static_cast<const PhysicsBody*>(cpBodyGetUserData(cb));
+    auto& n = *PhysicsInternals::native(body);
     cpBodyUpdateVelocity(cb, body->isGravityEnabled() ? gravity : cpvzero, damping, dt);
     if (body->getLinearDamping() > 0)
-        cpBodySetVelocity(cb, cpvmult(cpBodyGetVelocity(cb), pmath::exp(-double(body->getLinearDamping()) * dt)));
+        cpBodySetVelocity(
+            cb, cpvmult(cpBodyGetVelocity(cb), decayFactor(n.linearDecay, -double(body->getLinearDamping()) * dt)));
     if (body->getAngularDamping() > 0)
-        cpBodySetAngularVelocity(cb,
-                                 cpBodyGetAngularVelocity(cb) * pmath::exp(-double(body->getAngularDamping()) * dt));
+        cpBodySetAngularVelocity(
+            cb, cpBodyGetAngularVelocity(cb) * decayFactor(n.angularDecay, -double(body->getAngularDamping()) * dt));
 }
 }  // namespace
 

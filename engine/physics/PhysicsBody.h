@@ -153,6 +153,10 @@ public:
     uint32_t getContactTestBitmask() const { return contactTest_; }
     void setCollisionBitmask(uint32_t bits);
     uint32_t getCollisionBitmask() const { return collision_; }
+    /// Bodies sharing a group other than 0 never meet: no contact between them is looked for,
+    /// reported or solved (the parts of one character). 0, the default, is no group.
+    void setGroup(uint32_t group);
+    uint32_t getGroup() const { return group_; }
 
 private:
     friend class PhysicsWorld;
@@ -180,6 +184,7 @@ private:
     uint32_t category_ = kAllBits;
     uint32_t contactTest_ = kAllBits;
     uint32_t collision_ = kAllBits;
+    uint32_t group_ = 0;
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <limits>
 #include <vector>
 
 namespace eng {
@@ -30,6 +31,19 @@ struct PhysicsBody::Native {
     Affine lastWorld;
     double angle = 0;  // body angle that the node's rotation shows
     ShapeMap map;
+    // The rotation part (a, b) of the transform last synced and the angle, cosine and sine it
+    // gave: most nodes keep their rotation from frame to frame, and the portable functions
+    // are slow.
+    bool rotationSynced = false;
+    float syncedA = 1, syncedB = 0;
+    double syncedTheta = 0, syncedCos = 1, syncedSin = 0;
+    // exp(rate · dt) of the last step for the linear and the angular damping, keyed by
+    // rate · dt: the step length and the dampings rarely change.
+    struct Decay {
+        double exponent = std::numeric_limits<double>::quiet_NaN();
+        double factor = 1;
+    };
+    Decay linearDecay, angularDecay;
 };
 
 struct PhysicsWorld::Native {

@@ -375,13 +375,22 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
     const Size size = node->getContentSize();
     const Vec2 anchor = node->getAnchorPoint();
     const Vec2 pos = w.apply({anchor.x * size.width, anchor.y * size.height});
-    const double theta = (w.a == 0 && w.b == 0) ? 0.0 : pmath::atan2(double(w.b), double(w.a));
+    if (!bn.rotationSynced || !sameBits(w.a, bn.syncedA) || !sameBits(w.b, bn.syncedB)) {
+        const double t = (w.a == 0 && w.b == 0) ? 0.0 : pmath::atan2(double(w.b), double(w.a));
+        bn.rotationSynced = true;
+        bn.syncedA = w.a;
+        bn.syncedB = w.b;
+        bn.syncedTheta = t;
+        bn.syncedCos = pmath::cos(t);
+        bn.syncedSin = pmath::sin(t);
+    }
+    const double theta = bn.syncedTheta;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(theta)) {
         logWarning("physics: a node's transform is not finite; its body stays where it was");
         return;
     }
     // Shapes live in body space: the node's world transform with the body's rotation taken out.
-    const double c = pmath::cos(theta), s = pmath::sin(theta);
+    const double c = bn.syncedCos, s = bn.syncedSin;
     ShapeMap m;
     m.a = c * w.a + s * w.b;
     m.b = -s * w.a + c * w.b;
@@ -392,7 +401,9 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
         !(nearlyEqual(m.a, old.a) && nearlyEqual(m.b, old.b) && nearlyEqual(m.c, old.c) && nearlyEqual(m.d, old.d)))
         reshape(body, m);
     cpBodySetPosition(bn.body, cpv(pos.x, pos.y));
-    cpBodySetAngle(bn.body, theta);
+    // Setting the angle it already has would only work out the same sine and cosine again.
+    if (std::bit_cast<uint64_t>(cpBodyGetAngle(bn.body)) != std::bit_cast<uint64_t>(theta))
+        cpBodySetAngle(bn.body, theta);
     bn.angle = theta;
 }
 

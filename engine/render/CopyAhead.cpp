@@ -88,7 +88,13 @@ void Renderer::copyAhead(Texture* tex, const ScaledKey& key) {
     if (!banded) return;  // left to the frame that shows it
     job_ = std::make_unique<CopyJob>(key, tex);
     if (tex->hasAlpha()) job_->sorter.emplace(key.dstW, key.dstH);
-    job_->prefaulting = job_->memory.reserve(size_t(px) * 4);
+    if (frameSurface_ && tex->hasAlpha()) {
+        // Blended into the frame surface by the renderer itself: its pixels, not a texture,
+        // written band by band (each band's pages first touched then, not all at once).
+        job_->pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(px));
+    } else {
+        job_->prefaulting = job_->memory.reserve(size_t(px) * 4);
+    }
     advanceJob(aheadLeftPx_);
 }
 
@@ -156,7 +162,7 @@ bool Renderer::advanceJob(int64_t budgetPx) {
     const int maxRows = int(std::max<int64_t>(kMinBandRows, kAheadPxPerFrame / std::max<int64_t>(1, rowPx)));
     // A frame with its whole allowance makes at least one band, however wide the picture.
     bool mustMake = budgetPx >= kAheadPxPerFrame;
-    if (!job.made) {
+    if (!job.made && !job.pixels) {
         const Creation c = createJobCopy(budgetPx);
         if (c == Creation::Failed) {
             dropJob();
@@ -183,9 +189,10 @@ bool Renderer::advanceJob(int64_t budgetPx) {
             dropJob();
             return false;
         }
+        if (job.pixels) made = job.pixels.get() + ptrdiff_t(job.nextRow) * key.dstW;
         job.stretch.stretchRows(sourceRows, first, made, job.nextRow, job.nextRow + rows);
         const SDL_Rect bandRect{0, job.nextRow, key.dstW, rows};
-        if (SDL_UpdateTexture(job.made, &bandRect, made, key.dstW * 4) != 0) {
+        if (!job.pixels && SDL_UpdateTexture(job.made, &bandRect, made, key.dstW * 4) != 0) {
             dropJob();
             return false;
         }
@@ -198,13 +205,20 @@ bool Renderer::advanceJob(int64_t budgetPx) {
         return false;
     }
     ScaledCopy& copy = cache_[key];
-    if (!copy.texture) {
+    if (!copy.made()) {
+        copy.w = key.dstW;
+        copy.h = key.dstH;
+        copy.madeFrame = frameNumber_;
         if (job.sorter) {
             copy.runs = job.sorter->takeRuns();
             copy.sorted = true;
         }
-        copy.texture = job.made;
-        job.made = nullptr;
+        if (job.pixels) {
+            copy.pixels = std::move(job.pixels);
+        } else {
+            copy.texture = job.made;
+            job.made = nullptr;
+        }
         copy.bytes = size_t(key.dstW) * size_t(key.dstH) * 4;
         cacheBytes_ += copy.bytes;
         copy.lastFrame = frameNumber_;
@@ -221,7 +235,7 @@ bool Renderer::finishJobFor(const ScaledKey& key, ScaledCopy& copy) {
     const int64_t left = aheadLeftPx_;
     const bool done = advanceJob(INT64_MAX / 4);
     aheadLeftPx_ = left;
-    return done && copy.texture;
+    return done && copy.made();
 }
 
 void Renderer::dropJob() {

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "render/CopyAhead.h"
+#include "render/PixelBlend.h"
 #include "render/TargetSwitch.h"
 #include "render/Texture.h"
 
@@ -52,6 +53,7 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 }
 
 Renderer::~Renderer() {
+    queue_.clear();
     std::erase(liveRenderers(), this);
     clearScaledCopies();
     dropFadeLayer();
@@ -62,6 +64,7 @@ void Renderer::textureDestroyed(uint64_t serial) {
 }
 
 void Renderer::dropScaledCopiesOf(uint64_t serial) {
+    flushQueue();  // what is put off may be drawn from the texture or its copies
     if (job_ && job_->key.serial == serial) dropJob();
     // Serials are never reused, so these copies could not be drawn again; without this they
     // would stay until the bound pushed them out.
@@ -70,7 +73,7 @@ void Renderer::dropScaledCopiesOf(uint64_t serial) {
             ++it;
             continue;
         }
-        if (it->second.texture) cacheBytes_ -= it->second.bytes;
+        if (it->second.made()) cacheBytes_ -= it->second.bytes;
         destroyCopy(it->second);
         it = cache_.erase(it);
     }
@@ -82,7 +85,7 @@ void Renderer::dropCopiesNotDrawnThisFrame() {
             ++it;
             continue;
         }
-        if (it->second.texture) cacheBytes_ -= it->second.bytes;
+        if (it->second.made()) cacheBytes_ -= it->second.bytes;
         destroyCopy(it->second);
         it = cache_.erase(it);
     }
@@ -98,6 +101,7 @@ void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
 }
 
 void Renderer::beginFrame(Color4B clear) {
+    flushQueue();
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);
     ++frameNumber_;
@@ -108,12 +112,17 @@ void Renderer::beginFrame(Color4B clear) {
     // Copies asked for once and never again are forgotten now and then.
     if (frameNumber_ % 60 == 0)
         for (auto it = cache_.begin(); it != cache_.end();)
-            it = (!it->second.texture && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
+            it = (!it->second.made() && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(sdl_);
 }
 
+void Renderer::endFrame() {
+    flushQueue();
+}
+
 void Renderer::setScaledCopyCache(bool on) {
+    flushQueue();
     if (!on) {
         clearScaledCopies();
         dropFadeLayer();
@@ -128,9 +137,12 @@ size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 void Renderer::destroyCopy(ScaledCopy& copy) {
+    flushQueue();  // rows put off may point into its pixels
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
     copy.texture = copy.opaqueTwin = nullptr;
+    copy.pixels.reset();
+    copy.readBack.reset();
 }
 
 void Renderer::clearScaledCopies() {
@@ -145,7 +157,7 @@ void Renderer::evictScaledCopies(size_t needed) {
     while (cacheBytes_ + needed > kScaledCacheBytes) {
         auto oldest = cache_.end();
         for (auto it = cache_.begin(); it != cache_.end(); ++it)
-            if (it->second.texture && (oldest == cache_.end() || it->second.lastFrame < oldest->second.lastFrame))
+            if (it->second.made() && (oldest == cache_.end() || it->second.lastFrame < oldest->second.lastFrame))
                 oldest = it;
         if (oldest == cache_.end()) return;
         destroyCopy(oldest->second);
@@ -156,18 +168,20 @@ void Renderer::evictScaledCopies(size_t needed) {
 
 SDL_Texture* Renderer::opaqueTwinOf(ScaledCopy& copy) {
     if (copy.opaqueTwin) return copy.opaqueTwin;
+    SDL_Texture* whole = textureOf(copy);
+    if (!whole) return nullptr;
     int w = 0, h = 0;
-    SDL_QueryTexture(copy.texture, nullptr, nullptr, &w, &h);
+    SDL_QueryTexture(whole, nullptr, nullptr, &w, &h);
     const size_t bytes = size_t(w) * size_t(h) * 4;
     if (cacheBytes_ + bytes > kScaledCacheBytes) return nullptr;
     copy.opaqueTwin = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy.opaqueTwin) return nullptr;
     {
         const TargetSwitch into(sdl_, copy.opaqueTwin);
-        SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(copy.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(copy.texture, 255);
-        SDL_RenderCopy(sdl_, copy.texture, nullptr, nullptr);
+        SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(whole, 255, 255, 255);
+        SDL_SetTextureAlphaMod(whole, 255);
+        SDL_RenderCopy(sdl_, whole, nullptr, nullptr);
     }
     copy.bytes += bytes;
     cacheBytes_ += bytes;
@@ -237,7 +251,7 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     ScaledCopy& copy = cache_[key];
     const uint64_t seen = copy.lastFrame;
     copy.lastFrame = frameNumber_;
-    if (copy.texture) return &copy;
+    if (copy.made()) return &copy;
     if (finishJobFor(key, copy)) return &copy;
     // A sprite that appears is copied at once: stretching it into the copy costs about what
     // drawing it directly would. A region that was also without a copy last frame at another
@@ -252,48 +266,248 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
     evictScaledCopies(bytes);
     SDL_Texture* made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
     if (!made) return nullptr;
-    const TargetSwitch into(sdl_, made);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
-    SDL_RenderClear(sdl_);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(tex->sdl(), &mode);
-    SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex->sdl(), 255);
-    const SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
-    const SDL_Rect dst{0, 0, key.dstW, key.dstH};
-    const int turn = key.flip & (kTurnedClockwise | kTurnedAnticlockwise);
-    const auto flip = SDL_RendererFlip(key.flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
-    if (turn) {
-        // Unturned the picture is dstH wide and dstW high; placed so that the turned one lands
-        // on the copy's first pixel (see the quarter turn in drawTexture).
-        const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
-        const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
-        const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};
-        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr, flip);
-    } else if (flip == SDL_FLIP_NONE) {
-        SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
-    } else {
-        SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, flip);
-    }
-    SDL_SetTextureBlendMode(tex->sdl(), mode);
-    if (tex->hasAlpha()) {
-        // Read back once to find which parts need blending at all; a copy that cannot be read
-        // is drawn whole, blended, as before.
-        std::vector<uint32_t> pixels(size_t(key.dstW) * size_t(key.dstH));
-        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), key.dstW * 4) == 0) {
-            copy.runs = sortIntoRuns(pixels.data(), key.dstW, key.dstH);
-            copy.sorted = true;
+    {
+        const TargetSwitch into(sdl_, made);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+        SDL_RenderClear(sdl_);
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(tex->sdl(), &mode);
+        SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex->sdl(), 255);
+        const SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
+        const SDL_Rect dst{0, 0, key.dstW, key.dstH};
+        const int turn = key.flip & (kTurnedClockwise | kTurnedAnticlockwise);
+        const auto flip = SDL_RendererFlip(key.flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+        if (turn) {
+            // Unturned the picture is dstH wide and dstW high; placed so that the turned one lands
+            // on the copy's first pixel (see the quarter turn in drawTexture).
+            const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
+            const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
+            const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};
+            SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &unturned, turn == kTurnedClockwise ? 90.0 : -90.0, nullptr,
+                              flip);
+        } else if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopy(sdl_, tex->sdl(), &src, &dst);
+        } else {
+            SDL_RenderCopyEx(sdl_, tex->sdl(), &src, &dst, 0, nullptr, flip);
+        }
+        SDL_SetTextureBlendMode(tex->sdl(), mode);
+        copy.w = key.dstW;
+        copy.h = key.dstH;
+        const bool keepPixels = frameSurface_ != nullptr && tex->hasAlpha();
+        if (tex->hasAlpha() || keepPixels) {
+            // Read back once to find which parts need blending at all; a copy that cannot be read
+            // is drawn whole, blended, as before.
+            // Not cleared first: every pixel is read back over.
+            auto pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(key.dstW) * size_t(key.dstH));
+            if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.get(), key.dstW * 4) == 0) {
+                if (tex->hasAlpha()) {
+                    copy.runs = sortIntoRuns(pixels.get(), key.dstW, key.dstH);
+                    copy.sorted = true;
+                }
+                if (keepPixels) copy.pixels = std::move(pixels);
+            }
         }
     }
-    copy.texture = made;
+    copy.madeFrame = frameNumber_;
+    if (!copy.pixels)
+        copy.texture = made;
+    else
+        SDL_DestroyTexture(made);  // the frame surface takes the pixels; the texture is not needed
     copy.bytes = bytes;
     cacheBytes_ += bytes;
     return &copy;
 }
 
+void Renderer::setFrameSurface(SDL_Surface* frame) {
+    // Only the frame's own layout: each pixel is then one of the copy's, unconverted.
+    const bool usable =
+        frame && frame->format && frame->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(frame);
+    flushQueue();
+    if (usable == (frameSurface_ != nullptr)) {
+        frameSurface_ = usable ? frame : nullptr;
+        return;
+    }
+    // Copies are kept one way or the other: those made the other way are made again.
+    clearScaledCopies();
+    frameSurface_ = usable ? frame : nullptr;
+}
+
+SDL_Surface* Renderer::directFrame() {
+    if (!frameSurface_ || SDL_GetRenderTarget(sdl_) != nullptr) return nullptr;
+    // Whatever SDL has queued must reach the surface before pixels are blended over it.
+    SDL_RenderFlush(sdl_);
+    return frameSurface_;
+}
+
+void Renderer::flushQueue() {
+    if (queue_.empty()) return;
+    // Only into the frame: a copy being made has its own target for the moment.
+    if (SDL_GetRenderTarget(sdl_) != nullptr) return;
+    SDL_RenderFlush(sdl_);
+    queue_.flush(sdl_, frameSurface_);
+    stats_.hiddenPx += queue_.hiddenPixels();
+}
+
+SDL_Texture* Renderer::textureOf(ScaledCopy& copy) {
+    if (copy.texture || !copy.pixels) return copy.texture;
+    // Not evicting here: the copy drawn now could be the one to go. Only a draw into another
+    // target than the frame (rare) comes here.
+    const size_t bytes = size_t(copy.w) * size_t(copy.h) * sizeof(uint32_t);
+    copy.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, copy.w, copy.h);
+    if (!copy.texture) return nullptr;
+    SDL_UpdateTexture(copy.texture, nullptr, copy.pixels.get(), copy.w * 4);
+    copy.bytes += bytes;
+    cacheBytes_ += bytes;
+    return copy.texture;
+}
+
+void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const SDL_Rect& part, int x, int y,
+                             Color4B color, bool alpha) {
+    // SDL's clip rectangle is relative to its viewport, and both bound what may be drawn.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    SDL_Rect bounds{0, 0, frame->w, frame->h};
+    SDL_Rect inView;
+    if (!SDL_IntersectRect(&bounds, &viewport, &inView)) return;
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(sdl_, &clip);
+        clip.x += viewport.x;
+        clip.y += viewport.y;
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&inView, &clip, &both)) return;
+        inView = both;
+    }
+    const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+    auto put = [&](const SDL_Rect& src, bool opaque) {
+        // src in the copy; on the frame it starts at (x, y) for the part's corner.
+        SDL_Rect dst{viewport.x + x + src.x - part.x, viewport.y + y + src.y - part.y, src.w, src.h};
+        SDL_Rect cut;
+        if (!SDL_IntersectRect(&dst, &inView, &cut)) return;
+        const int sx = src.x + cut.x - dst.x, sy = src.y + cut.y - dst.y;
+        const FrameQueue::Mode mode = plain && opaque ? FrameQueue::Mode::Copy
+                                      : plain         ? FrameQueue::Mode::Over
+                                                      : FrameQueue::Mode::Modulated;
+        for (int row = 0; row < cut.h; ++row)
+            queue_.addRow(cut.y + row, cut.x, cut.w, copy.pixels.get() + ptrdiff_t(sy + row) * copy.w + sx, mode,
+                          color);
+        if (plain && opaque)
+            ++stats_.opaqueRuns;
+        else
+            ++stats_.blendedRuns;
+    };
+    if (!copy.sorted) {
+        put(part, !alpha);
+    } else {
+        for (const Run& r : copy.runs) {
+            const SDL_Rect run{r.x, r.y, r.w, r.h};
+            SDL_Rect inside;
+            if (SDL_IntersectRect(&run, &part, &inside)) put(inside, r.opaque);
+        }
+    }
+}
+
+void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color,
+                            int blend) {
+    FrameQueue::SdlCopy c{
+        tex->sdl(), src, dst, flip, color, SDL_BlendMode(blend), SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
+    SDL_RenderGetClipRect(sdl_, &c.clip);
+    // The frame pixels it may touch, a pixel wider on each side than SDL's rounding could reach.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    const auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))) - 1; };
+    const auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
+    const SDL_Rect box{viewport.x + lo(dst.x), viewport.y + lo(dst.y), hi(dst.x + dst.w) - lo(dst.x),
+                       hi(dst.y + dst.h) - lo(dst.y)};
+    const SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
+    if (!SDL_IntersectRect(&box, &frame, &c.box)) return;
+    queue_.addSdl(c);
+}
+
+void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color) {
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    FrameQueue::SdlCopy c{texture,
+                          part,
+                          {float(x), float(y), float(part.w), float(part.h)},
+                          SDL_FLIP_NONE,
+                          color,
+                          SDL_BLENDMODE_NONE,
+                          SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE,
+                          {},
+                          {}};
+    SDL_RenderGetClipRect(sdl_, &c.clip);
+    // Whole pixels: the box is exactly what it covers, within the clip and the frame.
+    SDL_Rect box{viewport.x + x, viewport.y + y, part.w, part.h};
+    SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
+    SDL_Rect inView;
+    if (!SDL_IntersectRect(&frame, &viewport, &inView)) return;
+    if (c.clipped) {
+        const SDL_Rect clip{c.clip.x + viewport.x, c.clip.y + viewport.y, c.clip.w, c.clip.h};
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&inView, &clip, &both)) return;
+        inView = both;
+    }
+    if (!SDL_IntersectRect(&box, &inView, &c.box)) return;
+    c.opaque = true;
+    queue_.addSdl(c);
+}
+
+void Renderer::keepPixelsOf(ScaledCopy& copy) {
+    // A band of rows a frame, so that no frame pays for a whole background.
+    // Until the texture goes, the pixels read so far count beside it.
+    const size_t bytes = size_t(copy.w) * size_t(copy.h) * 4;
+    if (!copy.readBack) {
+        copy.readBack = std::make_unique_for_overwrite<uint32_t[]>(size_t(copy.w) * size_t(copy.h));
+        copy.bytes += bytes;
+        cacheBytes_ += bytes;
+    }
+    const int rows = std::min(kReadBackRowsPerFrame, copy.h - copy.rowsRead);
+    {
+        const TargetSwitch from(sdl_, copy.texture);
+        const SDL_Rect band{0, copy.rowsRead, copy.w, rows};
+        if (SDL_RenderReadPixels(sdl_, &band, SDL_PIXELFORMAT_ARGB8888,
+                                 copy.readBack.get() + ptrdiff_t(copy.rowsRead) * copy.w, copy.w * 4) != 0) {
+            copy.readBack.reset();  // kept as a texture
+            copy.bytes -= bytes;
+            cacheBytes_ -= bytes;
+            copy.rowsRead = copy.h + 1;
+            return;
+        }
+    }
+    copy.rowsRead += rows;
+    if (copy.rowsRead < copy.h) return;
+    SDL_DestroyTexture(copy.texture);
+    copy.texture = nullptr;
+    copy.pixels = std::move(copy.readBack);
+    copy.bytes -= bytes;
+    cacheBytes_ -= bytes;
+}
+
 void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
+    // A copy without alpha (a background) is read back once it has stayed a while, not in the
+    // frames that made it or slide it in; from then on it is copied with the frame's memcpy.
+    if (!copy.pixels && copy.texture && frameSurface_ && frameNumber_ >= copy.madeFrame + kReadBackAfterFrames &&
+        copy.rowsRead < copy.h && copy.readFrame != frameNumber_ && directFrame()) {
+        copy.readFrame = frameNumber_;
+        keepPixelsOf(copy);
+    }
+    if (copy.pixels) {
+        if (SDL_Surface* frame = directFrame()) {
+            blendCopyInto(frame, copy, part, x, y, color, alpha);
+            return;
+        }
+        if (!textureOf(copy)) return;
+    } else if (!copy.sorted && !alpha && color.a == 255 && directFrame()) {
+        // Until then SDL copies it, unblended.
+        queueOpaqueCopy(copy.texture, part, x, y, color);
+        ++stats_.opaqueRuns;
+        return;
+    }
+    flushQueue();  // SDL draws this one at once
     // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
     // alpha for the whole surface, several times faster than pixel by pixel.
     SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;
@@ -518,14 +732,20 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
         // destination's size (a flash blown up past the frame took hundreds of megabytes).
         if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) return;
-        SDL_SetTextureBlendMode(tex->sdl(),
-                                tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        const SDL_BlendMode blend = tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        if (frameSurface_ && directFrame()) {
+            queueSdlCopy(tex, src, dst, flip, color, blend);
+            ++stats_.copies;
+            return;
+        }
+        SDL_SetTextureBlendMode(tex->sdl(), blend);
         if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
         else SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         ++stats_.copies;
         return;
     }
 
+    flushQueue();  // the rest is drawn by SDL at once
     // A quarter turn leaves both the corners and the texture coordinates axis-aligned, and
     // SDL's software renderer then takes the triangles for a plain copy and loses the turn:
     // such sprites are copied turned instead.
@@ -625,6 +845,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
 
 void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
     if (ahead_) return;
+    flushQueue();
     const Affine m = view_ * world;
     const Rect box = m.applyRect(quad);
     if (color.a == 0 || culled(box)) return;
@@ -652,6 +873,7 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 
 void Renderer::fillFrame(Color4B color) {
     if (color.a == 0 || ahead_) return;
+    flushQueue();
     // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
     // through its per-surface alpha path, at a third of the cost.
     if (cacheEnabled_ && color.a < 255 && fadeLayerOf(color)) {
@@ -668,6 +890,7 @@ void Renderer::fillFrame(Color4B color) {
 
 void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Color4B color) {
     if (worldPoints.size() < 2 || ahead_) return;
+    flushQueue();
     std::vector<SDL_FPoint> pts;
     pts.reserve(worldPoints.size() + 1);
     for (Vec2 p : worldPoints) {
@@ -683,6 +906,7 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
 void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
                             int indexCount, bool additive) {
     if (vertexCount <= 0 || ahead_) return;
+    flushQueue();
     std::vector<SDL_Vertex> v;
     v.resize(size_t(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {

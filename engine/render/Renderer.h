@@ -3,8 +3,10 @@
 // by SDL's copy, turned ones as triangles, nothing outside the frame. On the software renderer
 // sprites, repeating images and quarter turns are drawn from cached copies of their on-screen
 // size, sorted into opaque (unblended), empty (skipped) and blended runs; fades blend cheaply.
+// Given the surface SDL draws the frame into, it copies and blends those copies there itself.
 
 #include "base/Types.h"
+#include "render/FrameQueue.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_FRect;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -36,6 +39,7 @@ public:
         uint32_t cachedCopies = 0;  // copies served from an already stretched copy
         uint32_t opaqueRuns = 0;    // parts of cached copies copied without blending
         uint32_t blendedRuns = 0;   // parts of cached copies blended
+        int64_t hiddenPx = 0;       // pixels of the frame surface left undrawn, covered by a later opaque run
     };
     /// Pixels the stretched copies may hold at once, bytes; the least recently drawn go first.
     static constexpr size_t kScaledCacheBytes = size_t(96) << 20;
@@ -69,6 +73,8 @@ public:
 
     /// Clears the whole frame and resets the statistics (and the clip rectangle).
     void beginFrame(Color4B clear);
+    /// Finishes the frame: what was put off is drawn now, so the frame may be read or shown after it.
+    void endFrame();
     /// Draws only inside r (frame pixels from the top-left) until the next beginFrame.
     void setClipRect(const Rect& r);
     const Stats& stats() const { return stats_; }
@@ -77,6 +83,9 @@ public:
     bool isScaledCopyCache() const { return cacheEnabled_; }
     /// Bytes of pixels the cache holds now.
     size_t scaledCacheBytes() const { return cacheBytes_; }
+    /// The surface sdl draws the frame into (not owned; null: none known). Cached copies are then
+    /// kept as pixels and copied and blended into it directly, faster than SDL's blits.
+    void setFrameSurface(SDL_Surface* frame);
     /// Drops the stretched copies not drawn since the last beginFrame (a screen that has left).
     void dropCopiesNotDrawnThisFrame();
     /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).
@@ -126,11 +135,20 @@ private:
     };
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;  // null while the sprite's size keeps changing (scaledCopy)
+        // With a frame surface the copy's pixels (ARGB, w x h, rows packed) instead of a texture.
+        std::unique_ptr<uint32_t[]> pixels;
+        int w = 0, h = 0;
+        uint64_t madeFrame = 0;
+        // A copy without alpha read back into pixels band by band: the rows so far, the frame of the last band.
+        std::unique_ptr<uint32_t[]> readBack;
+        int rowsRead = 0;
+        uint64_t readFrame = 0;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
         bool sorted = false;  // runs cover the copy's visible pixels; otherwise it is drawn whole
         std::vector<Run> runs;
         SDL_Texture* opaqueTwin = nullptr;  // the same pixels without alpha, made when first drawn faded
+        bool made() const { return texture || pixels; }
     };
 
     // The part of a texture a copy is made from, whatever its size on screen.
@@ -166,6 +184,21 @@ private:
     /// The frame-sized opaque layer of color (its alpha ignored), made or refilled now; false when it cannot be made.
     bool fadeLayerOf(Color4B color);
     void dropFadeLayer();
+    /// The surface to blend a copy into now, or null when SDL must draw it (another target is set).
+    SDL_Surface* directFrame();
+    /// Draws what was put off for the frame surface (before anything drawn at once, or a copy goes away).
+    void flushQueue();
+    /// Puts off one of SDL's copies of tex onto the frame surface (blend as SDL_BlendMode).
+    void queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color, int blend);
+    /// Reads the next band of the copy's texture back; with the last the pixels replace the texture.
+    void keepPixelsOf(ScaledCopy& copy);
+    /// Puts off SDL's unblended copy of part of a copy without alpha to (x, y); it covers what is below it.
+    void queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color);
+    /// The copy's texture, made from its pixels if it has none (drawn where the frame surface is not the target).
+    SDL_Texture* textureOf(ScaledCopy& copy);
+    /// Copies the part of copy kept as pixels to (x, y) of frame, run by run where it is sorted.
+    void blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color,
+                       bool alpha);
     /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
     void drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
     /// A repeating texture drawn from one stretched copy of the whole image; false to draw it piece by piece.
@@ -205,6 +238,10 @@ private:
     static constexpr float kWholeSizeSlackPx = 0.01f;
     /// A repeating image whose stretched copy would be smaller than this on a side is drawn piece by piece, pixels.
     static constexpr int kMinRepeatCopySidePx = 16;
+    /// A copy without alpha is read back into pixels of its own this many frames after it was made.
+    static constexpr uint64_t kReadBackAfterFrames = 30;
+    /// Rows of such a copy read back in one frame, pixels.
+    static constexpr int kReadBackRowsPerFrame = 256;
     /// The fade layer is dropped after this many frames without a fade.
     static constexpr uint64_t kFadeLayerKeepFrames = 120;
     /// Bits of ScaledKey::flip above SDL's flips: the copy is turned a quarter turn.
@@ -216,6 +253,8 @@ private:
     static constexpr int kMaxGeometryCells = 64;
 
     SDL_Renderer* sdl_;
+    SDL_Surface* frameSurface_ = nullptr;
+    FrameQueue queue_;  // draws into frameSurface_ put off until endFrame
     Affine view_;
     Size frame_;
     Stats stats_;

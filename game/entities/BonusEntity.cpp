@@ -22,7 +22,7 @@ const std::array<SpawnableObjectModel, 3> BonusEntity::mModels = {
 BonusEntity* BonusEntity::createFromModel(int index) {
     const int n = int(mModels.size());
     const int i = ((index % n) + n) % n;
-    eng::Texture* texture = eng::Director::getInstance()->getTextureCache().addImage("bonus.png");
+    eng::Texture* texture = eng::Director::getInstance()->getTextureCache().addImage(sheet);
     return create(mModels[size_t(i)], BonusType(i), texture);
 }
 

@@ -26,6 +26,7 @@ public:
     static constexpr float bodyRadiusPx = 100.0f;
     static constexpr float bonusScale = 0.65f;
     /// The splash of a collected bonus: a sheet of its own, four cells of 228 x 420 px.
+    static constexpr const char* sheet = "bonus.png";
     static constexpr const char* burstSheet = "bonusburst.png";
     /// From one row of the splash's cells to the next, px.
     static constexpr float burstRowStepPx = 420.0f;

@@ -63,7 +63,11 @@ void MiniGameHandler::update(float dt) {
     if (!inGameMenu.scoreLabel) return;
     GamePlayer* player = GameManager::getInstance()->getGamePlayer();
     if (!player) return;
-    inGameMenu.scoreLabel->setString(formatScore(player->getScore()));
+    // Formatted only when it changes: this runs every frame.
+    const int score = player->getScore();
+    if (inGameMenu.shownScore == score) return;
+    inGameMenu.shownScore = score;
+    inGameMenu.scoreLabel->setString(formatScore(score));
 }
 
 void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
@@ -217,6 +221,7 @@ void MiniGameHandler::loadNextLevelOrScreen() {
     changeStatus(MiniGameHandlerStatusCompleted);
     if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
+    levelArt.clear();
     GameManager::getInstance()->changeToNextScreen(careerScreen);
 }
 
@@ -268,6 +273,7 @@ void MiniGameHandler::loadInGameMenu() {
         inGameMenu.scoreBar->setPosition(0, 0);
         inGameMenu.scoreBar->setScale(stageScale);
     }
+    inGameMenu.shownScore.reset();
     inGameMenu.scoreLabel = eng::Label::createWithTTF("00000", kScoreFont, kScoreFontSize, {},
                                                       eng::TextHAlignment::Left, eng::TextVAlignment::Top);
     if (inGameMenu.scoreLabel) inGameMenu.scoreLabelItem = eng::MenuItemLabel::create(inGameMenu.scoreLabel);
@@ -287,6 +293,13 @@ void MiniGameHandler::loadInGameMenu() {
         inGameMenu.scoreLabelItem = nullptr;
         inGameMenu.scoreLabel = nullptr;
     }
+}
+
+void MiniGameHandler::holdLevelArt(std::initializer_list<const char*> paths) {
+    levelArt.clear();
+    auto& cache = eng::Director::getInstance()->getTextureCache();
+    for (const char* path : paths)
+        if (eng::Texture* texture = cache.addImage(path)) levelArt.emplace_back(texture);
 }
 
 void MiniGameHandler::clearLevelPointers() {

@@ -15,6 +15,8 @@
 #include "scene/Scene.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,7 @@ protected:
         eng::MenuItemImage* scoreBar = nullptr;
         eng::MenuItemLabel* scoreLabelItem = nullptr;
         eng::Label* scoreLabel = nullptr;
+        std::optional<int> shownScore;  // the score scoreLabel shows, once set
     };
 
     MiniGameHandler();
@@ -207,6 +210,10 @@ protected:
     /// Forgets the node pointers that clearScene is about to destroy; a game with its own
     /// level pointers overrides it, nulls them and calls the base.
     virtual void clearLevelPointers();
+    /// Loads the images that objects coming on later in the level draw from (bonuses,
+    /// opponents) and holds them with the level, so that the first of them decodes nothing
+    /// in the middle of play. Replaces what the level before held.
+    void holdLevelArt(std::initializer_list<const char*> paths);
     /// The physics world of the scene around the layer, or null.
     eng::PhysicsWorld* physicsWorld() const;
     /// The sound button shows the switch: its pressed look while the sound is off.
@@ -221,6 +228,7 @@ protected:
     eng::Layer* sceneLayer = nullptr;
     MiniGameHandlerStatus status = MiniGameHandlerStatusIdle;
     eng::RefPtr<eng::Texture> levelTexture;  // the level sheet, held while the handler builds levels from it
+    std::vector<eng::RefPtr<eng::Texture>> levelArt;  // see holdLevelArt
     float stageScale = 1.0f;
     int32_t currentLevel = 0;
     std::vector<eng::RefPtr<eng::EventListener>> eventListeners;

@@ -134,6 +134,7 @@ void ScoreSceneHandler::loadInGameMenu() {
     const eng::Size visible = d->getVisibleSize();
     const float k = d->getContentScaleFactor();
 
+    inGameMenu.shownScore.reset();
     inGameMenu.scoreLabel = eng::Label::createWithTTF("00000", kScoreFont, kScoreFontSize, {},
                                                       eng::TextHAlignment::Left, eng::TextVAlignment::Top);
     if (inGameMenu.scoreLabel) {

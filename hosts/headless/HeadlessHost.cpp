@@ -176,6 +176,7 @@ bool HeadlessHost::start() {
     sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!sdlRenderer_) return false;
     renderer_ = std::make_unique<eng::Renderer>(sdlRenderer_);
+    renderer_->setFrameSurface(surface_);
 
     eng::EventLog::shared().setRecording(true);
     // No sound device: every request is still recorded. Social results follow the protocol's script.

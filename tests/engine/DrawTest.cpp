@@ -363,6 +363,8 @@ public:
     }
     bool ok() const { return sdl_ != nullptr; }
     SDL_Renderer* sdl() const { return sdl_; }
+    eng::Renderer* renderer() const { return renderer_.get(); }
+    SDL_Surface* surface() const { return surface_; }
     /// Draws the running scene and returns a copy of the frame's pixels (ARGB).
     std::vector<uint32_t> draw() {
         eng::Director::getInstance()->drawScene();
@@ -454,5 +456,173 @@ TEST(TurnedSpriteOnTallFrames, LooksLikeTheUnturnedSpriteRotated) {
         ASSERT_GT(samples, 1000);
         // Only pixels on the edges between two bands may differ, through filtering.
         EXPECT_LT(float(wrong) / float(samples), 0.03f) << wrong << " of " << samples << " samples differ";
+    }
+}
+
+namespace {
+
+// A 64 x 48 picture with every kind of pixel: opaque, empty and partly transparent areas wide
+// enough to get runs of their own, and a gradient of alpha.
+eng::Texture* mixedPicture(SDL_Renderer* sdl) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t alpha = x < 20 ? 255u : x < 40 ? 0u : uint32_t((x * 37 + y * 11) % 256);
+            static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] =
+                alpha << 24 | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) % 256);
+        }
+    eng::Texture* t = eng::Texture::createFromSurface(sdl, s, "mixed");
+    SDL_FreeSurface(s);
+    return t;
+}
+
+}  // namespace
+
+// The renderer blending its copies into the frame surface itself draws what SDL draws from
+// the sprites directly, to the bit: stretched, faded, tinted, mirrored and partly off the frame.
+TEST(CopiesBlendedIntoTheFrame, LookExactlyAsTheSpritesDrawnBySdl) {
+    struct Case {
+        const char* name;
+        float scale;
+        uint8_t opacity;
+        eng::Color3B tint;
+        bool flip;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {"stretched", 3.5f, 255, {255, 255, 255}, false, {240, 160}},
+        {"faded", 3.5f, 100, {255, 255, 255}, false, {240, 160}},
+        {"tinted", 2.0f, 255, {250, 120, 30}, false, {240, 160}},
+        {"tinted and faded", 2.0f, 60, {250, 120, 30}, false, {240, 160}},
+        {"mirrored", 2.5f, 255, {255, 255, 255}, true, {240, 160}},
+        {"off the frame's corner", 6.0f, 200, {255, 255, 255}, false, {10, 5}},
+    };
+    SoftwareFrame frame(360, 640);
+    ASSERT_TRUE(frame.ok()) << SDL_GetError();
+    eng::Texture* picture = mixedPicture(frame.sdl());
+    ASSERT_NE(picture, nullptr);
+    eng::Scene* scene = eng::Scene::create();
+    Sprite* below = Sprite::createWithTexture(picture);  // something to blend over
+    below->setPosition({250, 150});
+    below->setScale(4.0f);
+    scene->addChild(below);
+    Sprite* sprite = Sprite::createWithTexture(picture);
+    scene->addChild(sprite);
+    eng::Director* d = eng::Director::getInstance();
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sprite->setScale(c.scale);
+        sprite->setOpacity(c.opacity);
+        sprite->setColor(c.tint);
+        sprite->setFlippedX(c.flip);
+        sprite->setPosition(c.position);
+        frame.renderer()->setFrameSurface(nullptr);
+        frame.renderer()->setScaledCopyCache(false);
+        const std::vector<uint32_t> direct = frame.draw();
+        frame.renderer()->setScaledCopyCache(true);
+        frame.renderer()->setFrameSurface(frame.surface());
+        frame.draw();  // the copies are made
+        const std::vector<uint32_t> blended = frame.draw();
+        EXPECT_GT(frame.renderer()->stats().cachedCopies, 0u);
+        size_t wrong = 0;
+        for (size_t i = 0; i < direct.size(); ++i) wrong += direct[i] != blended[i];
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// What an opaque sprite drawn later covers is left out of the frame surface, and the frame
+// looks exactly as when everything is drawn: sprites wholly, partly and not covered, stretched
+// copies and SDL's own copies of small pictures, under a cover faded or not.
+TEST(CopiesBlendedIntoTheFrame, WhatALaterOpaqueSpriteCoversIsNotDrawn) {
+    struct Case {
+        const char* name;
+        uint8_t coverOpacity;
+    };
+    // A faded cover hides nothing; what is left out then is where the pictures cover each other.
+    const Case cases[] = {{"an opaque cover", 255}, {"a faded cover", 128}};
+    std::vector<int64_t> hidden;
+    SoftwareFrame frame(360, 640);
+    ASSERT_TRUE(frame.ok()) << SDL_GetError();
+    eng::Texture* picture = mixedPicture(frame.sdl());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0xff3080c0u);
+    eng::Texture* opaque = eng::Texture::createFromSurface(frame.sdl(), s, "opaque");
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(picture && opaque);
+    eng::Scene* scene = eng::Scene::create();
+    const struct {
+        Vec2 position;
+        float scale;
+    } below[] = {{{240, 160}, 2.0f}, {{240, 160}, 1.0f}, {{150, 100}, 3.0f}, {{60, 300}, 1.0f}, {{420, 40}, 1.5f}};
+    for (const auto& b : below) {
+        Sprite* sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(b.position);
+        sprite->setScale(b.scale);
+        scene->addChild(sprite);
+    }
+    Sprite* cover = Sprite::createWithTexture(opaque);
+    cover->setPosition({240, 160});
+    cover->setScale(5.0f);
+    scene->addChild(cover);
+    eng::Director* d = eng::Director::getInstance();
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cover->setOpacity(c.coverOpacity);
+        frame.renderer()->setFrameSurface(nullptr);
+        frame.renderer()->setScaledCopyCache(false);
+        const std::vector<uint32_t> direct = frame.draw();
+        frame.renderer()->setScaledCopyCache(true);
+        frame.renderer()->setFrameSurface(frame.surface());
+        frame.draw();  // the copies are made
+        const std::vector<uint32_t> blended = frame.draw();
+        hidden.push_back(frame.renderer()->stats().hiddenPx);
+        size_t wrong = 0;
+        for (size_t i = 0; i < direct.size(); ++i) wrong += direct[i] != blended[i];
+        EXPECT_EQ(wrong, 0u);
+    }
+    ASSERT_EQ(hidden.size(), 2u);
+    // The cover hides at least 150 x 150 frame pixels of the pictures beneath it.
+    EXPECT_GT(hidden[0] - hidden[1], 150 * 150) << hidden[0] << " " << hidden[1];
+}
+
+// A stretched picture without alpha (a background) stays SDL's copy for its first frames, then
+// is read back band by band into pixels of its own: every frame on the way looks the same.
+TEST(CopiesBlendedIntoTheFrame, ABackgroundReadBackBandByBandLooksTheSameEveryFrame) {
+    SoftwareFrame frame(360, 640);
+    ASSERT_TRUE(frame.ok()) << SDL_GetError();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 48, 80, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 48; ++x)
+            static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] =
+                uint32_t(x * 5) << 16 | uint32_t(y * 3) << 8 | 90u;
+    eng::Texture* background = eng::Texture::createFromSurface(frame.sdl(), s, "background");
+    SDL_FreeSurface(s);
+    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(background->hasAlpha());
+    eng::Scene* scene = eng::Scene::create();
+    Sprite* sprite = Sprite::createWithTexture(background);
+    sprite->setPosition({240, 160});
+    sprite->setScale(9.0f);  // several bands of rows high
+    scene->addChild(sprite);
+    eng::Director* d = eng::Director::getInstance();
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    frame.renderer()->setScaledCopyCache(false);
+    const std::vector<uint32_t> direct = frame.draw();
+    frame.renderer()->setScaledCopyCache(true);
+    frame.renderer()->setFrameSurface(frame.surface());
+    constexpr int kFrames = 40;  // past the wait and the bands
+    for (int i = 0; i < kFrames; ++i) {
+        const std::vector<uint32_t> got = frame.draw();
+        size_t wrong = 0;
+        for (size_t p = 0; p < direct.size(); ++p) wrong += direct[p] != got[p];
+        ASSERT_EQ(wrong, 0u) << "frame " << i;
     }
 }

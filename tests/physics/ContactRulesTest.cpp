@@ -104,6 +104,54 @@ INSTANTIATE_TEST_SUITE_P(Bitmasks, ContactMatrixTest, ::testing::ValuesIn(kMatri
     return n;
 });
 
+struct GroupRow {
+    const char* name;
+    uint32_t wallGroup, ballGroup;
+    bool meets;  // reported and collides
+};
+void PrintTo(const GroupRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const GroupRow kGroups[] = {
+    {"no groups", 0, 0, true},
+    {"one group", 3, 3, false},
+    {"two groups", 3, 4, true},
+    {"only the wall in a group", 3, 0, true},
+    {"only the ball in a group", 0, 3, true},
+};
+
+class ContactGroupTest : public WallTest, public ::testing::WithParamInterface<GroupRow> {};
+
+TEST_P(ContactGroupTest, BodiesOfOneGroupNeverMeetAndOthersStillDo) {
+    const GroupRow& row = GetParam();
+    wall_->setGroup(row.wallGroup);
+    ball_->setGroup(row.ballGroup);
+    listen();
+    frames(60);
+    EXPECT_EQ(bounced(), row.meets);
+    EXPECT_EQ(begins(), row.meets ? 1 : 0);
+    EXPECT_EQ(separates(), row.meets ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ContactGroupTest, ::testing::ValuesIn(kGroups), [](const auto& p) {
+    std::string n = p.param.name;
+    std::replace_if(
+        n.begin(), n.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return n;
+});
+
+TEST_F(WallTest, LeavingAGroupMeetsAgain) {
+    wall_->setGroup(5);
+    ball_->setGroup(5);
+    listen();
+    frames(10);
+    ball_->setGroup(0);
+    frames(50);
+    EXPECT_TRUE(bounced());
+    EXPECT_EQ(begins(), 1);
+}
+
 TEST_F(WallTest, WithoutListenersMatchingBodiesCollide) {
     frames(60);
     EXPECT_TRUE(bounced());

@@ -156,6 +156,8 @@ void BounceGameHandler::createLevel(const LevelSettings& level) {
 
     levelTexture = director->getTextureCache().addImage(kLevelSheet);
     if (!levelTexture) return;
+    // The spawner's bonuses.
+    holdLevelArt({BonusEntity::sheet, BonusEntity::burstSheet});
     createBackground(origin, visible, k);
     createBall(origin, visible, k);
     createSpawner(origin, visible, k, level.spawnRatePerSec);

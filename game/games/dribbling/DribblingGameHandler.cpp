@@ -112,6 +112,8 @@ void DribblingGameHandler::createLevel(const LevelSettings& level) {
 
     levelTexture = director->getTextureCache().addImage(kLevelSheet);
     if (!levelTexture) return;
+    // What the spawner brings on as the run goes.
+    holdLevelArt({DribblingLevelOpponentEntity::kSheet, BonusEntity::sheet, BonusEntity::burstSheet});
     timeLeft = level.timeSec;
     goalDistance = level.goalScreens;
     spawnedObjects.clear();
@@ -169,6 +171,7 @@ void DribblingGameHandler::createBackground(const eng::Vec2& origin, const eng::
         buttons ? eng::Sprite::createWithSpriteFrame(SpriteFrameUtils::createAutoScaling(buttons, kClockBadgePx))
                 : nullptr;
     if (!nodes.clockBadge) return;
+    nodes.shownSeconds.reset();
     nodes.timeLabel = eng::Label::createWithTTF("60", kScoreFont, kClockFontSize);
     if (nodes.timeLabel) {
         nodes.timeLabel->setPosition(kClockTextXPx / k, kClockTextYPx / k);
@@ -310,10 +313,14 @@ void DribblingGameHandler::touchCancelled(eng::Touch*, eng::Event*) {
 
 // --- The run ------------------------------------------------------------------------------------
 
-std::string DribblingGameHandler::formatTime(float seconds) {
+int DribblingGameHandler::clockSeconds(float seconds) {
     const double whole = std::floor(double(seconds));
+    return whole < 0 ? 0 : int(std::min(whole, 1e9));
+}
+
+std::string DribblingGameHandler::formatTime(float seconds) {
     char text[16];
-    std::snprintf(text, sizeof text, "%02d", whole < 0 ? 0 : int(std::min(whole, 1e9)));
+    std::snprintf(text, sizeof text, "%02d", clockSeconds(seconds));
     return text;
 }
 
@@ -340,7 +347,11 @@ void DribblingGameHandler::update(float dt) {
             updatePanels();
             break;
     }
-    if (nodes.timeLabel) nodes.timeLabel->setString(formatTime(timeLeft));
+    // Formatted only when the shown second changes: this runs every frame.
+    if (nodes.timeLabel && nodes.shownSeconds != clockSeconds(timeLeft)) {
+        nodes.shownSeconds = clockSeconds(timeLeft);
+        nodes.timeLabel->setString(formatTime(timeLeft));
+    }
 }
 
 void DribblingGameHandler::accelerate(float dt) {

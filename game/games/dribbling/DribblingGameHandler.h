@@ -10,6 +10,7 @@
 #include "games/dribbling/DribblingObjectSpawner.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace eng {
 class Event;
@@ -150,6 +151,8 @@ public:
     float goalDistancePoints() const;
     /// The clock as the badge shows it: whole seconds left, never negative, at least two digits.
     static std::string formatTime(float seconds);
+    /// The whole seconds formatTime shows.
+    static int clockSeconds(float seconds);
 
 protected:
     DribblingGameHandler();
@@ -171,6 +174,7 @@ private:
         DribblingObjectSpawner* spawner = nullptr;
         eng::Sprite* clockBadge = nullptr;
         eng::Label* timeLabel = nullptr;
+        std::optional<int> shownSeconds;  // what timeLabel shows, once set
     };
 
     /// Builds a level of the table, in the order every level is built.

@@ -58,6 +58,10 @@ const eng::PhysicsMaterial kKeeperMaterial{1, 1.2f, 1};
 constexpr uint32_t kKeeperContactTest = maskOf(PhysicsTagBonus);
 constexpr float kTrunkHalfWidth = 0.25f, kTrunkBottom = -0.5f, kTrunkTop = 0.3f;
 constexpr float kArmsWidth = 0.7f, kArmsHeight = 0.1f;
+// The posts, the net and the keeper's bodies: they stay where their nodes put them, nothing
+// comes of one touching another, and the keeper's arms always overlap his trunk, so their
+// contacts are not even looked for.
+constexpr uint32_t kGoalGroup = 1;
 
 constexpr int kBackgroundZ = 0, kShadowZ = 1, kMissingLabelZ = 10, kBallZ = 20, kGoalZ = 100, kPostZ = 101,
               kKeeperZ = 120, kScorePanelZ = 500;
@@ -150,6 +154,8 @@ void PenaltyGameHandler::createLevel(float keeperSpeedFactor, bool whistles) {
         showMissingLevel(origin, visible);
         return;
     }
+    // Later shots' bonuses.
+    holdLevelArt({BonusEntity::sheet, BonusEntity::burstSheet});
     shotCount = shotsPerLevel;
     currentShot = 0;
     shotResult = PenaltyScoreSlotStatusNone;
@@ -213,6 +219,7 @@ void PenaltyGameHandler::createGoal(const eng::Vec2& /*origin*/, const eng::Size
         if (!post) continue;
         if (eng::PhysicsBody* body = staticPolygon(p.outlinePx, 4, k, kPostMaterial, {0, 0})) {
             body->setContactTestBitmask(kPostContactTest);
+            body->setGroup(kGoalGroup);
             post->setPhysicsBody(body);
         }
         post->setPosition(p.x, 0);
@@ -229,6 +236,7 @@ void PenaltyGameHandler::createGoal(const eng::Vec2& /*origin*/, const eng::Size
             body->setDynamic(false);
             body->setContactTestBitmask(kNetContactTest);
             body->setTag(PhysicsTagNet);
+            body->setGroup(kGoalGroup);
             net->setPhysicsBody(body);
         }
         goal->addChild(net);
@@ -295,6 +303,7 @@ void PenaltyGameHandler::createGK(const eng::Vec2& /*origin*/, const eng::Size& 
         body->setDynamic(false);
         body->setTag(PhysicsTagGoalkeeper);
         body->setContactTestBitmask(kKeeperContactTest);
+        body->setGroup(kGoalGroup);
         keeper->setPhysicsBody(body);
     }
     if (eng::Node* arms = eng::Node::create()) {
@@ -305,6 +314,7 @@ void PenaltyGameHandler::createGK(const eng::Vec2& /*origin*/, const eng::Size& 
             body->setDynamic(false);
             body->setTag(PhysicsTagGoalkeeper);
             body->setContactTestBitmask(kKeeperContactTest);
+            body->setGroup(kGoalGroup);
             arms->setPhysicsBody(body);
         }
         keeper->addChild(arms);

@@ -1,0 +1,132 @@
+#include "render/FrameQueue.h"
+
+#include "render/PixelBlend.h"
+
+#include <algorithm>
+
+namespace eng {
+
+void FrameQueue::addRow(int y, int x, int n, const uint32_t* src, Mode mode, Color4B color) {
+    if (n <= 0) return;
+    entries_.push_back({y, x, x + n, 0, 0, src, x, mode, color, -1, false});
+}
+
+void FrameQueue::addSdl(const SdlCopy& copy) {
+    if (copy.box.w <= 0 || copy.box.h <= 0) return;
+    sdl_.push_back(copy);
+    Entry e{copy.box.y, copy.box.x, copy.box.x + copy.box.w, 0,    0, nullptr, copy.box.x,
+            Mode::Over, copy.color, int(sdl_.size()) - 1,    false};
+    entries_.push_back(e);
+}
+
+void FrameQueue::clear() {
+    entries_.clear();
+    sdl_.clear();
+}
+
+void FrameQueue::cover(int y, int x0, int x1) {
+    auto& [from, to] = covers_[size_t(y)];
+    if (x0 <= to && x1 >= from && to > from) {  // overlapping or touching: one span
+        from = std::min(from, x0);
+        to = std::max(to, x1);
+    } else if (x1 - x0 > to - from) {
+        from = x0;
+        to = x1;
+    }
+}
+
+bool FrameQueue::covered(int y, int x0, int x1) const {
+    const auto& [from, to] = covers_[size_t(y)];
+    return from <= x0 && x1 <= to;
+}
+
+void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
+    hiddenPixels_ = 0;
+    if (entries_.empty()) return;
+    if (!frame || SDL_MUSTLOCK(frame)) {  // the renderer only queues for a surface it can write
+        clear();
+        return;
+    }
+    const int rows = frame->h;
+    covers_.assign(size_t(std::max(rows, 0)), {0, 0});
+    // Last to first: each entry keeps what no later opaque row covers.
+    for (size_t i = entries_.size(); i-- > 0;) {
+        Entry& e = entries_[i];
+        if (e.sdl >= 0) {
+            const SDL_Rect& box = sdl_[size_t(e.sdl)].box;
+            bool all = true;
+            for (int y = std::max(box.y, 0); all && y < std::min(box.y + box.h, rows); ++y)
+                all = covered(y, box.x, box.x + box.w);
+            e.hidden = all;
+            if (sdl_[size_t(e.sdl)].opaque)
+                for (int y = std::max(box.y, 0); y < std::min(box.y + box.h, rows); ++y) cover(y, box.x, box.x + box.w);
+            continue;
+        }
+        if (e.y < 0 || e.y >= rows) {
+            e.hidden = true;
+            continue;
+        }
+        const auto [from, to] = covers_[size_t(e.y)];
+        const int x0 = e.x0, x1 = e.x1;
+        if (to > from && from < x1 && to > x0) {
+            if (from <= x0 && to >= x1)
+                e.hidden = true;
+            else if (from <= x0)
+                e.x0 = to;
+            else if (to >= x1)
+                e.x1 = from;
+            else
+                e.holeFrom = from, e.holeTo = to;
+            hiddenPixels_ += std::min(to, x1) - std::max(from, x0);
+        }
+        if (e.mode == Mode::Copy) cover(e.y, x0, x1);
+    }
+    bool sdlDrew = false;
+    SDL_Rect clipBefore{};
+    const bool clippedBefore = SDL_RenderIsClipEnabled(sdl);
+    SDL_RenderGetClipRect(sdl, &clipBefore);
+    for (const Entry& e : entries_) {
+        if (e.hidden) continue;
+        if (e.sdl >= 0) {
+            const SdlCopy& c = sdl_[size_t(e.sdl)];
+            SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
+            SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(c.texture, c.color.a);
+            SDL_SetTextureBlendMode(c.texture, c.blend);
+            if (c.flip == SDL_FLIP_NONE)
+                SDL_RenderCopyF(sdl, c.texture, &c.src, &c.dst);
+            else
+                SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.dst, 0, nullptr, SDL_RendererFlip(c.flip));
+            // A batching renderer would hold it back past the rows that follow.
+            SDL_RenderFlush(sdl);
+            sdlDrew = true;
+            continue;
+        }
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(e.y) * frame->pitch);
+        auto piece = [&](int x0, int x1) {
+            if (x1 <= x0) return;
+            const uint32_t* in = e.src + (x0 - e.firstX);
+            switch (e.mode) {
+                case Mode::Copy:
+                    pixelblend::copy(row + x0, in, x1 - x0);
+                    break;
+                case Mode::Over:
+                    pixelblend::over(row + x0, in, x1 - x0);
+                    break;
+                case Mode::Modulated:
+                    pixelblend::overModulated(row + x0, in, x1 - x0, e.color.r, e.color.g, e.color.b, e.color.a);
+                    break;
+            }
+        };
+        if (e.holeTo > e.holeFrom) {
+            piece(e.x0, e.holeFrom);
+            piece(e.holeTo, e.x1);
+        } else {
+            piece(e.x0, e.x1);
+        }
+    }
+    if (sdlDrew) SDL_RenderSetClipRect(sdl, clippedBefore ? &clipBefore : nullptr);
+    clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#pragma once
+// Draws into the frame surface of SDL's software renderer put off until the frame is finished,
+// so that what a later opaque draw covers is never drawn (the game behind a full-screen panel):
+// rows of the renderer's copies, blended by pixelblend, and SDL's own copies of a known box.
+
+#include "base/Types.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class FrameQueue {
+public:
+    /// How a row reaches the frame: copied, blended by its alpha, or tinted and faded too.
+    enum class Mode : uint8_t { Copy, Over, Modulated };
+    /// One of SDL's copies onto the frame, with the state it needs, and the frame pixels it may touch.
+    struct SdlCopy {
+        SDL_Texture* texture;
+        SDL_Rect src;
+        SDL_FRect dst;
+        int flip;  // SDL_RendererFlip
+        Color4B color;
+        SDL_BlendMode blend;
+        bool clipped;
+        SDL_Rect clip;
+        SDL_Rect box;
+        bool opaque = false;  // every pixel of box is drawn unblended: it covers what is below
+    };
+
+    /// Queues n pixels of src for row y of the frame from column x; Mode::Copy rows cover what is below.
+    void addRow(int y, int x, int n, const uint32_t* src, Mode mode, Color4B color);
+    /// Queues one of SDL's copies.
+    void addSdl(const SdlCopy& copy);
+    bool empty() const { return entries_.empty(); }
+    /// Pixels left undrawn by the last flush, being covered.
+    int64_t hiddenPixels() const { return hiddenPixels_; }
+    /// Draws what is queued into frame (through sdl for SDL's copies) in order, leaving out what
+    /// a later opaque row covers, and empties the queue.
+    void flush(SDL_Renderer* sdl, SDL_Surface* frame);
+    /// Forgets what is queued without drawing it.
+    void clear();
+
+private:
+    struct Entry {
+        int y, x0, x1;                 // a row: frame row and columns [x0, x1); SDL's copy: y unused
+        int holeFrom = 0, holeTo = 0;  // columns covered later, left out
+        const uint32_t* src;           // the pixel for x0 as queued
+        int firstX;                    // x0 as queued
+        Mode mode;
+        Color4B color;
+        int sdl = -1;  // index into sdl_, or -1 for a row
+        bool hidden = false;
+    };
+    // Which columns of each frame row later opaque rows cover: one span a row, the widest known.
+    void cover(int y, int x0, int x1);
+    bool covered(int y, int x0, int x1) const;
+
+    std::vector<Entry> entries_;
+    std::vector<SdlCopy> sdl_;
+    std::vector<std::pair<int, int>> covers_;
+    int64_t hiddenPixels_ = 0;
+};
+
+}  // namespace eng

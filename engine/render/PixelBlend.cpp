@@ -1,0 +1,147 @@
+#include "render/PixelBlend.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng::pixelblend {
+
+namespace {
+// x / 255 rounded down, exact for every x up to 65535 (products of two bytes).
+constexpr uint32_t div255(uint32_t x) {
+    return (x * 0x8081u) >> 23;
+}
+}  // namespace
+
+uint32_t overPixel(uint32_t dst, uint32_t src) {
+    const uint32_t a = src >> 24;
+    if (a == 0) return dst;
+    if (a == 255) return src;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t s = (src >> shift) & 255, d = (dst >> shift) & 255;
+        // SDL weighs the source's own alpha by 255, and divides each product by 256.
+        const uint32_t weight = shift == 24 ? 255 : a;
+        uint32_t v = ((s * weight) >> 8) + ((d * (255 - a)) >> 8);
+        if (v > 255) v = 255;
+        out |= v << shift;
+    }
+    return out;
+}
+
+uint32_t overModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint32_t sa = div255((src >> 24) * a);
+    const uint32_t mod[3] = {b, g, r};
+    uint32_t out = (sa + div255((255 - sa) * (dst >> 24))) << 24;
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 8 * c;
+        const uint32_t s = div255(div255(((src >> shift) & 255) * mod[c]) * sa);
+        out |= (s + div255((255 - sa) * ((dst >> shift) & 255))) << shift;
+    }
+    return out;
+}
+
+void copy(uint32_t* dst, const uint32_t* src, int n) {
+    if (n > 0) std::memcpy(dst, src, size_t(n) * sizeof(uint32_t));
+}
+
+#if defined(__SSE2__)
+
+void over(uint32_t* dst, const uint32_t* src, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i full = _mm_set1_epi16(255);
+    // In each pixel's four 16-bit lanes, the alpha lane of the source's weight is 255.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i alpha = _mm_and_si128(s, alphaMask);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        if (clear == 0xffff) continue;
+        const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+        if (_mm_movemask_epi8(opaque) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        auto half = [&](__m128i s8, __m128i d8) {
+            // Two pixels, a channel in each 16-bit lane; each pixel's alpha spread over its lanes.
+            const __m128i s16 = s8, d16 = d8;
+            __m128i a16 = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
+            a16 = _mm_shufflehi_epi16(a16, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i weight = _mm_or_si128(a16, alphaLane);
+            const __m128i inverse = _mm_sub_epi16(full, a16);
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, weight), 8),
+                                 _mm_srli_epi16(_mm_mullo_epi16(d16, inverse), 8));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        // Opaque pixels are the source's, transparent ones stay as they were.
+        const __m128i clearMask = _mm_cmpeq_epi32(alpha, zero);
+        out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, out));
+        out = _mm_or_si128(_mm_and_si128(clearMask, d), _mm_andnot_si128(clearMask, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    for (; i < n; ++i) dst[i] = overPixel(dst[i], src[i]);
+}
+
+void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i magic = _mm_set1_epi16(short(0x8081));
+    // The tint per lane (blue, green, red, alpha), the alpha lane taking the fade.
+    const __m128i mod = _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g), short(b));
+    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const auto div = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
+    // Untinted opaque pixels faded by a: every channel, alpha too, is s a / 255 + d (255 - a) / 255
+    // (the faded shots, whose pictures are mostly opaque).
+    const bool untinted = r == 255 && g == 255 && b == 255;
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i fade = _mm_set1_epi16(short(a)), keep = _mm_set1_epi16(short(255 - a));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        if (untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xffff) {
+            auto faded = [&](__m128i s16, __m128i d16) {
+                return _mm_add_epi16(div(_mm_mullo_epi16(s16, fade)), div(_mm_mullo_epi16(d16, keep)));
+            };
+            const __m128i lo = faded(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = faded(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+            continue;
+        }
+        auto half = [&](__m128i s16, __m128i d16) {
+            // Tinted and faded: the alpha lane is the faded alpha.
+            const __m128i t = div(_mm_mullo_epi16(s16, mod));
+            __m128i sa = _mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3));
+            sa = _mm_shufflehi_epi16(sa, _MM_SHUFFLE(3, 3, 3, 3));
+            // Colours weighed by the faded alpha, the alpha lane kept as it is.
+            const __m128i weighted = div(_mm_mullo_epi16(t, sa));
+            const __m128i source = _mm_or_si128(_mm_and_si128(alphaLane, t), _mm_andnot_si128(alphaLane, weighted));
+            return _mm_add_epi16(source, div(_mm_mullo_epi16(_mm_sub_epi16(full, sa), d16)));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) dst[i] = overModulatedPixel(dst[i], src[i], r, g, b, a);
+}
+
+#else
+
+void over(uint32_t* dst, const uint32_t* src, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = overPixel(dst[i], src[i]);
+}
+
+void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    for (int i = 0; i < n; ++i) dst[i] = overModulatedPixel(dst[i], src[i], r, g, b, a);
+}
+
+#endif
+
+}  // namespace eng::pixelblend

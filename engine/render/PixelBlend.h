@@ -1,0 +1,21 @@
+#pragma once
+// Rows of 32-bit ARGB pixels (alpha in the top byte, as SDL's software renderer keeps its frame)
+// copied and blended by straight loops, several pixels at a time. The arithmetic is SDL's own to
+// the bit, so a copy blended here looks exactly as one SDL's software renderer blends.
+
+#include <cstdint>
+
+namespace eng::pixelblend {
+
+/// Copies n pixels unblended.
+void copy(uint32_t* dst, const uint32_t* src, int n);
+/// Blends n pixels of src over dst by their own alpha (SDL's blend with neither tint nor fade).
+void over(uint32_t* dst, const uint32_t* src, int n);
+/// Blends n pixels of src tinted by (r, g, b) and faded by a over dst (SDL's modulated blend).
+void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+/// One pixel of over() and overModulated(), the reference the row loops follow.
+uint32_t overPixel(uint32_t dst, uint32_t src);
+uint32_t overModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+}  // namespace eng::pixelblend

@@ -1,0 +1,112 @@
+// The renderer's own row blends give SDL's pixels to the bit: blended over the same frame by
+// SDL's software blit and by the row loops, every pixel matches, whatever the tint and fade,
+// the row's length and where in the row it starts.
+
+#include "render/PixelBlend.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Mod {
+    const char* name;
+    uint8_t r, g, b, a;
+};
+const Mod kMods[] = {
+    {"plain", 255, 255, 255, 255},   {"faded to half", 255, 255, 255, 128},  {"nearly gone", 255, 255, 255, 3},
+    {"tinted", 200, 100, 50, 255},   {"tinted and faded", 200, 100, 50, 90}, {"black", 0, 0, 0, 255},
+    {"faded out", 255, 255, 255, 0},
+};
+
+// Every source alpha against frames opaque and not, random colours.
+void fill(std::vector<uint32_t>& src, std::vector<uint32_t>& dst) {
+    srand48(7);
+    for (size_t i = 0; i < src.size(); ++i) {
+        const auto random = [] { return uint32_t(lrand48()) & 0xffffffu; };
+        // Every alpha in turn, with stretches of opaque pixels among them.
+        const uint32_t alpha = (i / 256) % 3 == 1 && i % 256 < 100 ? 255u : uint32_t(i % 256);
+        src[i] = alpha << 24 | random();
+        dst[i] = (i % 3 ? 0xff000000u : (uint32_t(lrand48()) & 0xff000000u)) | random();
+    }
+}
+
+// What SDL's software blit makes of src over dst.
+std::vector<uint32_t> sdlBlend(const std::vector<uint32_t>& src, const std::vector<uint32_t>& dst, const Mod& m) {
+    const int w = int(src.size());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* d = SDL_CreateRGBSurfaceWithFormat(0, w, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_TRUE(s && d);
+    std::vector<uint32_t> out(dst);
+    if (s && d) {
+        std::memcpy(s->pixels, src.data(), src.size() * 4);
+        std::memcpy(d->pixels, dst.data(), dst.size() * 4);
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(s, m.r, m.g, m.b);
+        SDL_SetSurfaceAlphaMod(s, m.a);
+        SDL_BlitSurface(s, nullptr, d, nullptr);
+        std::memcpy(out.data(), d->pixels, out.size() * 4);
+    }
+    if (s) SDL_FreeSurface(s);
+    if (d) SDL_FreeSurface(d);
+    return out;
+}
+
+TEST(PixelBlend, RowsBlendAsSdlDoesToTheBit) {
+    std::vector<uint32_t> src(size_t(256) * 40), dst(src.size());
+    fill(src, dst);
+    for (const Mod& m : kMods) {
+        SCOPED_TRACE(m.name);
+        if (m.a == 0) continue;  // the renderer draws nothing faded out; SDL leaves the frame as it was
+        const std::vector<uint32_t> want = sdlBlend(src, dst, m);
+        const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
+        // Lengths and starts that leave a tail of one to three pixels after the wide steps.
+        for (int start : {0, 1, 3}) {
+            for (int length : {1, 2, 5, 64, 255, int(src.size()) - 4}) {
+                std::vector<uint32_t> got(dst);
+                if (plain)
+                    eng::pixelblend::over(got.data() + start, src.data() + start, length);
+                else
+                    eng::pixelblend::overModulated(got.data() + start, src.data() + start, length, m.r, m.g, m.b, m.a);
+                int wrong = 0;
+                for (int i = start; i < start + length; ++i) wrong += got[size_t(i)] != want[size_t(i)];
+                EXPECT_EQ(wrong, 0) << "start " << start << ", " << length << " pixels";
+                EXPECT_EQ(got[size_t(start + length)], dst[size_t(start + length)]) << "wrote past the row";
+            }
+        }
+    }
+}
+
+TEST(PixelBlend, OnePixelAtATimeMatchesTheRows) {
+    std::vector<uint32_t> src(1024), dst(src.size());
+    fill(src, dst);
+    std::vector<uint32_t> rows(dst), pixels(dst);
+    eng::pixelblend::over(rows.data(), src.data(), int(src.size()));
+    for (size_t i = 0; i < src.size(); ++i) pixels[i] = eng::pixelblend::overPixel(pixels[i], src[i]);
+    EXPECT_EQ(rows, pixels);
+    rows = pixels = dst;
+    eng::pixelblend::overModulated(rows.data(), src.data(), int(src.size()), 10, 200, 255, 77);
+    for (size_t i = 0; i < src.size(); ++i)
+        pixels[i] = eng::pixelblend::overModulatedPixel(pixels[i], src[i], 10, 200, 255, 77);
+    EXPECT_EQ(rows, pixels);
+}
+
+TEST(PixelBlend, CopiesAndNothingForEmptyRows) {
+    std::vector<uint32_t> src{1, 2, 3, 4, 5}, dst{9, 9, 9, 9, 9};
+    eng::pixelblend::copy(dst.data() + 1, src.data(), 3);
+    EXPECT_EQ(dst, (std::vector<uint32_t>{9, 1, 2, 3, 9}));
+    for (int n : {0, -4}) {
+        eng::pixelblend::copy(dst.data(), src.data(), n);
+        eng::pixelblend::over(dst.data(), src.data(), n);
+        eng::pixelblend::overModulated(dst.data(), src.data(), n, 1, 2, 3, 4);
+    }
+    EXPECT_EQ(dst, (std::vector<uint32_t>{9, 1, 2, 3, 9}));
+}
+
+}  // namespace
