@@ -15,12 +15,34 @@ namespace eng {
 namespace {
 // Rows of a band: at least this many, so a narrow band does not cost more in calls than in pixels.
 constexpr int kMinBandRows = 8;
+// What each step costs, in pixels of the allowance (a stretched pixel counts one). Reading a
+// source pixel back and sorting a made one cost a fraction of stretching one; a new copy's
+// texture is cleared by SDL on creation, its pages first touched then, which costs about as
+// much as stretching a quarter of its pixels on fresh memory, a sixteenth on memory touched
+// ahead (each byte touched ahead costs an eighth).
+constexpr int64_t kReadBackPxPerCost = 4;
+constexpr int64_t kSortedPxPerCost = 4;
+constexpr int64_t kCreatedPxPerCost = 4;
+constexpr int64_t kCreatedOnTouchedPxPerCost = 16;
+constexpr int64_t kTouchedBytesPerCost = 8;
+// A copy made whole is cleared, stretched by SDL and, with alpha, read back and sorted.
+constexpr int64_t kWholeCostPerPx = 2;
+constexpr int64_t kWholeAlphaCostPerPx = 3;
 }  // namespace
 
 void Renderer::beginAhead() {
     ahead_ = cacheEnabled_;
     aheadLeftPx_ = kAheadPxPerFrame;
+    if (job_) lastJobFrame_ = frameNumber_;
+    if (!job_ && aheadRows_ && lastJobFrame_ + kAheadBuffersKeepFrames < frameNumber_) dropAheadBuffers();
     if (ahead_ && job_) advanceJob(aheadLeftPx_);
+}
+
+void Renderer::dropAheadBuffers() {
+    if (aheadRows_) SDL_DestroyTexture(aheadRows_);
+    aheadRows_ = nullptr;
+    aheadRowsW_ = aheadRowsH_ = 0;
+    aheadBand_ = {};
 }
 
 void Renderer::endAhead() {
@@ -44,7 +66,8 @@ void Renderer::copyAhead(Texture* tex, const ScaledKey& key) {
     const size_t bytes = size_t(key.dstW) * size_t(key.dstH) * 4;
     // Made ahead, a copy only takes room that is free: it must not push out one on show.
     if (bytes > kScaledCacheBytes / 4 || cacheBytes_ + bytes > kScaledCacheBytes) return;
-    const int64_t workPx = int64_t(key.dstW) * key.dstH;
+    const int64_t px = int64_t(key.dstW) * key.dstH;
+    const int64_t workPx = px * (tex->hasAlpha() ? kWholeAlphaCostPerPx : kWholeCostPerPx);
     const bool banded = key.flip == 0 && tex->isLinear() && (key.srcW != key.dstW || key.srcH != key.dstH) &&
                         LinearStretch::supports(key.srcW, key.srcH, key.dstW, key.dstH);
     if (workPx <= aheadLeftPx_) {
@@ -64,77 +87,121 @@ void Renderer::copyAhead(Texture* tex, const ScaledKey& key) {
     }
     if (!banded) return;  // left to the frame that shows it
     job_ = std::make_unique<CopyJob>(key, tex);
-    job_->made = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
-    if (!job_->made) {
-        job_.reset();
-        return;
+    if (tex->hasAlpha()) job_->sorter.emplace(key.dstW, key.dstH);
+    if (frameSurface_ && tex->hasAlpha()) {
+        // Blended into the frame surface by the renderer itself: its pixels, not a texture,
+        // written band by band (each band's pages first touched then, not all at once).
+        job_->pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(px));
+    } else {
+        job_->prefaulting = job_->memory.reserve(size_t(px) * 4);
     }
-    if (tex->hasAlpha()) job_->pixels.resize(size_t(key.dstW) * size_t(key.dstH));
     advanceJob(aheadLeftPx_);
+}
+
+Renderer::Creation Renderer::createJobCopy(int64_t& budgetPx) {
+    CopyJob& job = *job_;
+    const ScaledKey& key = job.key;
+    const int64_t px = int64_t(key.dstW) * key.dstH;
+    if (job.prefaulting && !job.memory.isTouched()) {
+        const size_t before = job.memory.untouched();
+        const size_t affordable = size_t(std::max<int64_t>(budgetPx, 0));
+        job.memory.touch(
+            affordable >= before / size_t(kTouchedBytesPerCost) ? before : affordable * size_t(kTouchedBytesPerCost));
+        budgetPx -= int64_t((before - job.memory.untouched()) / size_t(kTouchedBytesPerCost));
+        if (!job.memory.isTouched()) return Creation::Waiting;
+    }
+    // On fresh memory the texture is created in a frame of its own: its clearing takes the allowance.
+    const int64_t createPx = px / (job.prefaulting ? kCreatedOnTouchedPxPerCost : kCreatedPxPerCost);
+    if (budgetPx < std::min(createPx, kAheadPxPerFrame)) return Creation::Waiting;
+    job.made = job.memory.handOverDuring([&] {
+        return SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.dstW, key.dstH);
+    });
+    budgetPx -= createPx;
+    return job.made ? Creation::Made : Creation::Failed;
+}
+
+bool Renderer::readRowsBack(CopyJob& job, int first, int srcRows, uint32_t* into) {
+    const ScaledKey& key = job.key;
+    lastJobFrame_ = frameNumber_;
+    if (!aheadRows_ || aheadRowsW_ < key.srcW || aheadRowsH_ < srcRows) {
+        // Made once large enough for this picture's bands and kept for the next pictures.
+        if (aheadRows_) SDL_DestroyTexture(aheadRows_);
+        aheadRowsW_ = std::max(aheadRowsW_, key.srcW);
+        aheadRowsH_ = std::max(aheadRowsH_, srcRows);
+        aheadRows_ =
+            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, aheadRowsW_, aheadRowsH_);
+        if (!aheadRows_) {
+            aheadRowsW_ = aheadRowsH_ = 0;
+            return false;
+        }
+    }
+    // Copied at their size, unblended, the rows are the image's own pixels.
+    SDL_Texture* image = job.source->sdl();
+    const TargetSwitch target(sdl_, aheadRows_);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(image, &mode);
+    SDL_SetTextureBlendMode(image, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(image, 255, 255, 255);
+    SDL_SetTextureAlphaMod(image, 255);
+    const SDL_Rect from{key.srcX, key.srcY + first, key.srcW, srcRows};
+    const SDL_Rect to{0, 0, key.srcW, srcRows};
+    const bool read = SDL_RenderCopy(sdl_, image, &from, &to) == 0 &&
+                      SDL_RenderReadPixels(sdl_, &to, SDL_PIXELFORMAT_ARGB8888, into, key.srcW * 4) == 0;
+    SDL_SetTextureBlendMode(image, mode);
+    return read;
 }
 
 bool Renderer::advanceJob(int64_t budgetPx) {
     CopyJob& job = *job_;
     const ScaledKey& key = job.key;
-    // Each row costs its stretched pixels and the source pixels read back for it.
-    const int64_t rowPx = int64_t(key.dstW) + int64_t(key.srcW) * key.srcH / std::max(1, key.dstH);
-    while (job.nextRow < key.dstH && budgetPx > 0) {
-        const int rows = std::clamp(int(budgetPx / std::max<int64_t>(1, rowPx)), kMinBandRows, key.dstH - job.nextRow);
+    const int64_t srcPxPerRow = int64_t(key.srcW) * key.srcH / std::max(1, key.dstH);
+    const int64_t rowPx =
+        int64_t(key.dstW) + srcPxPerRow / kReadBackPxPerCost + (job.sorter ? int64_t(key.dstW) / kSortedPxPerCost : 0);
+    // A band never holds more rows than a frame's allowance pays for: finishing a copy at once
+    // goes band by band too, through the same buffers.
+    const int maxRows = int(std::max<int64_t>(kMinBandRows, kAheadPxPerFrame / std::max<int64_t>(1, rowPx)));
+    // A frame with its whole allowance makes at least one band, however wide the picture.
+    bool mustMake = budgetPx >= kAheadPxPerFrame;
+    if (!job.made && !job.pixels) {
+        const Creation c = createJobCopy(budgetPx);
+        if (c == Creation::Failed) {
+            dropJob();
+            return false;
+        }
+        if (c == Creation::Waiting) {
+            aheadLeftPx_ = std::min(aheadLeftPx_, std::max<int64_t>(budgetPx, 0));
+            return false;
+        }
+        mustMake = false;
+    }
+    while (job.nextRow < key.dstH && (mustMake || budgetPx >= rowPx * kMinBandRows)) {
+        mustMake = false;
+        const int rows = std::clamp(int(std::min<int64_t>(budgetPx / std::max<int64_t>(1, rowPx), maxRows)),
+                                    kMinBandRows, key.dstH - job.nextRow);
         int first = 0, last = 0;
         job.stretch.sourceRowsFor(job.nextRow, job.nextRow + rows, first, last);
         const int srcRows = last - first;
-        if (!job.rows || job.rowsHigh < srcRows) {
-            if (job.rows) SDL_DestroyTexture(job.rows);
-            job.rowsHigh = srcRows;
-            job.rows = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.srcW, srcRows);
-            if (!job.rows) {
-                dropJob();
-                return false;
-            }
-        }
-        // The source rows, read back through a texture of their own: copied at their size,
-        // unblended, they are the image's own pixels.
-        job.band.resize(size_t(key.srcW) * size_t(srcRows) + size_t(key.dstW) * size_t(rows));
-        uint32_t* sourceRows = job.band.data();
-        uint32_t* made = sourceRows + size_t(key.srcW) * size_t(srcRows);
-        bool read = false;
-        {
-            SDL_Texture* image = job.source->sdl();
-            const TargetSwitch into(sdl_, job.rows);
-            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-            SDL_GetTextureBlendMode(image, &mode);
-            SDL_SetTextureBlendMode(image, SDL_BLENDMODE_NONE);
-            SDL_SetTextureColorMod(image, 255, 255, 255);
-            SDL_SetTextureAlphaMod(image, 255);
-            const SDL_Rect from{key.srcX, key.srcY + first, key.srcW, srcRows};
-            const SDL_Rect to{0, 0, key.srcW, srcRows};
-            read = SDL_RenderCopy(sdl_, image, &from, &to) == 0 &&
-                   SDL_RenderReadPixels(sdl_, &to, SDL_PIXELFORMAT_ARGB8888, sourceRows, key.srcW * 4) == 0;
-            SDL_SetTextureBlendMode(image, mode);
-        }
-        if (!read) {
+        const size_t srcPx = size_t(key.srcW) * size_t(srcRows), madePx = size_t(key.dstW) * size_t(rows);
+        if (aheadBand_.size() < srcPx + madePx) aheadBand_.resize(srcPx + madePx);
+        uint32_t* sourceRows = aheadBand_.data();
+        uint32_t* made = sourceRows + srcPx;
+        if (!readRowsBack(job, first, srcRows, sourceRows)) {
             dropJob();
             return false;
         }
+        if (job.pixels) made = job.pixels.get() + ptrdiff_t(job.nextRow) * key.dstW;
         job.stretch.stretchRows(sourceRows, first, made, job.nextRow, job.nextRow + rows);
         const SDL_Rect bandRect{0, job.nextRow, key.dstW, rows};
-        if (SDL_UpdateTexture(job.made, &bandRect, made, key.dstW * 4) != 0) {
+        if (!job.pixels && SDL_UpdateTexture(job.made, &bandRect, made, key.dstW * 4) != 0) {
             dropJob();
             return false;
         }
-        if (!job.pixels.empty())
-            std::copy(made, made + ptrdiff_t(key.dstW) * rows, job.pixels.begin() + ptrdiff_t(job.nextRow) * key.dstW);
+        if (job.sorter) job.sorter->addRows(made, rows);
         job.nextRow += rows;
         budgetPx -= rowPx * rows;
-        if (job.nextRow == key.dstH) job.sortLeft = !job.pixels.empty();
     }
     if (job.nextRow < key.dstH) {
-        aheadLeftPx_ = std::min(aheadLeftPx_, budgetPx);
-        return false;
-    }
-    // The sort reads every pixel once: a frame of its own when the bands took this one's allowance.
-    if (job.sortLeft && budgetPx < int64_t(key.dstW) * key.dstH / 2 && budgetPx < aheadLeftPx_) {
-        aheadLeftPx_ = 0;
+        aheadLeftPx_ = std::min(aheadLeftPx_, std::max<int64_t>(budgetPx, 0));
         return false;
     }
     ScaledCopy& copy = cache_[key];
@@ -142,14 +209,12 @@ bool Renderer::advanceJob(int64_t budgetPx) {
         copy.w = key.dstW;
         copy.h = key.dstH;
         copy.madeFrame = frameNumber_;
-        if (job.sortLeft) {
-            copy.runs = sortIntoRuns(job.pixels.data(), key.dstW, key.dstH);
+        if (job.sorter) {
+            copy.runs = job.sorter->takeRuns();
             copy.sorted = true;
         }
-        if (frameSurface_ && job.sortLeft) {
-            // Blended into the frame surface by the renderer itself: its pixels, not a texture.
-            copy.pixels = std::make_unique_for_overwrite<uint32_t[]>(job.pixels.size());
-            std::copy(job.pixels.begin(), job.pixels.end(), copy.pixels.get());
+        if (job.pixels) {
+            copy.pixels = std::move(job.pixels);
         } else {
             copy.texture = job.made;
             job.made = nullptr;
@@ -160,7 +225,7 @@ bool Renderer::advanceJob(int64_t budgetPx) {
         ++copiesMadeAhead_;
     }
     dropJob();
-    aheadLeftPx_ = std::min(aheadLeftPx_, budgetPx);
+    aheadLeftPx_ = std::min(aheadLeftPx_, std::max<int64_t>(budgetPx, 0));
     return true;
 }
 
@@ -176,7 +241,6 @@ bool Renderer::finishJobFor(const ScaledKey& key, ScaledCopy& copy) {
 void Renderer::dropJob() {
     if (!job_) return;
     if (job_->made) SDL_DestroyTexture(job_->made);
-    if (job_->rows) SDL_DestroyTexture(job_->rows);
     job_.reset();
 }
 

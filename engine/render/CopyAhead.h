@@ -5,9 +5,11 @@
 // stretches the whole picture, so the finished copy is the one it would have made at once.
 
 #include "render/LinearStretch.h"
+#include "render/PrefaultedBlock.h"
 #include "render/Renderer.h"
 
-#include <vector>
+#include <memory>
+#include <optional>
 
 struct SDL_Texture;
 
@@ -17,13 +19,12 @@ struct Renderer::CopyJob {
     ScaledKey key;
     Texture* source = nullptr;    // not owned: a job goes with its texture (dropScaledCopiesOf)
     SDL_Texture* made = nullptr;  // the copy being filled, owned until it joins the cache
-    SDL_Texture* rows = nullptr;  // a band of source rows read back through it, owned
-    int rowsHigh = 0;             // rows the band texture holds
+    std::unique_ptr<uint32_t[]> pixels;  // or its pixels, for a copy the renderer blends itself
+    PrefaultedBlock memory;              // its pixels' memory, touched over frames before it is created
+    bool prefaulting = false;            // whether the copy waits for memory touched ahead
     LinearStretch stretch;
-    int nextRow = 0;               // first row of the copy not made yet
-    std::vector<uint32_t> band;    // source rows, then the band of the copy
-    std::vector<uint32_t> pixels;  // the whole copy, kept to sort it when it has alpha
-    bool sortLeft = false;         // every band made, the sort into runs still to do
+    int nextRow = 0;                  // first row of the copy not made yet
+    std::optional<RunSorter> sorter;  // a copy with alpha is sorted into runs band by band
 
     CopyJob(const ScaledKey& k, Texture* tex) : key(k), source(tex), stretch(k.srcW, k.srcH, k.dstW, k.dstH) {}
 };

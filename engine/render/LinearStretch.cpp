@@ -19,17 +19,22 @@ int weightOf(int64_t fp) {
     return int((fp >> (16 - kWeightBits)) & (kWeightOne - 1));
 }
 
-// Each channel of the pixel between columns a and b of two rows: the rows blended by
-// keepH / fracH (kept at 15 bits, not rounded), then the columns by keepW / fracW, truncated.
-uint32_t blend(uint32_t a0, uint32_t b0, uint32_t a1, uint32_t b1, uint32_t keepH, uint32_t fracH, uint32_t keepW,
-               uint32_t fracW) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t va = ((a0 >> shift) & 0xFF) * keepH + ((a1 >> shift) & 0xFF) * fracH;
-        const uint32_t vb = ((b0 >> shift) & 0xFF) * keepH + ((b1 >> shift) & 0xFF) * fracH;
-        out |= ((va * keepW + vb * fracW) >> (2 * kWeightBits)) << shift;
-    }
-    return out;
+// A pixel's blue and red channels (lo) or green and alpha (hi) in the two 16-bit halves of a
+// word: a blend of two rows by weights summing to 128 stays under 2^15 in each half.
+uint32_t loPair(uint32_t argb) {
+    return argb & 0x00FF00FFu;
+}
+uint32_t hiPair(uint32_t argb) {
+    return (argb >> 8) & 0x00FF00FFu;
+}
+// The two halves moved into 32-bit lanes, where a second blend (up to 2^22) has room.
+uint64_t widened(uint32_t pair) {
+    return uint64_t(pair & 0xFFFFu) | (uint64_t(pair >> 16) << 32);
+}
+// The columns blended by keepW / fracW and truncated, both lanes at once.
+uint32_t blendedPair(uint32_t a, uint32_t b, uint32_t keepW, uint32_t fracW) {
+    const uint64_t v = widened(a) * keepW + widened(b) * fracW;
+    return uint32_t((v >> (2 * kWeightBits)) & 0xFF) | (uint32_t((v >> (32 + 2 * kWeightBits)) & 0xFF) << 16);
 }
 }  // namespace
 
@@ -57,6 +62,20 @@ bool LinearStretch::supports(int srcW, int srcH, int dstW, int dstH) {
 LinearStretch::LinearStretch(int srcW, int srcH, int dstW, int dstH)
     : srcW_(srcW), srcH_(srcH), dstW_(dstW), dstH_(dstH), x_(srcW, dstW), y_(srcH, dstH) {
     assert(supports(srcW, srcH, dstW, dstH) && "LinearStretch needs sides of 2 to 32767 pixels: check supports()");
+    // Pixels at either end sit on the edge column: the pair starting there, weighted all to one side.
+    columns_.resize(size_t(std::max(dstW, 0)));
+    for (int x = 0; x < dstW; ++x) {
+        Column& c = columns_[size_t(x)];
+        if (x < x_.leftPad) {
+            c = {0, 0};
+        } else if (x >= dstW - x_.rightPad) {
+            c = {srcW - 2, kWeightOne};
+        } else {
+            c = {indexOf(x_.at(x)), weightOf(x_.at(x))};
+        }
+    }
+    rowLo_.resize(size_t(std::max(srcW, 0)));
+    rowHi_.resize(size_t(std::max(srcW, 0)));
 }
 
 void LinearStretch::sourceRowOf(int i, int& index, int& frac, bool& twoRows) const {
@@ -86,7 +105,6 @@ void LinearStretch::sourceRowsFor(int rowFrom, int rowTo, int& first, int& last)
 }
 
 void LinearStretch::stretchRows(const uint32_t* src, int srcFirst, uint32_t* dst, int rowFrom, int rowTo) const {
-    const int middleFrom = x_.leftPad, middleTo = dstW_ - x_.rightPad;
     for (int i = rowFrom; i < rowTo; ++i) {
         int index = 0, fracH = 0;
         bool two = false;
@@ -94,18 +112,20 @@ void LinearStretch::stretchRows(const uint32_t* src, int srcFirst, uint32_t* dst
         const uint32_t* row0 = src + std::ptrdiff_t(index - srcFirst) * srcW_;
         const uint32_t* row1 = two ? row0 + srcW_ : row0;
         const auto keepH = uint32_t(kWeightOne - fracH), wH = uint32_t(fracH);
-        uint32_t* out = dst + std::ptrdiff_t(i - rowFrom) * dstW_;
-        // Pixels at either end sit on the edge column: the pair starting there, weighted all to one side.
-        auto pixel = [&](int ix, int fracW) {
-            return blend(row0[ix], row0[ix + 1], row1[ix], row1[ix + 1], keepH, wH, uint32_t(kWeightOne - fracW),
-                         uint32_t(fracW));
-        };
-        for (int x = 0; x < middleFrom; ++x) out[x] = pixel(0, 0);
-        for (int x = middleFrom; x < middleTo; ++x) {
-            const int64_t fp = x_.at(x);
-            out[x] = pixel(indexOf(fp), weightOf(fp));
+        // The two rows are blended once per source column, then each pixel blends two columns.
+        for (size_t x = 0; x < size_t(srcW_); ++x) {
+            rowLo_[x] = loPair(row0[x]) * keepH + loPair(row1[x]) * wH;
+            rowHi_[x] = hiPair(row0[x]) * keepH + hiPair(row1[x]) * wH;
         }
-        for (int x = std::max(middleTo, middleFrom); x < dstW_; ++x) out[x] = pixel(srcW_ - 2, kWeightOne);
+        uint32_t* out = dst + std::ptrdiff_t(i - rowFrom) * dstW_;
+        for (size_t x = 0; x < size_t(dstW_); ++x) {
+            const Column c = columns_[x];
+            const auto at = size_t(c.index);
+            const auto fracW = uint32_t(c.frac), keepW = uint32_t(kWeightOne - c.frac);
+            const uint32_t lo = blendedPair(rowLo_[at], rowLo_[at + 1], keepW, fracW);
+            const uint32_t hi = blendedPair(rowHi_[at], rowHi_[at + 1], keepW, fracW);
+            out[x] = lo | (hi << 8);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // several frames is the copy made in one.
 
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 
@@ -18,7 +19,8 @@ public:
     /// The source rows [first, last) that destination rows [rowFrom, rowTo) read.
     void sourceRowsFor(int rowFrom, int rowTo, int& first, int& last) const;
     /// Writes destination rows [rowFrom, rowTo) into dst (rows of dstW pixels, packed) from the
-    /// source rows [srcFirst, ...) given in src (rows of srcW pixels, packed).
+    /// source rows [srcFirst, ...) given in src (rows of srcW pixels, packed). Not for two
+    /// threads at once: it blends the rows in buffers of its own.
     void stretchRows(const uint32_t* src, int srcFirst, uint32_t* dst, int rowFrom, int rowTo) const;
 
 private:
@@ -32,8 +34,15 @@ private:
     /// Source row of destination row i and its weight towards the next row (0-128).
     void sourceRowOf(int i, int& index, int& frac, bool& twoRows) const;
 
+    // Where a destination column samples: the source column pair and the weight of its second.
+    struct Column {
+        int index, frac;
+    };
+
     int srcW_, srcH_, dstW_, dstH_;
     Axis x_, y_;
+    std::vector<Column> columns_;
+    mutable std::vector<uint32_t> rowLo_, rowHi_;  // the row being made, blended down the source columns
 };
 
 }  // namespace eng

@@ -147,6 +147,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
 
 void Renderer::clearScaledCopies() {
     dropJob();
+    dropAheadBuffers();
     for (auto& [key, copy] : cache_) destroyCopy(copy);
     cache_.clear();
     cacheBytes_ = 0;
@@ -187,68 +188,63 @@ SDL_Texture* Renderer::opaqueTwinOf(ScaledCopy& copy) {
     return copy.opaqueTwin;
 }
 
-namespace {
-// How the pixels of a band's column look: every one transparent, some partly, or every one opaque.
-enum class Cover : uint8_t { Clear, Mixed, Opaque };
+Renderer::RunSorter::RunSorter(int w, int h) : w_(std::max(w, 0)), h_(std::max(h, 0)), column_(size_t(w_)) {}
 
-Cover coverOf(uint32_t argb) {
-    const uint32_t a = argb >> 24;
-    return a == 0 ? Cover::Clear : a == 255 ? Cover::Opaque : Cover::Mixed;
+void Renderer::RunSorter::addRows(const uint32_t* rows, int count) {
+    auto coverOf = [](uint32_t argb) {
+        const uint32_t a = argb >> 24;
+        return a == 0 ? Cover::Clear : a == 255 ? Cover::Opaque : Cover::Mixed;
+    };
+    for (int i = 0; i < count && nextRow_ < h_; ++i, ++nextRow_) {
+        const uint32_t* row = rows + ptrdiff_t(i) * w_;
+        const int y0 = nextRow_ - nextRow_ % kSortBandPx;
+        for (int x = 0; x < w_; ++x) {
+            const Cover c = coverOf(row[x]);
+            Cover& k = column_[size_t(x)];
+            k = nextRow_ == y0 ? c : (k == c ? k : Cover::Mixed);
+        }
+        if (nextRow_ + 1 == y0 + kSortBandPx || nextRow_ + 1 == h_) endBand(y0, nextRow_ + 1 - y0);
+    }
 }
-}  // namespace
+
+void Renderer::RunSorter::endBand(int y0, int rows) {
+    // Stretches of one cover; short clear or opaque ones are blended with their neighbours,
+    // where a copy call of their own would cost more than blending them.
+    pieces_.clear();
+    for (int x = 0; x < w_;) {
+        int end = x + 1;
+        while (end < w_ && column_[size_t(end)] == column_[size_t(x)]) ++end;
+        Cover c = column_[size_t(x)];
+        if (end - x < kMinRunPx) c = Cover::Mixed;
+        if (!pieces_.empty() && pieces_.back().cover == c)
+            pieces_.back().w += end - x;
+        else
+            pieces_.push_back({x, end - x, c});
+        x = end;
+    }
+    band_.clear();
+    for (const Piece& p : pieces_) {
+        if (p.cover == Cover::Clear) continue;
+        const bool opaque = p.cover == Cover::Opaque;
+        // The same stretch in the band above grows down instead of starting a run of its own.
+        auto above = std::find_if(previousBand_.begin(), previousBand_.end(), [&](size_t i) {
+            return runs_[i].x == p.x && runs_[i].w == p.w && runs_[i].opaque == opaque;
+        });
+        if (above != previousBand_.end()) {
+            runs_[*above].h += rows;
+            band_.push_back(*above);
+        } else {
+            runs_.push_back({p.x, y0, p.w, rows, opaque});
+            band_.push_back(runs_.size() - 1);
+        }
+    }
+    std::swap(previousBand_, band_);
+}
 
 std::vector<Renderer::Run> Renderer::sortIntoRuns(const uint32_t* pixels, int w, int h) {
-    std::vector<Run> runs;
-    std::vector<Cover> column(size_t(std::max(w, 0)));
-    struct Piece {
-        int x, w;
-        Cover cover;
-    };
-    std::vector<Piece> pieces;
-    std::vector<size_t> previousBand, band;  // indices into runs of the runs ending at the band's bottom
-    for (int y0 = 0; y0 < h; y0 += kSortBandPx) {
-        const int rows = std::min(kSortBandPx, h - y0);
-        for (int y = y0; y < y0 + rows; ++y) {
-            const uint32_t* row = pixels + ptrdiff_t(y) * w;
-            for (int x = 0; x < w; ++x) {
-                const Cover c = coverOf(row[x]);
-                Cover& k = column[size_t(x)];
-                k = y == y0 ? c : (k == c ? k : Cover::Mixed);
-            }
-        }
-        // Stretches of one cover; short clear or opaque ones are blended with their neighbours,
-        // where a copy call of their own would cost more than blending them.
-        pieces.clear();
-        for (int x = 0; x < w;) {
-            int end = x + 1;
-            while (end < w && column[size_t(end)] == column[size_t(x)]) ++end;
-            Cover c = column[size_t(x)];
-            if (end - x < kMinRunPx) c = Cover::Mixed;
-            if (!pieces.empty() && pieces.back().cover == c)
-                pieces.back().w += end - x;
-            else
-                pieces.push_back({x, end - x, c});
-            x = end;
-        }
-        band.clear();
-        for (const Piece& p : pieces) {
-            if (p.cover == Cover::Clear) continue;
-            const bool opaque = p.cover == Cover::Opaque;
-            // The same stretch in the band above grows down instead of starting a run of its own.
-            auto above = std::find_if(previousBand.begin(), previousBand.end(), [&](size_t i) {
-                return runs[i].x == p.x && runs[i].w == p.w && runs[i].opaque == opaque;
-            });
-            if (above != previousBand.end()) {
-                runs[*above].h += rows;
-                band.push_back(*above);
-            } else {
-                runs.push_back({p.x, y0, p.w, rows, opaque});
-                band.push_back(runs.size() - 1);
-            }
-        }
-        std::swap(previousBand, band);
-    }
-    return runs;
+    RunSorter sorter(w, h);
+    sorter.addRows(pixels, h);
+    return sorter.takeRuns();
 }
 
 Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {

@@ -170,6 +170,11 @@ private:
     /// Advances the job by at most budgetPx of work; true once its copy is in the cache.
     bool advanceJob(int64_t budgetPx);
     void dropJob();
+    /// Touches the job's memory and creates its copy's texture within budgetPx (spent); true once created.
+    enum class Creation { Waiting, Made, Failed };
+    Creation createJobCopy(int64_t& budgetPx);
+    /// Reads srcRows rows of the job's source from row first (of its region) into `into`; false when SDL cannot.
+    bool readRowsBack(CopyJob& job, int first, int srcRows, uint32_t* into);
     /// The stretched copy of key, made now if it was also drawn last frame; null to draw directly.
     ScaledCopy* scaledCopy(Texture* tex, const ScaledKey& key);
     /// The copy's twin without alpha (made now, within the memory bound); null when it cannot be had.
@@ -200,6 +205,32 @@ private:
     bool drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world, Color4B color);
     /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
     static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
+    // Sorts a copy into runs as its rows come, top to bottom, keeping no more than one row of state.
+    class RunSorter {
+    public:
+        RunSorter(int w, int h);
+        /// Adds the next rows (ARGB, w pixels each, packed).
+        void addRows(const uint32_t* rows, int count);
+        /// Whether every row has been added.
+        bool done() const { return nextRow_ >= h_; }
+        /// The runs, once done.
+        std::vector<Run> takeRuns() { return std::move(runs_); }
+
+    private:
+        // How the pixels of a band's column look: every one transparent, some partly, or every one opaque.
+        enum class Cover : uint8_t { Clear, Mixed, Opaque };
+        struct Piece {
+            int x, w;
+            Cover cover;
+        };
+        void endBand(int y0, int rows);
+
+        int w_, h_, nextRow_ = 0;
+        std::vector<Run> runs_;
+        std::vector<Cover> column_;
+        std::vector<Piece> pieces_;
+        std::vector<size_t> previousBand_, band_;  // indices into runs_ of the runs ending at the band's bottom
+    };
     void clearScaledCopies();
     void dropScaledCopiesOf(uint64_t serial);
 
@@ -241,6 +272,16 @@ private:
     int64_t aheadLeftPx_ = 0;  // this frame's allowance still unused
     std::unique_ptr<CopyJob> job_;
     uint64_t copiesMadeAhead_ = 0;
+    // Kept from job to job, so a job allocates nothing but its copy: the texture a band of
+    // source rows is read back through, and the rows read back and stretched.
+    // They go after a second without a copy being made, so they do not add to the memory held.
+    SDL_Texture* aheadRows_ = nullptr;
+    int aheadRowsW_ = 0, aheadRowsH_ = 0;
+    std::vector<uint32_t> aheadBand_;
+    uint64_t lastJobFrame_ = 0;
+    /// The band buffers are let go after this many frames without a copy made band by band.
+    static constexpr uint64_t kAheadBuffersKeepFrames = 60;
+    void dropAheadBuffers();
 };
 
 } // namespace eng
