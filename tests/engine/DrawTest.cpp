@@ -481,6 +481,21 @@ eng::Texture* mixedPicture(SDL_Renderer* sdl) {
 
 // The renderer blending its copies into the frame surface itself draws what SDL draws from
 // the sprites directly, to the bit: stretched, faded, tinted, mirrored and partly off the frame.
+// The frame drawn by SDL from the images, then from copies blended into the frame surface
+// (once to make them, once from them): how many pixels differ.
+size_t pixelsBlendedOtherwiseThanSdl(SoftwareFrame& frame) {
+    frame.renderer()->setFrameSurface(nullptr);
+    frame.renderer()->setScaledCopyCache(false);
+    const std::vector<uint32_t> direct = frame.draw();
+    frame.renderer()->setScaledCopyCache(true);
+    frame.renderer()->setFrameSurface(frame.surface());
+    frame.draw();  // the copies are made
+    const std::vector<uint32_t> blended = frame.draw();
+    size_t wrong = 0;
+    for (size_t i = 0; i < direct.size(); ++i) wrong += direct[i] != blended[i];
+    return wrong;
+}
+
 TEST(CopiesBlendedIntoTheFrame, LookExactlyAsTheSpritesDrawnBySdl) {
     struct Case {
         const char* name;
@@ -519,17 +534,8 @@ TEST(CopiesBlendedIntoTheFrame, LookExactlyAsTheSpritesDrawnBySdl) {
         sprite->setColor(c.tint);
         sprite->setFlippedX(c.flip);
         sprite->setPosition(c.position);
-        frame.renderer()->setFrameSurface(nullptr);
-        frame.renderer()->setScaledCopyCache(false);
-        const std::vector<uint32_t> direct = frame.draw();
-        frame.renderer()->setScaledCopyCache(true);
-        frame.renderer()->setFrameSurface(frame.surface());
-        frame.draw();  // the copies are made
-        const std::vector<uint32_t> blended = frame.draw();
+        EXPECT_EQ(pixelsBlendedOtherwiseThanSdl(frame), 0u);
         EXPECT_GT(frame.renderer()->stats().cachedCopies, 0u);
-        size_t wrong = 0;
-        for (size_t i = 0; i < direct.size(); ++i) wrong += direct[i] != blended[i];
-        EXPECT_EQ(wrong, 0u);
     }
 }
 
@@ -574,17 +580,8 @@ TEST(CopiesBlendedIntoTheFrame, WhatALaterOpaqueSpriteCoversIsNotDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cover->setOpacity(c.coverOpacity);
-        frame.renderer()->setFrameSurface(nullptr);
-        frame.renderer()->setScaledCopyCache(false);
-        const std::vector<uint32_t> direct = frame.draw();
-        frame.renderer()->setScaledCopyCache(true);
-        frame.renderer()->setFrameSurface(frame.surface());
-        frame.draw();  // the copies are made
-        const std::vector<uint32_t> blended = frame.draw();
+        EXPECT_EQ(pixelsBlendedOtherwiseThanSdl(frame), 0u);
         hidden.push_back(frame.renderer()->stats().hiddenPx);
-        size_t wrong = 0;
-        for (size_t i = 0; i < direct.size(); ++i) wrong += direct[i] != blended[i];
-        EXPECT_EQ(wrong, 0u);
     }
     ASSERT_EQ(hidden.size(), 2u);
     // The cover hides at least 150 x 150 frame pixels of the pictures beneath it.
