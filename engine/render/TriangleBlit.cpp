@@ -169,14 +169,20 @@ bool drawGeometry(SDL_Renderer* sdl, SDL_Surface* frame, SDL_Texture* texture, c
 
     SDL_Rect viewport{};
     SDL_RenderGetViewport(sdl, &viewport);
-    Frame out{static_cast<uint32_t*>(frame->pixels), frame->pitch / 4, 0, 0, frame->w, frame->h};
+    // SDL draws within the viewport, and within the clip rectangle (relative to the viewport) too.
+    Frame out{static_cast<uint32_t*>(frame->pixels),
+              frame->pitch / 4,
+              std::max(0, viewport.x),
+              std::max(0, viewport.y),
+              std::min(frame->w, viewport.x + viewport.w),
+              std::min(frame->h, viewport.y + viewport.h)};
     if (SDL_RenderIsClipEnabled(sdl)) {
         SDL_Rect clip{};
         SDL_RenderGetClipRect(sdl, &clip);
-        out.x0 = std::max(0, clip.x + viewport.x);
-        out.y0 = std::max(0, clip.y + viewport.y);
-        out.x1 = std::min(frame->w, clip.x + viewport.x + clip.w);
-        out.y1 = std::min(frame->h, clip.y + viewport.y + clip.h);
+        out.x0 = std::max(out.x0, clip.x + viewport.x);
+        out.y0 = std::max(out.y0, clip.y + viewport.y);
+        out.x1 = std::min(out.x1, clip.x + viewport.x + clip.w);
+        out.y1 = std::min(out.y1, clip.y + viewport.y + clip.h);
     }
     if (std::abs(viewport.x) > kMaxCoordinatePx || std::abs(viewport.y) > kMaxCoordinatePx) return false;
 
