@@ -1,7 +1,5 @@
 #include "render/TriangleBlit.h"
 
-#include "render/PixelBlend.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -69,6 +67,26 @@ struct Stepper {
     }
 };
 
+// x / 255 rounded down, exact for every x up to 65535 (products of two bytes).
+constexpr uint32_t div255(uint32_t x) {
+    return (x * 0x8081u) >> 23;
+}
+
+// pixelblend::overModulatedPixel, here where the compiler can fold it into the row loop; a clear
+// texel leaves the frame as it was, which the blend gives anyway.
+inline uint32_t blendPixel(uint32_t dst, uint32_t src, const uint32_t (&mod)[3], uint32_t fade) {
+    const uint32_t texelAlpha = src >> 24;
+    if (texelAlpha == 0) return dst;
+    const uint32_t sa = div255(texelAlpha * fade), keep = 255 - sa;
+    uint32_t out = (sa + div255(keep * (dst >> 24))) << 24;
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 8 * c;
+        const uint32_t colour = div255(div255(((src >> shift) & 255) * mod[c]) * sa);
+        out |= (colour + div255(keep * ((dst >> shift) & 255))) << shift;
+    }
+    return out;
+}
+
 }  // namespace
 
 uint32_t addModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -131,6 +149,7 @@ void blit(const Picture& texture, Corner c0, Corner c1, Corner c2, Frame& frame,
     const int64_t bias[3] = {topLeft(c[1], c[2], clockwise) ? 0 : -1, topLeft(c[2], c[0], clockwise) ? 0 : -1,
                              topLeft(c[0], c[1], clockwise) ? 0 : -1};
 
+    const uint32_t mod[3] = {color.b, color.g, color.r};  // in the order of the pixel's bytes
     const int64_t u20 = c[0].u - c[2].u, u21 = c[1].u - c[2].u, v20 = c[0].v - c[2].v, v21 = c[1].v - c[2].v;
     const int64_t u2Area = int64_t(c[2].u) * area, v2Area = int64_t(c[2].v) * area;
     const int64_t uStep = stepX[0] * u20 + stepX[1] * u21, vStep = stepX[0] * v20 + stepX[1] * v21;
@@ -144,11 +163,15 @@ void blit(const Picture& texture, Corner c0, Corner c1, Corner c2, Frame& frame,
         Stepper u(w0 * u20 + w1 * u21 + u2Area, uStep, area);
         Stepper v(w0 * v20 + w1 * v21 + v2Area, vStep, area);
         uint32_t* out = frame.pixels + ptrdiff_t(y) * frame.pitch + x0;
-        for (int64_t x = lo; x < hi; ++x, u.next(), v.next()) {
-            const uint32_t texel = texture.pixels[ptrdiff_t(v.q) * texture.pitch + u.q];
-            out[x] = additive ? addModulatedPixel(out[x], texel, color.r, color.g, color.b, color.a)
-                              : pixelblend::overModulatedPixel(out[x], texel, color.r, color.g, color.b, color.a);
+        if (additive) {
+            for (int64_t x = lo; x < hi; ++x, u.next(), v.next()) {
+                const uint32_t texel = texture.pixels[ptrdiff_t(v.q) * texture.pitch + u.q];
+                out[x] = addModulatedPixel(out[x], texel, color.r, color.g, color.b, color.a);
+            }
+            continue;
         }
+        for (int64_t x = lo; x < hi; ++x, u.next(), v.next())
+            out[x] = blendPixel(out[x], texture.pixels[ptrdiff_t(v.q) * texture.pitch + u.q], mod, color.a);
     }
 }
 
