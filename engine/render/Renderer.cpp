@@ -3,8 +3,8 @@
 #include "render/CopyAhead.h"
 #include "render/PixelBlend.h"
 #include "render/TargetSwitch.h"
-#include "render/TriangleBlit.h"
 #include "render/Texture.h"
+#include "render/TriangleBlit.h"
 
 #include <SDL.h>
 

@@ -67,9 +67,9 @@ Drawn draw(const Case& c, const std::vector<SDL_Vertex>& v, const std::vector<in
     Drawn out;
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
-    SDL_Texture* texture = sdl ? SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                   kTextureW, kTextureH)
-                               : nullptr;
+    SDL_Texture* texture =
+        sdl ? SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTextureW, kTextureH)
+            : nullptr;
     EXPECT_TRUE(texture) << SDL_GetError();
     if (texture) {
         srand48(11);
@@ -94,9 +94,10 @@ Drawn draw(const Case& c, const std::vector<SDL_Vertex>& v, const std::vector<in
         if (bySdl)
             SDL_RenderGeometry(sdl, texture, v.data(), n, indices.data(), count);
         else
-            out.ours = eng::triangles::drawGeometry(sdl, frame, texture, v.data(), n, indices.data(), count, c.additive);
+            out.ours =
+                eng::triangles::drawGeometry(sdl, frame, texture, v.data(), n, indices.data(), count, c.additive);
         SDL_RenderFlush(sdl);
-        out.pixels.assign(f, f + kFrameW * kFrameH);
+        out.pixels.assign(f, f + ptrdiff_t(kFrameW) * kFrameH);
     }
     if (texture) SDL_DestroyTexture(texture);
     if (sdl) SDL_DestroyRenderer(sdl);
