@@ -184,6 +184,10 @@ bool drawGeometry(SDL_Renderer* sdl, SDL_Surface* frame, SDL_Texture* texture, c
     if (SDL_QueryTexture(texture, &format, &access, &texW, &texH) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
         access != SDL_TEXTUREACCESS_STREAMING || texW <= 0 || texH <= 0)
         return false;
+    // SDL draws nothing for a hidden or minimised window; let it decide.
+    if (SDL_Window* window = SDL_RenderGetWindow(sdl);
+        window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)))
+        return false;
     float scaleX = 0, scaleY = 0;
     SDL_RenderGetScale(sdl, &scaleX, &scaleY);
     if (scaleX != 1.0f || scaleY != 1.0f) return false;
