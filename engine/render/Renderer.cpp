@@ -4,6 +4,7 @@
 #include "render/PixelBlend.h"
 #include "render/TargetSwitch.h"
 #include "render/Texture.h"
+#include "render/TriangleBlit.h"
 
 #include <SDL.h>
 
@@ -916,6 +917,15 @@ void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCoun
         v[size_t(i)].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
     }
     SDL_Texture* t = tex ? tex->sdl() : nullptr;
+    // SDL's software triangles cost two 64-bit divisions a pixel; drawn here, to the same pixels,
+    // a row's texels are stepped instead.
+    if (t && frameSurface_) {
+        if (SDL_Surface* frame = directFrame();
+            frame && triangles::drawGeometry(sdl_, frame, t, v.data(), vertexCount, indices, indexCount, additive)) {
+            ++stats_.geometry;
+            return;
+        }
+    }
     if (t) {
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
