@@ -340,16 +340,22 @@ int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, flo
     }
     Sound* s = sound(path, pitch);
     if (!s) return id;
-    const int channel = Mix_PlayChannel(-1, s->chunk, loop ? -1 : 0);
+    // The free channel gets its volume and side before the effect starts on it: set after, the
+    // mixer's thread could play the effect's first buffer centred and at the channel's old volume.
+    const int channel = Mix_GroupAvailable(-1);
     if (channel < 0 || channel >= int(channels_.size())) return id;  // every channel busy: not heard
     channels_[size_t(channel)] = {id, std::isfinite(gain) ? std::max(gain, 0.0f) : 0.0f};
-    if (outputPaused_) Mix_Pause(channel);
     applyChannelVolume(channel);
     const float p = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
     // Both sides at 255 removes the panning effect from the channel, as a centred effect needs.
     const auto left = Uint8(std::lround(255.0f * (p > 0 ? 1.0f - p : 1.0f)));
     const auto right = Uint8(std::lround(255.0f * (p < 0 ? 1.0f + p : 1.0f)));
     Mix_SetPanning(channel, left, right);
+    if (Mix_PlayChannel(channel, s->chunk, loop ? -1 : 0) != channel) {
+        channels_[size_t(channel)] = {};
+        return id;
+    }
+    if (outputPaused_) Mix_Pause(channel);
     return id;
 }
 
