@@ -145,16 +145,22 @@ TEST_F(DrawTest, TurnedSpriteCoversWhereItsTransformSaysAndNothingElse) {
     EXPECT_EQ(pixelAtPoint(centre() + Vec2(25, 0)), (Color4B{0, 0, 0, 255}));
 }
 
-TEST_F(DrawTest, AQuarterTurnTurnsThePictureNotJustItsBox) {
-    // A 60 x 10 bar, red on its left half and blue on its right: turned a quarter clockwise its
-    // right end points down, turned the other way up; mirrored as well, the ends swap back.
+// A 60 x 10 bar, red on its left half and blue on its right; null when it cannot be made.
+eng::Texture* twoColourBar(SDL_Renderer* sdl) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 60, 10, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
+    if (!surface) return nullptr;
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
     const SDL_Rect right{30, 0, 30, 10};
     SDL_FillRect(surface, &right, SDL_MapRGBA(surface->format, 0, 0, 255, 255));
-    eng::Texture* two = eng::Texture::createFromSurface(renderer().sdl(), surface, "two colours");
+    eng::Texture* bar = eng::Texture::createFromSurface(sdl, surface, "two colours");
     SDL_FreeSurface(surface);
+    return bar;
+}
+
+TEST_F(DrawTest, AQuarterTurnTurnsThePictureNotJustItsBox) {
+    // A 60 x 10 bar, red on its left half and blue on its right: turned a quarter clockwise its
+    // right end points down, turned the other way up; mirrored as well, the ends swap back.
+    eng::Texture* two = twoColourBar(renderer().sdl());
     ASSERT_NE(two, nullptr);
     const struct {
         float rotation;
@@ -179,13 +185,7 @@ TEST_F(DrawTest, AQuarterTurnTurnsThePictureNotJustItsBox) {
 TEST_F(DrawTest, ASpriteBlownUpFarPastTheFrameShowsItsMiddleWhereItWouldBe) {
     // The two-colour bar 400 times its size: the frame sees only the texels around its middle,
     // reddish left of the centre and bluish right of it, the other way round when mirrored.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 60, 10, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
-    const SDL_Rect right{30, 0, 30, 10};
-    SDL_FillRect(surface, &right, SDL_MapRGBA(surface->format, 0, 0, 255, 255));
-    eng::Texture* two = eng::Texture::createFromSurface(renderer().sdl(), surface, "two colours");
-    SDL_FreeSurface(surface);
+    eng::Texture* two = twoColourBar(renderer().sdl());
     ASSERT_NE(two, nullptr);
     for (const float scaleX : {400.0f, -400.0f}) {
         SCOPED_TRACE(scaleX);
