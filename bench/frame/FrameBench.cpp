@@ -2,9 +2,11 @@
 // software renderer (the path of every machine without a GPU). Each screen the career table
 // has is opened through the protocol's goto in the headless host, stepped with fixed frames
 // of 1/60 s, and each frame's update and draw are timed apart. Every row reports the frame's
-// p50 / p95 / p99 / max, the update's p99 and max, the draw's p99 and the slowest draw of the scene
+// p50 / p95 / p99 / max, the update's p99 and max, the draw's p99 and the slowest frame of the scene
 // change that opened the screen (where its copies are made), in milliseconds, at four frame
-// sizes. Mini-games are measured on their tutorial panel, on every level while aiming and
+// sizes. While images are being decoded, each frame is followed by what is left of its 1/60 s,
+// which the image decoder's thread takes, as it would on a device (on one core too: the thread
+// runs only while the main thread waits). Mini-games are measured on their tutorial panel, on every level while aiming and
 // while the ball moves, and on their victory and defeat panels; the menu while its pages
 // slide, the credits while they fade out. The Simulation rows step a level without drawing
 // and report how many times faster than real time it runs.
@@ -103,19 +105,31 @@ public:
     /// Opens screen through the scene change, drawing every frame as a host would: the
     /// screen's copies are made while it fades in. The slowest of those frames is kept.
     void open(CareerScreen screen) {
-        step(2);
+        for (int i = 0; i < 2; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            step(1);
+            idleUntilNextFrame(start);
+        }
         eng::Json c = command("goto");
         c.set("scene", std::string(Career::sceneName(screen)));
         send(c);
         for (int i = 0; i < kSettleFrames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
             step(1);
-            const auto t0 = std::chrono::steady_clock::now();
             host_->drawFrame();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             slowestOpeningMs_ = std::max(slowestOpeningMs_, ms);
+            idleUntilNextFrame(start);
         }
     }
-    /// The slowest draw while the screen was opening (its scene change), milliseconds.
+    /// What a host's frame leaves idle, from start on, goes to the image decoder's thread, as on a
+    /// device showing 60 frames a second; a frame with nothing to decode is not waited out.
+    static void idleUntilNextFrame(std::chrono::steady_clock::time_point start) {
+        eng::Director::getInstance()->getTextureCache().waitForDecoder(
+            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(kFrameSec)));
+    }
+    /// The slowest frame, update and draw, while the screen was opening (its scene change), milliseconds.
     double slowestOpeningMs() const { return slowestOpeningMs_; }
     /// Taps the visible "buttons.png" item showing rect, if there is one.
     bool tapButton(int x, int y, int w, int h) {
@@ -232,6 +246,7 @@ void measure(benchmark::State& state, CareerScreen screen, FrameSize size, Momen
         draw.push_back(d);
         frame.push_back(u + d);
         state.SetIterationTime((u + d) / 1000.0);
+        Session::idleUntilNextFrame(t0);
     }
     state.counters["p50_ms"] = percentile(frame, 0.50);
     state.counters["p95_ms"] = percentile(frame, 0.95);

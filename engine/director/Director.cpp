@@ -145,9 +145,16 @@ void Director::mainLoop(float dt) {
         textures_->removeUnusedTextures();
         dropUndrawnCopies_ = true;
     }
+    if (textures_->hasPending() && mayDecodeIncoming()) textures_->startDecoding();
+    textures_->advanceDecoding();
+}
+
+bool Director::mayDecodeIncoming() const {
     // The next screen is built while the one on show is still drawn fading out: its images are
-    // decoded once that one has gone, not held beside all of its art and stretched copies.
-    if (textures_->hasPending() && !isFadingOut()) textures_->decodePending();
+    // decoded once that one has gone, not held beside all of its art and stretched copies,
+    // unless both screens' art is small enough to hold together.
+    if (!isFadingOut()) return true;
+    return !nextScene_ && textures_->pixelBytes() + textures_->pendingPixelBytes() <= fadeDecodeBudgetBytes_;
 }
 
 bool Director::isFadingOut() const {

@@ -113,6 +113,10 @@ public:
     EventDispatcher& getEventDispatcher() { return events_; }
     TextureCache& getTextureCache() { return *textures_; }
     AssetLocator& getAssets() { return assets_; }
+    /// While a screen fades out, the next one's images are decoded as long as the art held and
+    /// waiting stays within this many bytes; otherwise they wait for half time.
+    void setFadeDecodeBudgetBytes(size_t bytes) { fadeDecodeBudgetBytes_ = bytes; }
+    size_t getFadeDecodeBudgetBytes() const { return fadeDecodeBudgetBytes_; }
 
     /// Draw every physics shape's outline over the scene.
     void setPhysicsDebugDraw(bool on) { physicsDebugDraw_ = on; }
@@ -141,6 +145,8 @@ private:
     void completeTransition();
     /// Whether a fade is on its way to half time, or asked for and starting next frame.
     bool isFadingOut() const;
+    /// Whether images loaded for the incoming screen may be decoded now.
+    bool mayDecodeIncoming() const;
     void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
 
     Renderer* renderer_ = nullptr;
@@ -158,6 +164,12 @@ private:
     bool drawEveryFrame_ = true;
     bool sceneLeft_ = false;  // a scene left this frame: unused textures go once it is freed
     bool dropUndrawnCopies_ = false;  // after the next drawn frame, copies it did not draw go
+    // Both screens' art, the old screen's stretched copies and the new one's, made ahead once its
+    // images are decoded, are held until half time: only fades between small screens (the
+    // credits' back to the menu, 56 MB of art) fit; the games' (89-137 MB) wait, or the career
+    // would need 214 MB instead of 198.
+    static constexpr size_t kFadeDecodeBudgetBytes = size_t(64) << 20;
+    size_t fadeDecodeBudgetBytes_ = kFadeDecodeBudgetBytes;
 
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;

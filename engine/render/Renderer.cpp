@@ -659,7 +659,9 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     // Ahead, an image still waiting to be decoded is left alone: while a screen fades out, the
     // next one's images wait until it has gone, so as not to hold both screens' art at once.
     if (ahead_ && tex && tex->isPending()) return;
-    if (!tex || !tex->sdl() || color.a == 0 || quad.size.width == 0 || quad.size.height == 0) return;
+    // An image still waiting is decoded once a part of it is on the frame, not for a page off it.
+    if (!tex || (!tex->isPending() && !tex->sdl()) || color.a == 0 || quad.size.width == 0 || quad.size.height == 0)
+        return;
     const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
 
     // Repeating textures: cut the rectangle where it crosses the image's edge and draw each piece.
@@ -687,7 +689,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
 
     const Affine m = view_ * world;
     const Rect box = m.applyRect(quad);
-    if (culled(box)) return;
+    if (culled(box) || !tex->sdl()) return;
 
     SDL_SetTextureColorMod(tex->sdl(), color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(tex->sdl(), color.a);

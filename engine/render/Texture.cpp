@@ -1,11 +1,14 @@
 #include "render/Texture.h"
 
 #include "director/Director.h"
+#include "render/ImageDecoder.h"
+#include "render/PrefaultedBlock.h"
 #include "render/Renderer.h"
 
 #include "base/EventLog.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <png.h>
 
 #include <cstring>
@@ -80,51 +83,171 @@ bool Texture::fillsInPlace(SDL_Renderer* renderer) {
     return renderer && isSoftware(renderer);
 }
 
-Texture* Texture::createFromPng(std::vector<uint8_t>& png, int width, int height, bool hasAlpha,
+// What a pending image's decoding holds. The decoder's thread touches only this (and the
+// pixels it points to) until its job is done; the main thread waits for the job first.
+struct Texture::Decoding {
+    std::vector<uint8_t> file;
+    Coding coding = Coding::PlainPng;
+    int width = 0, height = 0;
+    bool hasAlpha = true;
+    PrefaultedBlock block;        // the texture's memory, touched ahead on the decoder's thread
+    ImageDecoder::JobRef job;     // the touching, then the decoding
+    void* pixels = nullptr;       // the locked texture's pixels, ARGB8888
+    int pitch = 0;
+    bool decoded = false;
+    std::string problem;          // why it was not, for the warning
+};
+
+namespace {
+// Images from this size on have the memory of their texture touched on the decoder's thread
+// before the main thread creates it: SDL clears a new texture in one go, which on fresh memory
+// costs a page fault a page (8 ms for a 1656 × 2208 background), on touched memory a plain fill.
+constexpr size_t kTouchAheadFromBytes = size_t(256) << 10;
+
+// Decodes d's file into its pixels; runs on any thread and logs nothing (SDL's error text is
+// the thread's own).
+bool decodeInto(Texture::Coding coding, const std::vector<uint8_t>& file, int width, int height, bool hasAlpha,
+                void* pixels, int pitch, std::string& problem) {
+    if (coding == Texture::Coding::PlainPng) {
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        bool ok = png_image_begin_read_from_memory(&image, file.data(), file.size()) && int(image.width) == width &&
+                  int(image.height) == height;
+        if (ok) {
+            // ARGB8888 is one 32-bit word a pixel: blue, green, red, alpha in memory on a little-endian machine.
+            image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+            ok = png_image_finish_read(&image, nullptr, pixels, png_int_32(pitch), nullptr) != 0;
+        }
+        if (!ok) problem = image.message[0] ? image.message : "its size is not its header's";
+        png_image_free(&image);
+        return ok;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), int(file.size()));
+    SDL_Surface* surface = rw ? IMG_LoadJPG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!surface) {
+        problem = IMG_GetError();
+        return false;
+    }
+    bool ok = surface->w == width && surface->h == height && !surface->format->palette &&
+              !SDL_HasColorKey(surface) && SDL_ISPIXELFORMAT_ALPHA(surface->format->format) == hasAlpha;
+    if (ok)
+        ok = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                               SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    if (!ok) problem = SDL_GetError()[0] ? SDL_GetError() : "its pixels are not its header's";
+    SDL_FreeSurface(surface);
+    return ok;
+}
+}  // namespace
+
+Texture* Texture::createWaiting(std::vector<uint8_t>& file, int width, int height, bool hasAlpha, Coding coding,
                                 const std::string& path) {
-    if (png.empty() || width <= 0 || height <= 0) return nullptr;
+    if (file.empty() || width <= 0 || height <= 0) return nullptr;
     auto* t = new Texture();
     t->serial_ = sNextSerial++;
     t->hasAlpha_ = hasAlpha;
-    t->png_.swap(png);
     t->width_ = width;
     t->height_ = height;
     t->path_ = path;
+    t->decoding_ = std::make_unique<Decoding>();
+    Decoding& d = *t->decoding_;
+    d.file.swap(file);
+    d.coding = coding;
+    d.width = width;
+    d.height = height;
+    d.hasAlpha = hasAlpha;
+    t->stage_ = Stage::Waiting;
     t->autorelease();
     return t;
 }
 
+void Texture::startDecoding(ImageDecoder& decoder) {
+    if (stage_ != Stage::Waiting) return;
+    stage_ = Stage::Touching;
+    const size_t bytes = size_t(width_) * size_t(height_) * 4;
+    // Taken here, where SDL's allocation is installed; only its touching moves to the thread.
+    if (bytes < kTouchAheadFromBytes || !decoding_->block.reserve(bytes)) return;
+    Decoding* d = decoding_.get();
+    d->job = decoder.submit([d] { d->block.touch(d->block.untouched()); });
+}
+
+bool Texture::isReadyToCreate() const {
+    return stage_ == Stage::Touching && (!decoding_->job || decoding_->job->isDone());
+}
+
+void Texture::createAndDecode(ImageDecoder& decoder) {
+    if (!isReadyToCreate() || !createTexture()) return;
+    Decoding* d = decoding_.get();
+    d->job = decoder.submit([d] {
+        d->decoded = decodeInto(d->coding, d->file, d->width, d->height, d->hasAlpha, d->pixels, d->pitch, d->problem);
+    });
+}
+
+bool Texture::completeIfDecoded() {
+    if (stage_ == Stage::Decoding && decoding_->job && decoding_->job->isDone()) finishDecoding();
+    return stage_ == Stage::Ready;
+}
+
 SDL_Texture* Texture::decode() const {
-    if (texture_ || png_.empty()) return texture_;
-    const std::vector<uint8_t> png = std::move(png_);
-    png_.clear();
-    Renderer* renderer = Director::hasInstance() ? Director::getInstance()->getRenderer() : nullptr;
-    if (!renderer || !fillsInPlace(renderer->sdl())) {
-        logWarning("image %s not decoded: no software renderer", path_.c_str());
-        return nullptr;
+    if (stage_ == Stage::Ready) return texture_;
+    Decoding& d = *decoding_;
+    if (stage_ == Stage::Touching && d.job) d.job->finish();
+    if (stage_ != Stage::Decoding) {
+        stage_ = Stage::Touching;
+        if (!createTexture()) return nullptr;
+        d.decoded = decodeInto(d.coding, d.file, d.width, d.height, d.hasAlpha, d.pixels, d.pitch, d.problem);
+    } else if (d.job) {
+        d.job->finish();
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
+    finishDecoding();
+    return texture_;
+}
+
+bool Texture::createTexture() const {
+    Decoding& d = *decoding_;
+    if (d.job) d.job->finish();
+    d.job = nullptr;
+    Renderer* renderer = Director::hasInstance() ? Director::getInstance()->getRenderer() : nullptr;
     SDL_Texture* sdl = nullptr;
-    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) && int(image.width) == width_ &&
-        int(image.height) == height_) {
-        // ARGB8888 is one 32-bit word a pixel: blue, green, red, alpha in memory on a little-endian machine.
-        image.format = SDL_BYTEORDER == SDL_LIL_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-        sdl = filledTexture(renderer->sdl(), width_, height_, [&image](void* pixels, int pitch) {
-            return png_image_finish_read(&image, nullptr, pixels, png_int_32(pitch), nullptr) != 0;
-        });
+    if (renderer && fillsInPlace(renderer->sdl())) {
+        auto create = [&] {
+            return SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_,
+                                     height_);
+        };
+        sdl = d.block.isTouched() ? d.block.handOverDuring(create) : create();
+        d.block.release();
+        if (sdl && SDL_LockTexture(sdl, nullptr, &d.pixels, &d.pitch) != 0) {
+            SDL_DestroyTexture(sdl);
+            sdl = nullptr;
+        }
+        if (!sdl) logWarning("image %s cannot be uploaded: %s", path_.c_str(), SDL_GetError());
+    } else {
+        logWarning("image %s not decoded: no software renderer", path_.c_str());
     }
     if (!sdl) {
-        logWarning("image %s cannot be decoded: %s", path_.c_str(), image.message[0] ? image.message : SDL_GetError());
-        png_image_free(&image);
-        return nullptr;
+        decoding_.reset();
+        stage_ = Stage::Ready;
+        return false;
     }
-    png_image_free(&image);
-    SDL_SetTextureBlendMode(sdl, hasAlpha_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(sdl, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     texture_ = sdl;
-    return texture_;
+    stage_ = Stage::Decoding;
+    return true;
+}
+
+void Texture::finishDecoding() const {
+    Decoding& d = *decoding_;
+    SDL_UnlockTexture(texture_);
+    if (d.decoded) {
+        SDL_SetTextureBlendMode(texture_, hasAlpha_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture_, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    } else {
+        logWarning("image %s cannot be decoded: %s", path_.c_str(), d.problem.c_str());
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    decoding_.reset();
+    stage_ = Stage::Ready;
 }
 
 Texture* Texture::wrap(SDL_Texture* sdl, int width, int height, bool hasAlpha, const std::string& path) {
@@ -142,6 +265,8 @@ Texture* Texture::wrap(SDL_Texture* sdl, int width, int height, bool hasAlpha, c
 }
 
 Texture::~Texture() {
+    // The decoder's thread may be writing into the texture's pixels or its touched memory.
+    if (decoding_ && decoding_->job) decoding_->job->cancel();
     Renderer::textureDestroyed(serial_);
     if (texture_) SDL_DestroyTexture(texture_);
 }

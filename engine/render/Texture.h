@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct SDL_Renderer;
 struct SDL_Surface;
 
 namespace eng {
+
+class ImageDecoder;
 
 class Texture : public Ref {
 public:
@@ -25,20 +28,33 @@ public:
     static Texture* createFilled(SDL_Renderer* renderer, int width, int height, bool hasAlpha,
                                  const std::function<bool(void* pixels, int pitch)>& fill, const std::string& path);
     /// Whether renderer writes textures in place (the software renderer): createFilled works and
-    /// a createFromPng texture is decoded there only.
+    /// a createWaiting texture is decoded there only.
     static bool fillsInPlace(SDL_Renderer* renderer);
-    /// The texture of png (taken, left empty), an 8-bit RGB (hasAlpha false) or RGBA image of
-    /// width × height whose pixels are decoded by decode() or on first use; null (png kept) on bad sizes.
-    static Texture* createFromPng(std::vector<uint8_t>& png, int width, int height, bool hasAlpha,
+    /// How a waiting image is decoded: a plain 8-bit RGB or RGBA PNG by libpng straight into
+    /// its texture, a JPEG by SDL_image into a surface first.
+    enum class Coding { PlainPng, Jpeg };
+    /// The texture of file (taken, left empty), an image of width × height (hasAlpha as its
+    /// decoder will give it) whose pixels are decoded later: on an image decoder once
+    /// startDecoding is called, or at once when first used. Null (file kept) on bad sizes.
+    static Texture* createWaiting(std::vector<uint8_t>& file, int width, int height, bool hasAlpha, Coding coding,
                                   const std::string& path);
     ~Texture() override;
 
     /// The SDL texture, decoding the image first if it waits; null when it cannot be decoded.
-    SDL_Texture* sdl() const { return texture_ || png_.empty() ? texture_ : decode(); }
-    /// Whether the image still waits to be decoded.
-    bool isPending() const { return !texture_ && !png_.empty(); }
-    /// Decodes a waiting image now (one warning naming the path when it cannot be).
+    SDL_Texture* sdl() const { return stage_ == Stage::Ready ? texture_ : decode(); }
+    /// Whether the image still waits to be decoded, or is being decoded.
+    bool isPending() const { return stage_ != Stage::Ready; }
+    /// Decodes the image now, waiting for or taking over its decoder's work (one warning naming
+    /// the path when it cannot be decoded).
     SDL_Texture* decode() const;
+    /// Hands a waiting image to decoder: first the fresh memory of a large one is touched there.
+    void startDecoding(ImageDecoder& decoder);
+    /// Whether the image's texture can be created now without first touching fresh memory.
+    bool isReadyToCreate() const;
+    /// Creates the texture of an image whose memory is ready and hands its decoding to decoder.
+    void createAndDecode(ImageDecoder& decoder);
+    /// Takes the texture over once decoder has decoded it; whether the image is decoded.
+    bool completeIfDecoded();
     /// A number no other texture of the process has had: caches key on it, never on the address.
     uint64_t getSerial() const { return serial_; }
     /// Whether the image has an alpha channel; an opaque one is copied without blending.
@@ -58,8 +74,16 @@ public:
 private:
     Texture() = default;
     static Texture* wrap(SDL_Texture* sdl, int width, int height, bool hasAlpha, const std::string& path);
+    struct Decoding;
+    // Waiting: the file is held. Touching: handed to a decoder, the memory for its pixels being
+    // touched there (or, small, needing none). Decoding: its texture made, its pixels being
+    // decoded into it. Ready: decoded, or failed with a null texture.
+    enum class Stage { Waiting, Touching, Decoding, Ready };
+    bool createTexture() const;
+    void finishDecoding() const;
+    mutable Stage stage_ = Stage::Ready;
     mutable SDL_Texture* texture_ = nullptr;
-    mutable std::vector<uint8_t> png_;  // the file of an image not decoded yet
+    mutable std::unique_ptr<Decoding> decoding_;  // what a pending image's decoding holds
     int width_ = 0, height_ = 0;
     std::string path_;
     uint64_t serial_ = 0;

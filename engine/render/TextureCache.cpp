@@ -61,18 +61,37 @@ bool isPlainTrueColourPng(const uint8_t* data, size_t size, bool& alpha) {
     return false;
 }
 
-// A plain true-colour PNG, on the software renderer, is decoded by libpng straight into its
-// texture, and not at once (see TextureCache::decodePending); SDL_image would decode it into
-// a surface of its own, which a big sheet held beside its texture while it loaded. Null to go
-// SDL_image's way instead.
-Texture* pendingPng(SDL_Renderer* renderer, const std::string& path, std::vector<uint8_t>& bytes) {
+// The number of colour components of a JPEG's frame header; 0 when there is none.
+int jpegComponents(const uint8_t* data, size_t size) {
+    constexpr size_t markerBytes = 2, componentsAt = 9;  // after the length, precision, height and width
+    for (size_t at = markerBytes; at + 4 <= size && data[at] == 0xFF;) {
+        const uint8_t marker = data[at + 1];
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) return at + componentsAt < size ? data[at + componentsAt] : 0;
+        if (marker == 0xD9 || marker == 0xDA || length < 2) return 0;
+        at += markerBytes + length;
+    }
+    return 0;
+}
+
+// On the software renderer an image is not decoded as it loads but later, on the image
+// decoder's thread (see TextureCache::startDecoding): a plain true-colour PNG by libpng straight
+// into its texture (SDL_image would decode it into a surface of its own, which a big sheet held
+// beside its texture while it loaded), a grey or colour JPEG by SDL_image. Null to decode now:
+// other images, damaged ones (their warnings come as they load) and other renderers.
+Texture* waitingImage(SDL_Renderer* renderer, const std::string& path, std::vector<uint8_t>& bytes) {
     if (!Texture::fillsInPlace(renderer)) return nullptr;
     const filecheck::ImageInfo info = filecheck::inspectImage(bytes.data(), bytes.size());
+    if (info.verdict != filecheck::Verdict::Usable) return nullptr;
     bool alpha = true;
-    if (info.verdict != filecheck::Verdict::Usable || std::string_view(info.format) != "PNG" ||
-        !isPlainTrueColourPng(bytes.data(), bytes.size(), alpha))
-        return nullptr;
-    return Texture::createFromPng(bytes, info.widthPx, info.heightPx, alpha, path);
+    if (std::string_view(info.format) == "PNG" && isPlainTrueColourPng(bytes.data(), bytes.size(), alpha))
+        return Texture::createWaiting(bytes, info.widthPx, info.heightPx, alpha, Texture::Coding::PlainPng, path);
+    // SDL_image gives a grey or colour JPEG opaque RGB pixels, a four-component one alpha.
+    const int components = std::string_view(info.format) == "JPG" ? jpegComponents(bytes.data(), bytes.size()) : 0;
+    if (components == 1 || components == 3)
+        return Texture::createWaiting(bytes, info.widthPx, info.heightPx, false, Texture::Coding::Jpeg, path);
+    return nullptr;
 }
 
 }  // namespace
@@ -130,7 +149,7 @@ Texture* TextureCache::addImage(const std::string& path) {
     }
     std::vector<uint8_t> bytes;
     if (!readImageFile(path, file, bytes)) return nullptr;
-    Texture* texture = pendingPng(renderer->sdl(), path, bytes);
+    Texture* texture = waitingImage(renderer->sdl(), path, bytes);
     if (texture) pending_.push_back(path);
     if (!texture) {
         SDL_Surface* surface = loadImage(path, bytes.data(), bytes.size());
@@ -194,13 +213,57 @@ std::vector<std::string> TextureCache::paths() const {
     return out;
 }
 
-void TextureCache::decodePending() {
+size_t TextureCache::pendingPixelBytes() const {
+    size_t bytes = 0;
+    for (const auto* list : {&pending_, &decoding_})
+        for (const std::string& path : *list)
+            if (const Texture* t = getTextureForKey(path); t && t->isPending())
+                bytes += size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4;
+    return bytes;
+}
+
+void TextureCache::startDecoding() {
     for (const std::string& path : pending_)
-        if (Texture* t = getTextureForKey(path)) t->decode();
+        if (Texture* t = getTextureForKey(path); t && t->isPending()) {
+            t->startDecoding(decoder_);
+            decoding_.push_back(path);
+        }
     pending_.clear();
 }
 
+void TextureCache::advanceDecoding() {
+    size_t createdBytes = 0;
+    for (auto it = decoding_.begin(); it != decoding_.end();) {
+        Texture* t = getTextureForKey(*it);
+        // Gone from the cache, or used (and so decoded) already, or now decoded.
+        if (!t || t->completeIfDecoded()) {
+            it = decoding_.erase(it);
+            continue;
+        }
+        const size_t bytes = size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4;
+        // SDL clears each new texture in one go: a frame creates a large one or a few small ones.
+        if (t->isReadyToCreate() && (createdBytes == 0 || createdBytes + bytes <= kCreatedBytesPerFrame)) {
+            t->createAndDecode(decoder_);
+            createdBytes += bytes;
+        }
+        ++it;
+    }
+}
+
+void TextureCache::decodeAll() {
+    startDecoding();
+    for (const std::string& path : decoding_)
+        if (Texture* t = getTextureForKey(path)) t->decode();
+    decoding_.clear();
+}
+
+bool TextureCache::waitForDecoder(std::chrono::steady_clock::time_point deadline) const {
+    return decoder_.waitUntilIdle(deadline);
+}
+
 void TextureCache::removeAllTextures() {
+    pending_.clear();
+    decoding_.clear();
     auto all = std::move(textures_);
     textures_.clear();
     for (auto& [path, t] : all) t->release();

@@ -2,6 +2,9 @@
 // Textures by asset path: loading one path twice gives the same texture. The cache keeps
 // a reference to every texture it holds; removing drops it (sprites using it keep theirs).
 
+#include "render/ImageDecoder.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -26,6 +29,9 @@ class TextureCache {
 public:
     /// Blocks from this size on are mapped apart by the allocator, so freed images leave memory, bytes.
     static constexpr size_t kMapBlocksFromBytes = size_t(128) << 10;
+    /// Textures created for the decoder in one frame, bytes of pixels: SDL clears each in one go,
+    /// about 0.5 ms for a 1656 × 2208 background on memory touched ahead.
+    static constexpr size_t kCreatedBytesPerFrame = size_t(16) << 20;
 
     TextureCache(AssetLocator& assets);
     ~TextureCache();
@@ -41,11 +47,24 @@ public:
     void removeTextureForKey(const std::string& path);
     /// Drops every texture that nothing but the cache references.
     void removeUnusedTextures();
-    /// Decodes the images loaded since the last call that are still waiting; the director calls
-    /// it at the end of each frame, and while a screen fades out only once that screen has gone.
-    void decodePending();
-    /// Whether images loaded since the last decodePending may still wait.
+    /// Hands the images loaded since the last call, still waiting, to the image decoder; the
+    /// director calls it at the end of each frame, and while a screen fades out only once that
+    /// screen has gone (unless both screens' art is small).
+    void startDecoding();
+    /// Moves the decoder's images on, at the end of each frame: creates the textures of those
+    /// whose memory is ready (a few megabytes a frame) and takes over those decoded.
+    void advanceDecoding();
+    /// Decodes every image loaded and not decoded yet, now.
+    void decodeAll();
+    /// Whether images loaded since the last startDecoding wait for it.
     bool hasPending() const { return !pending_.empty(); }
+    /// Whether images handed to the decoder are not decoded yet.
+    bool isDecoding() const { return !decoding_.empty(); }
+    /// Bytes of pixels the images waiting or being decoded will hold (4 per pixel).
+    size_t pendingPixelBytes() const;
+    /// Waits until the decoder's thread has nothing to do, or until deadline: a host gives it the
+    /// rest of a frame this way. Whether it has nothing left.
+    bool waitForDecoder(std::chrono::steady_clock::time_point deadline) const;
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
     /// Bytes of pixels the decoded cached textures hold (4 per pixel), the memory figure of the art on hand.
@@ -56,7 +75,10 @@ public:
 private:
     AssetLocator& assets_;
     std::map<std::string, Texture*> textures_;
-    std::vector<std::string> pending_;  // paths of images loaded but perhaps not decoded yet
+    std::vector<std::string> pending_;   // paths of images loaded but perhaps not decoded yet
+    std::vector<std::string> decoding_;  // paths of images handed to the decoder, perhaps not decoded yet
+    // Its thread runs until the cache has let go of its textures (each cancels its own job).
+    ImageDecoder decoder_;
 };
 
 } // namespace eng

@@ -5,6 +5,7 @@
 
 #include "actions/Actions.h"
 #include "assets/FileCheck.h"
+#include "director/Director.h"
 #include "render/Renderer.h"
 #include "render/TextureCache.h"
 #include "scene/Animation.h"
@@ -16,6 +17,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,6 +35,15 @@ constexpr eng::Color4B kRed{255, 0, 0, 255};
 class AssetTest : public testsupport::EngineTest {
 protected:
     eng::TextureCache& cache() { return director()->getTextureCache(); }
+    /// Steps frames, giving the decoder's thread the time between them, until t is decoded
+    /// without being drawn; whether it was within a few frames.
+    bool decodedInTheFramesAfter(Texture* t) {
+        for (int frame = 0; frame < 4 && t->isPending(); ++frame) {
+            cache().waitForDecoder(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+            step(1);
+        }
+        return !t->isPending();
+    }
 };
 
 TEST_F(AssetTest, SamePathGivesTheSameTexture) {
@@ -165,9 +177,22 @@ TEST_F(AssetTest, AScreenThatHasGoneTakesItsTexturesAndTheirStretchedCopiesWithI
     EXPECT_EQ(pixelAtPoint({240, 160}), kRed);
 }
 
+// Sets the director's budget for decoding a fade's incoming images early, for one test.
+struct FadeDecodeBudget {
+    explicit FadeDecodeBudget(size_t bytes) : before(eng::Director::getInstance()->getFadeDecodeBudgetBytes()) {
+        eng::Director::getInstance()->setFadeDecodeBudgetBytes(bytes);
+    }
+    ~FadeDecodeBudget() { eng::Director::getInstance()->setFadeDecodeBudgetBytes(before); }
+    FadeDecodeBudget(const FadeDecodeBudget&) = delete;
+    FadeDecodeBudget& operator=(const FadeDecodeBudget&) = delete;
+    size_t before;
+};
+
 TEST_F(AssetTest, AScreenBuiltWhileAnotherFadesOutHasItsImagesDecodedOnceThatOneHasGone) {
     for (const std::string path : {"old/background.png", "old/sheet.png", "old/button.png", "shared.png", "new.png"})
         writePng(path, 16, 8, kRed);
+    // Art too large to hold both screens' at once (the budget is below any).
+    const FadeDecodeBudget tooLarge(0);
     runScene(firstScreen());
     step(4);
     director()->replaceSceneWithFade(secondScreen(), 1.0f, eng::Color3B::black());
@@ -181,13 +206,13 @@ TEST_F(AssetTest, AScreenBuiltWhileAnotherFadesOutHasItsImagesDecodedOnceThatOne
     EXPECT_NE(cache().getTextureForKey("old/background.png"), nullptr);
     step(2);
     EXPECT_EQ(cache().getTextureForKey("old/background.png"), nullptr);
-    EXPECT_FALSE(incoming->isPending()) << "decoded once the old screen's art had gone";
+    EXPECT_TRUE(decodedInTheFramesAfter(incoming)) << "decoded once the old screen's art had gone";
     EXPECT_NE(incoming->sdl(), nullptr);
     step(31);
     EXPECT_EQ(pixelAtPoint({240, 160}), kRed);
 
-    // Away from a fade an image is decoded at the end of the frame it was loaded in, or when
-    // first used if that comes sooner.
+    // Away from a fade an image is handed to the decoder at the end of the frame it was loaded
+    // in, or decoded when first used if that comes sooner.
     writePng("later.png", 4, 4, kRed);
     writePng("at.once.png", 4, 4, kRed);
     Texture* later = cache().addImage("later.png");
@@ -196,8 +221,87 @@ TEST_F(AssetTest, AScreenBuiltWhileAnotherFadesOutHasItsImagesDecodedOnceThatOne
     EXPECT_NE(atOnce->sdl(), nullptr);
     EXPECT_FALSE(atOnce->isPending());
     EXPECT_TRUE(later->isPending());
-    step(1);
-    EXPECT_FALSE(later->isPending());
+    EXPECT_TRUE(decodedInTheFramesAfter(later));
+}
+
+// A screen that shows each of paths in the middle of the frame.
+eng::Scene* screenShowing(const std::vector<std::string>& paths) {
+    eng::Scene* scene = eng::Scene::create();
+    for (const std::string& path : paths) {
+        Sprite* s = Sprite::create(path);
+        s->setPosition(240, 160);
+        scene->addChild(s);
+    }
+    return scene;
+}
+
+// The texture's pixels, row after row.
+std::vector<uint32_t> texturePixels(Texture* t) {
+    std::vector<uint32_t> out;
+    void* at = nullptr;
+    int pitch = 0;
+    if (!t->sdl() || SDL_LockTexture(t->sdl(), nullptr, &at, &pitch) != 0) return out;
+    for (int y = 0; y < t->getPixelsHigh(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(at) + ptrdiff_t(y) * pitch);
+        out.insert(out.end(), row, row + t->getPixelsWide());
+    }
+    SDL_UnlockTexture(t->sdl());
+    return out;
+}
+
+TEST_F(AssetTest, AScreenBuiltWhileASmallOneFadesOutHasItsImagesDecodedBeforeHalfTime) {
+    for (const std::string path : {"old/background.png", "old/sheet.png", "old/button.png", "shared.png"})
+        writePng(path, 16, 8, kRed);
+    // One image large enough for its memory to be touched on the decoder's thread first.
+    writePng("in/a.png", 400, 200, kRed);
+    writePng("in/b.png", 8, 8, kRed);
+    SDL_Surface* photo = SDL_CreateRGBSurfaceWithFormat(0, 24, 12, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(photo, nullptr);
+    for (int y = 0; y < 12; ++y)
+        SDL_FillRect(photo, std::array{SDL_Rect{0, y, 24, 1}}.data(),
+                     SDL_MapRGBA(photo->format, uint8_t(40 + y * 9), 160, uint8_t(90 + y * 5), 255));
+    ASSERT_EQ(IMG_SaveJPG(photo, (assetRoot() + "/in/photo.jpg").c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(photo);
+    const std::vector<std::string> incomingArt{"in/a.png", "in/photo.jpg", "in/b.png"};
+    runScene(firstScreen());
+    // Whether the art held plus the incoming screen's fits the budget exactly or goes one byte over.
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "within the budget" : "one byte over it");
+        if (!fits) director()->replaceScene(firstScreen());
+        step(4);
+        for (const std::string& path : incomingArt) cache().removeTextureForKey(path);
+        const size_t held = cache().pixelBytes();
+        director()->replaceSceneWithFade(screenShowing(incomingArt), 1.0f, eng::Color3B::black());
+        std::vector<Texture*> incoming;
+        for (const std::string& path : incomingArt) {
+            incoming.push_back(cache().getTextureForKey(path));
+            ASSERT_NE(incoming.back(), nullptr) << path;
+            EXPECT_TRUE(incoming.back()->isPending()) << path << " waits, the JPEG too";
+        }
+        EXPECT_EQ(incoming[1]->getPixelsWide(), 24) << "the JPEG's size is known before it is decoded";
+        EXPECT_FALSE(incoming[1]->hasAlpha());
+        const FadeDecodeBudget budget(held + cache().pendingPixelBytes() - (fits ? 0 : 1));
+        // A few frames, the time between them the decoder's.
+        for (int frame = 0; frame < 4; ++frame) {
+            cache().waitForDecoder(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+            step(1);
+        }
+        for (Texture* t : incoming) EXPECT_EQ(t->isPending(), !fits) << t->getPath();
+        step(20);
+        EXPECT_NE(cache().getTextureForKey("old/background.png"), nullptr) << "the old screen is still on show";
+        for (Texture* t : incoming) EXPECT_EQ(t->isPending(), !fits) << t->getPath();
+        step(8);
+        for (Texture* t : incoming) EXPECT_FALSE(t->isPending()) << t->getPath() << " is decoded when first drawn";
+        step(31);
+        EXPECT_EQ(pixelAtPoint({240, 160}), kRed);
+    }
+    // Decoded late and on the decoder's thread, the JPEG has the pixels it has when decoded at once.
+    SDL_Surface* surface = eng::loadImageFile("in/photo.jpg", assetRoot() + "/in/photo.jpg");
+    ASSERT_NE(surface, nullptr);
+    Texture* atOnce = Texture::createFromSurface(renderer().sdl(), surface, "in/photo.jpg");
+    SDL_FreeSurface(surface);
+    ASSERT_NE(atOnce, nullptr);
+    EXPECT_EQ(texturePixels(cache().getTextureForKey("in/photo.jpg")), texturePixels(atOnce));
 }
 
 TEST_F(AssetTest, AnImageDecodedStraightIntoItsTextureHasTheSamePixelsAsOneDecodedBySDLImage) {
@@ -229,20 +333,7 @@ TEST_F(AssetTest, AnImageDecodedStraightIntoItsTextureHasTheSamePixelsAsOneDecod
         SDL_FreeSurface(decoded);
         ASSERT_NE(bySdlImage, nullptr);
         EXPECT_EQ(straight->hasAlpha(), bySdlImage->hasAlpha());
-        std::vector<std::vector<uint32_t>> pixels;
-        for (Texture* t : {straight, bySdlImage}) {
-            void* at = nullptr;
-            int pitch = 0;
-            ASSERT_EQ(SDL_LockTexture(t->sdl(), nullptr, &at, &pitch), 0) << SDL_GetError();
-            std::vector<uint32_t>& out = pixels.emplace_back();
-            for (int y = 0; y < h; ++y) {
-                const auto* row =
-                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(at) + ptrdiff_t(y) * pitch);
-                out.insert(out.end(), row, row + w);
-            }
-            SDL_UnlockTexture(t->sdl());
-        }
-        EXPECT_EQ(pixels[0], pixels[1]);
+        EXPECT_EQ(texturePixels(straight), texturePixels(bySdlImage));
     }
 }
 
