@@ -24,6 +24,7 @@
 #include "framework/MiniGameHandler.h"
 #include "menus/CreditsSceneHandler.h"
 #include "menus/MainMenuHandler.h"
+#include "render/Renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,9 @@ public:
         options.frameHeight = size.height;
         host_ = std::make_unique<host::HeadlessHost>(options, std::make_unique<AppDelegate>());
         ok_ = host_->start();
+        // Paced as the desktop host paces them, the copies made ahead leave room in each frame.
+        if (eng::Renderer* r = eng::Director::getInstance()->getRenderer())
+            r->setAheadPacing(eng::Renderer::kAheadPacingNsPerFramePx);
     }
     bool ok() const { return ok_; }
     eng::Json send(const eng::Json& c) {
@@ -125,7 +129,7 @@ public:
     /// What a host's frame leaves idle, from start on, goes to the image decoder's thread, as on a
     /// device showing 60 frames a second; a frame with nothing to decode is not waited out.
     static void idleUntilNextFrame(std::chrono::steady_clock::time_point start) {
-        eng::Director::getInstance()->getTextureCache().waitForDecoder(
+        eng::Director::getInstance()->getTextureCache().useIdleTime(
             start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(kFrameSec)));
     }

@@ -142,7 +142,10 @@ void Director::mainLoop(float dt) {
     // on show keeps what its nodes use, the rest would be loaded again if ever needed.
     if (sceneLeft_) {
         sceneLeft_ = false;
-        textures_->removeUnusedTextures();
+        // When both screens' art fits together, the old screen's memory is given back in the
+        // time between frames: unmapping a whole screen's pictures took 5-8 ms of the frame.
+        // Otherwise here and now, before the new screen's images are decoded.
+        textures_->removeUnusedTextures(fitsFadeDecodeBudget());
         dropUndrawnCopies_ = true;
     }
     if (textures_->hasPending() && mayDecodeIncoming()) textures_->startDecoding();
@@ -154,7 +157,11 @@ bool Director::mayDecodeIncoming() const {
     // decoded once that one has gone, not held beside all of its art and stretched copies,
     // unless both screens' art is small enough to hold together.
     if (!isFadingOut()) return true;
-    return !nextScene_ && textures_->pixelBytes() + textures_->pendingPixelBytes() <= fadeDecodeBudgetBytes_;
+    return !nextScene_ && fitsFadeDecodeBudget();
+}
+
+bool Director::fitsFadeDecodeBudget() const {
+    return textures_->pixelBytes() + textures_->pendingPixelBytes() <= fadeDecodeBudgetBytes_;
 }
 
 bool Director::isFadingOut() const {

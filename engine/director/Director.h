@@ -11,6 +11,7 @@
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -147,6 +148,8 @@ private:
     bool isFadingOut() const;
     /// Whether images loaded for the incoming screen may be decoded now.
     bool mayDecodeIncoming() const;
+    /// Whether the art held and the art waiting to be decoded fit the fade decode budget.
+    bool fitsFadeDecodeBudget() const;
     void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
 
     Renderer* renderer_ = nullptr;

@@ -25,6 +25,11 @@ constexpr int64_t kSortedPxPerCost = 4;
 constexpr int64_t kCreatedPxPerCost = 4;
 constexpr int64_t kCreatedOnTouchedPxPerCost = 16;
 constexpr int64_t kTouchedBytesPerCost = 8;
+// Paced by time, a frame's allowance is never less than this share of the whole (1 / n), so
+// copies are still made on frames that cost much to draw; and each frame's measured rate
+// counts for this much in the running average.
+constexpr int64_t kAheadLeastShare = 8;
+constexpr double kAheadRateWeight = 0.25;
 // A copy made whole is cleared, stretched by SDL and, with alpha, read back and sorted.
 constexpr int64_t kWholeCostPerPx = 2;
 constexpr int64_t kWholeAlphaCostPerPx = 3;
@@ -33,6 +38,17 @@ constexpr int64_t kWholeAlphaCostPerPx = 3;
 void Renderer::beginAhead() {
     ahead_ = cacheEnabled_;
     aheadLeftPx_ = kAheadPxPerFrame;
+    aheadStartTicks_ = SDL_GetPerformanceCounter();
+    if (aheadNsPerFramePx_ > 0 && aheadNsPerWorkPx_ > 0) {
+        // A frame that took long to draw (a fade over a whole picture) makes fewer copies, so the
+        // work does not pile onto the frames that already cost the most.
+        const double nsPerTick = 1e9 / double(SDL_GetPerformanceFrequency());
+        const double drawnNs = double(aheadStartTicks_ - frameStartTicks_) * nsPerTick;
+        const double leftNs = aheadNsPerFramePx_ * double(frame_.width) * double(frame_.height) - drawnNs;
+        aheadLeftPx_ = std::clamp(int64_t(leftNs / aheadNsPerWorkPx_), kAheadPxPerFrame / kAheadLeastShare,
+                                  kAheadPxPerFrame);
+    }
+    aheadGivenPx_ = aheadLeftPx_;
     if (job_) lastJobFrame_ = frameNumber_;
     if (!job_ && aheadRows_ && lastJobFrame_ + kAheadBuffersKeepFrames < frameNumber_) dropAheadBuffers();
     if (ahead_ && job_) advanceJob(aheadLeftPx_);
@@ -47,6 +63,14 @@ void Renderer::dropAheadBuffers() {
 
 void Renderer::endAhead() {
     ahead_ = false;
+    // Only frames that did a fair share of work tell the rate: a few pixels' worth is mostly
+    // the walk over the scene.
+    const int64_t usedPx = aheadGivenPx_ - std::max<int64_t>(aheadLeftPx_, 0);
+    if (usedPx < kAheadPxPerFrame / kAheadLeastShare) return;
+    const double nsPerTick = 1e9 / double(SDL_GetPerformanceFrequency());
+    const double ns = double(SDL_GetPerformanceCounter() - aheadStartTicks_) * nsPerTick;
+    const double rate = ns / double(usedPx);
+    aheadNsPerWorkPx_ = aheadNsPerWorkPx_ > 0 ? aheadNsPerWorkPx_ + (rate - aheadNsPerWorkPx_) * kAheadRateWeight : rate;
 }
 
 bool Renderer::culledAhead(const Rect& box) const {
@@ -91,7 +115,7 @@ void Renderer::copyAhead(Texture* tex, const ScaledKey& key) {
     if (frameSurface_ && tex->hasAlpha()) {
         // Blended into the frame surface by the renderer itself: its pixels, not a texture,
         // written band by band (each band's pages first touched then, not all at once).
-        job_->pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(px));
+        job_->pixels = allocatePixels(size_t(px));
     } else {
         job_->prefaulting = job_->memory.reserve(size_t(px) * 4);
     }

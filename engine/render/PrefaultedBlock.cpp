@@ -1,9 +1,8 @@
 #include "render/PrefaultedBlock.h"
 
-#include <SDL.h>
+#include "render/SdlMemory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace eng {
@@ -11,37 +10,6 @@ namespace eng {
 namespace {
 // SDL asks a little more than the pixels for its alignment (a pointer and up to two alignments).
 constexpr size_t kAlignmentSlackBytes = 512;
-
-// SDL's own allocation, which every block comes from and goes back to; read on any thread
-// that allocates through SDL (the audio thread too).
-std::atomic<SDL_malloc_func> sMalloc{nullptr};
-std::atomic<void*> sOffered{nullptr};
-std::atomic<size_t> sOfferedFrom{0}, sOfferedTo{0};
-std::atomic<SDL_threadID> sOfferedThread{0};
-
-void* SDLCALL allocate(size_t size) {
-    // Only the thread that offered it, and only an allocation of the block's size, gets it.
-    if (sOffered.load(std::memory_order_acquire) && sOfferedThread.load() == SDL_ThreadID() &&
-        size >= sOfferedFrom.load() && size <= sOfferedTo.load())
-        if (void* block = sOffered.exchange(nullptr)) return block;
-    return sMalloc.load(std::memory_order_acquire)(size);
-}
-
-// The allocation is routed through allocate once; freeing, calloc and realloc stay SDL's,
-// which is sound because every block handed out came from SDL's own allocation.
-bool installed() {
-    static const bool done = [] {
-        SDL_malloc_func malloc = nullptr;
-        SDL_calloc_func calloc = nullptr;
-        SDL_realloc_func realloc = nullptr;
-        SDL_free_func free = nullptr;
-        SDL_GetMemoryFunctions(&malloc, &calloc, &realloc, &free);
-        if (!malloc) return false;
-        sMalloc.store(malloc, std::memory_order_release);
-        return SDL_SetMemoryFunctions(allocate, calloc, realloc, free) == 0;
-    }();
-    return done;
-}
 }  // namespace
 
 PrefaultedBlock::~PrefaultedBlock() {
@@ -50,11 +18,11 @@ PrefaultedBlock::~PrefaultedBlock() {
 
 bool PrefaultedBlock::reserve(size_t pixelBytes) {
     release();
-    if (!installed()) return false;
+    if (!sdlmemory::install()) return false;
     wanted_ = pixelBytes;
     size_ = pixelBytes + kAlignmentSlackBytes;
     touched_ = 0;
-    block_ = sMalloc.load(std::memory_order_acquire)(size_);
+    block_ = sdlmemory::allocate(size_);
     return block_ != nullptr;
 }
 
@@ -68,14 +36,11 @@ bool PrefaultedBlock::touch(size_t bytes) {
 
 void PrefaultedBlock::offer() {
     if (!block_) return;
-    sOfferedFrom.store(wanted_);
-    sOfferedTo.store(size_);
-    sOfferedThread.store(SDL_ThreadID());
-    sOffered.store(block_, std::memory_order_release);
+    sdlmemory::offer(block_, wanted_, size_);
 }
 
 void PrefaultedBlock::withdraw() {
-    void* left = sOffered.exchange(nullptr);
+    void* left = sdlmemory::withdraw();
     // Taken: SDL frees it with the texture. Not taken (SDL allocated otherwise): ours to free.
     handedOver_ = block_ && left != block_;
     if (handedOver_) block_ = nullptr;
@@ -83,7 +48,7 @@ void PrefaultedBlock::withdraw() {
 }
 
 void PrefaultedBlock::release() {
-    if (block_) SDL_free(block_);
+    if (block_) sdlmemory::release(block_);
     block_ = nullptr;
     size_ = wanted_ = touched_ = 0;
 }

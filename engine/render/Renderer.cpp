@@ -102,6 +102,7 @@ void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
 }
 
 void Renderer::beginFrame(Color4B clear) {
+    frameStartTicks_ = SDL_GetPerformanceCounter();
     flushQueue();
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);
@@ -302,8 +303,8 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
             // Read back once to find which parts need blending at all; a copy that cannot be read
             // is drawn whole, blended, as before.
             // Not cleared first: every pixel is read back over.
-            auto pixels = std::make_unique_for_overwrite<uint32_t[]>(size_t(key.dstW) * size_t(key.dstH));
-            if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.get(), key.dstW * 4) == 0) {
+            PixelBlock pixels = allocatePixels(size_t(key.dstW) * size_t(key.dstH));
+            if (pixels && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.get(), key.dstW * 4) == 0) {
                 if (tex->hasAlpha()) {
                     copy.runs = sortIntoRuns(pixels.get(), key.dstW, key.dstH);
                     copy.sorted = true;
@@ -462,7 +463,8 @@ void Renderer::keepPixelsOf(ScaledCopy& copy) {
     // Until the texture goes, the pixels read so far count beside it.
     const size_t bytes = size_t(copy.w) * size_t(copy.h) * 4;
     if (!copy.readBack) {
-        copy.readBack = std::make_unique_for_overwrite<uint32_t[]>(size_t(copy.w) * size_t(copy.h));
+        copy.readBack = allocatePixels(size_t(copy.w) * size_t(copy.h));
+        if (!copy.readBack) return;
         copy.bytes += bytes;
         cacheBytes_ += bytes;
     }
@@ -886,7 +888,9 @@ void Renderer::fillFrame(Color4B color) {
         fadeLayerFrame_ = frameNumber_;
         return;
     }
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    // Opaque, blending gives the colour itself, which SDL fills at the speed of a memory fill
+    // instead of blending each pixel (4 ms a 1080 × 1920 frame at a fade's half time).
+    SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderFillRect(sdl_, nullptr);
 }

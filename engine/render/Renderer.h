@@ -7,6 +7,7 @@
 
 #include "base/Types.h"
 #include "render/FrameQueue.h"
+#include "render/SdlMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +114,13 @@ public:
     void beginAhead();
     void endAhead();
     bool isAhead() const { return ahead_; }
+    /// Paces copies made ahead by time: each frame's allowance is what its drawing left of
+    /// nsPerFramePx nanoseconds per pixel of the frame, at the rate the work has gone so far,
+    /// between an eighth and all of kAheadPxPerFrame. 0 (the default, and what tests keep, since
+    /// it does not depend on the machine) gives every frame the whole allowance.
+    void setAheadPacing(double nsPerFramePx) { aheadNsPerFramePx_ = nsPerFramePx; }
+    /// The pacing hosts that show frames use: 4.1 ms at 1080 × 1920, a quarter of a 60 Hz frame.
+    static constexpr double kAheadPacingNsPerFramePx = 2.0;
     /// Whether a copy is being made band by band over several frames.
     bool isMakingCopyAhead() const { return job_ != nullptr; }
     /// Copies made ahead since the renderer was made, whole or by bands.
@@ -136,11 +144,11 @@ private:
     struct ScaledCopy {
         SDL_Texture* texture = nullptr;  // null while the sprite's size keeps changing (scaledCopy)
         // With a frame surface the copy's pixels (ARGB, w x h, rows packed) instead of a texture.
-        std::unique_ptr<uint32_t[]> pixels;
+        PixelBlock pixels;
         int w = 0, h = 0;
         uint64_t madeFrame = 0;
         // A copy without alpha read back into pixels band by band: the rows so far, the frame of the last band.
-        std::unique_ptr<uint32_t[]> readBack;
+        PixelBlock readBack;
         int rowsRead = 0;
         uint64_t readFrame = 0;
         uint64_t lastFrame = 0;
@@ -270,6 +278,12 @@ private:
     uint64_t fadeLayerFrame_ = 0;
     bool ahead_ = false;
     int64_t aheadLeftPx_ = 0;  // this frame's allowance still unused
+    int64_t aheadGivenPx_ = 0;  // this frame's allowance
+    // Pacing by time: the frame's start, when the ahead work began, and how long a pixel of that
+    // work has taken (a running average), nanoseconds.
+    double aheadNsPerFramePx_ = 0;
+    uint64_t frameStartTicks_ = 0, aheadStartTicks_ = 0;
+    double aheadNsPerWorkPx_ = 0;
     std::unique_ptr<CopyJob> job_;
     uint64_t copiesMadeAhead_ = 0;
     // Kept from job to job, so a job allocates nothing but its copy: the texture a band of

@@ -5,6 +5,7 @@
 #include "base/EventLog.h"
 #include "director/Director.h"
 #include "render/Renderer.h"
+#include "render/SdlMemory.h"
 #include "render/Texture.h"
 
 #include <SDL.h>
@@ -15,9 +16,10 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,9 +29,18 @@ namespace {
 
 // The file's bytes; false (and one warning naming path) when it cannot be read.
 bool readImageFile(const std::string& path, const std::string& file, std::vector<uint8_t>& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
+    // In one read of the file's size: a byte at a time through a stream iterator took a
+    // millisecond or two for a menu page's images, in the frame that builds the page.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    bytes.clear();
+    if (size > 0) {
+        bytes.resize(size_t(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+    if (size < 0 || (size > 0 && bytes.size() != size_t(size))) {
         logWarning("image %s cannot be read", path.c_str());
         return false;
     }
@@ -189,7 +200,9 @@ void TextureCache::removeTextureForKey(const std::string& path) {
     t->release();
 }
 
-void TextureCache::removeUnusedTextures() {
+void TextureCache::removeUnusedTextures(bool freeLater) {
+    std::optional<HeldFrees> held;
+    if (freeLater) held.emplace();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->referenceCount() == 1) {
             it->second->release();
@@ -197,6 +210,13 @@ void TextureCache::removeUnusedTextures() {
         } else {
             ++it;
         }
+    }
+    // Unmapping a screen's pictures takes milliseconds: the host gives their memory back in the
+    // time between frames (useIdleTime), or the end of the next frame does.
+    if (held) {
+        const std::vector<void*> blocks = held->take();
+        heldFrees_.insert(heldFrees_.end(), blocks.begin(), blocks.end());
+        heldFreesFrames_ = 0;
     }
 }
 
@@ -232,6 +252,9 @@ void TextureCache::startDecoding() {
 }
 
 void TextureCache::advanceDecoding() {
+    // A host that never idles (the headless one, stepping as fast as it can) gives the memory
+    // back a frame later.
+    if (!heldFrees_.empty() && ++heldFreesFrames_ > kHeldFreesWaitFrames) freeHeldBlocks();
     size_t createdBytes = 0;
     for (auto it = decoding_.begin(); it != decoding_.end();) {
         Texture* t = getTextureForKey(*it);
@@ -261,7 +284,24 @@ bool TextureCache::waitForDecoder(std::chrono::steady_clock::time_point deadline
     return decoder_.waitUntilIdle(deadline);
 }
 
+bool TextureCache::useIdleTime(std::chrono::steady_clock::time_point deadline) {
+    // Here, not on the decoder's thread: unmapping holds a lock of the process's memory map that
+    // the main thread's own allocations wait for, and a thread at the lowest priority can be
+    // kept off the core for long while it holds it.
+    while (!heldFrees_.empty() && std::chrono::steady_clock::now() < deadline) {
+        sdlmemory::release(heldFrees_.back());
+        heldFrees_.pop_back();
+    }
+    return waitForDecoder(deadline) && heldFrees_.empty();
+}
+
+void TextureCache::freeHeldBlocks() {
+    HeldFrees::freeAll(heldFrees_);
+    heldFrees_.clear();
+}
+
 void TextureCache::removeAllTextures() {
+    freeHeldBlocks();
     pending_.clear();
     decoding_.clear();
     auto all = std::move(textures_);

@@ -30,6 +30,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
 
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(opt.assets);
+    renderer->setAheadPacing(eng::Renderer::kAheadPacingNsPerFramePx);
     director->setRenderer(renderer.get());
     director->setFrameSize({float(opt.frameWidthPx), float(opt.frameHeightPx)});
     director->setPhysicsDebugDraw(opt.physicsDebug);
@@ -417,7 +419,15 @@ int main(int argc, char** argv) {
                 lastTrace = std::move(line);
             }
         } else if (!present && !redraw) {
-            SDL_Delay(Uint32((kFrameSec - pendingSec) * 1000.0));
+            // The time until the next frame goes first to the engine's work between frames
+            // (memory of a screen that has gone, images being decoded), then to sleep.
+            const auto deadline = std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(kFrameSec - pendingSec));
+            director->getTextureCache().useIdleTime(deadline);
+            const double leftMs =
+                std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now()).count();
+            if (leftMs >= 1) SDL_Delay(Uint32(leftMs));
             continue;
         }
         if (redraw) {
