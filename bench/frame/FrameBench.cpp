@@ -44,6 +44,7 @@ constexpr int kSettleFrames = 70;     // the 1-second scene change and a few fra
 constexpr int kLevelSettleFrames = 10;  // a level built again after the one before
 constexpr int kSlideFrames = 60;        // one slide of the menu's pages
 constexpr int kSimulatedFrames = 3600;  // one minute of play, stepped without drawing
+constexpr int kMaxDecodeFrames = 120;   // frames a screen's images may take to decode
 constexpr double kFrameSec = 1.0 / 60;
 // A kick dragged from the ball this far up the pitch, points: a firm pass or shot.
 constexpr float kKickDragPt = 60;
@@ -99,27 +100,35 @@ public:
         ok_ = ok_ && reply["ok"].asBool();
         return reply;
     }
-    void step(int frames) {
+    /// One frame, without drawing.
+    void stepOnce() {
         eng::Json c = command("step");
-        c.set("frames", frames);
+        c.set("frames", 1);
         send(c);
         // The event record grows with every sound and scene change; a long run keeps it empty.
         send(command("events"));
     }
+    /// frames frames without drawing, each followed by the idle time a host would leave.
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            stepOnce();
+            idleUntilNextFrame(start);
+        }
+    }
     /// Opens screen through the scene change, drawing every frame as a host would: the
     /// screen's copies are made while it fades in. The slowest of those frames is kept.
     void open(CareerScreen screen) {
-        for (int i = 0; i < 2; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            step(1);
-            idleUntilNextFrame(start);
-        }
+        // The screen on show first has its images decoded, as it would after being on show a while.
+        step(2);
+        eng::TextureCache& cache = eng::Director::getInstance()->getTextureCache();
+        for (int i = 0; i < kMaxDecodeFrames && (cache.hasPending() || cache.isDecoding()); ++i) step(1);
         eng::Json c = command("goto");
         c.set("scene", std::string(Career::sceneName(screen)));
         send(c);
         for (int i = 0; i < kSettleFrames; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            step(1);
+            stepOnce();
             host_->drawFrame();
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             slowestOpeningMs_ = std::max(slowestOpeningMs_, ms);
@@ -240,7 +249,7 @@ void measure(benchmark::State& state, CareerScreen screen, FrameSize size, Momen
     for (auto _ : state) {
         beforeFrame(screen, moment, i++);
         const auto t0 = Clock::now();
-        s.step(1);
+        s.stepOnce();
         const auto t1 = Clock::now();
         s.host().drawFrame();
         const auto t2 = Clock::now();

@@ -12,11 +12,15 @@
 namespace eng {
 
 namespace {
-// Lets the job's waiters see it done, under the queue's lock.
-void markDone(std::unique_lock<std::mutex>& lock, std::condition_variable& changed) {
-    lock.unlock();
-    changed.notify_all();
+#if defined(__linux__)
+// Linux's idle class is stronger than the lowest nice level: a thread in it never takes the
+// core from a running thread when it wakes, and the main thread takes the core back as soon as
+// it wakes.
+bool setIdleClass(pthread_t thread, bool idle) {
+    const sched_param none{};
+    return pthread_setschedparam(thread, idle ? SCHED_IDLE : SCHED_OTHER, &none) == 0;
 }
+#endif
 }  // namespace
 
 bool ImageDecoder::Job::isDone() const {
@@ -26,36 +30,54 @@ bool ImageDecoder::Job::isDone() const {
 
 void ImageDecoder::Job::finish() {
     std::unique_lock lock(queue_->mutex);
-    if (stage_ == Stage::Queued) {
-        auto& jobs = queue_->jobs;
-        jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [this](const JobRef& j) { return j.get() == this; }),
-                   jobs.end());
-        stage_ = Stage::Running;
-        ++queue_->running;
-        lock.unlock();
-        work_();
-        lock.lock();
-        work_ = nullptr;
-        stage_ = Stage::Done;
-        --queue_->running;
-        markDone(lock, queue_->changed);
+    if (!takeIfQueued(lock)) {
+        queue_->waitFor(lock, *this);
         return;
     }
-    queue_->changed.wait(lock, [this] { return stage_ == Stage::Done; });
+    lock.unlock();
+    work_();
+    lock.lock();
+    work_ = nullptr;
+    stage_ = Stage::Done;
+    --queue_->running;
+    lock.unlock();
+    queue_->changed.notify_all();
 }
 
 void ImageDecoder::Job::cancel() {
     std::unique_lock lock(queue_->mutex);
-    if (stage_ == Stage::Queued) {
-        auto& jobs = queue_->jobs;
-        jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [this](const JobRef& j) { return j.get() == this; }),
-                   jobs.end());
-        work_ = nullptr;
-        stage_ = Stage::Done;
-        markDone(lock, queue_->changed);
+    if (!takeIfQueued(lock)) {
+        queue_->waitFor(lock, *this);
         return;
     }
-    queue_->changed.wait(lock, [this] { return stage_ == Stage::Done; });
+    work_ = nullptr;
+    stage_ = Stage::Done;
+    --queue_->running;
+    lock.unlock();
+    queue_->changed.notify_all();
+}
+
+bool ImageDecoder::Job::takeIfQueued(std::unique_lock<std::mutex>&) {
+    if (stage_ != Stage::Queued) return false;
+    auto& jobs = queue_->jobs;
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [this](const JobRef& j) { return j.get() == this; }),
+               jobs.end());
+    stage_ = Stage::Running;
+    ++queue_->running;
+    return true;
+}
+
+void ImageDecoder::Queue::waitFor(std::unique_lock<std::mutex>& lock, const Job& job) {
+    if (job.stage_ == Job::Stage::Done) return;
+    // Whoever waits for the thread's job lends it a normal priority meanwhile: at the lowest, any
+    // other process on the core could keep it off while the main thread waits.
+#if defined(__linux__)
+    if (waiting++ == 0 && hasWorker) setIdleClass(worker, false);
+#endif
+    changed.wait(lock, [&job] { return job.stage_ == Job::Stage::Done; });
+#if defined(__linux__)
+    if (--waiting == 0 && hasWorker) setIdleClass(worker, true);
+#endif
 }
 
 ImageDecoder::ImageDecoder() = default;
@@ -94,17 +116,16 @@ bool ImageDecoder::waitUntilIdle(std::chrono::steady_clock::time_point deadline)
 
 void ImageDecoder::run() {
     // Below the main thread: on a single core the decoding takes the time a frame leaves idle,
-    // not the time of the frames themselves. Linux's idle class is stronger than the lowest
-    // nice level: its thread never takes the core from a running thread when it wakes, and
-    // the main thread takes the core back as soon as it wakes.
+    // not the time of the frames themselves.
+    Queue& q = *queue_;
+    std::unique_lock lock(q.mutex);
 #if defined(__linux__)
-    const sched_param none{};
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
+    q.worker = pthread_self();
+    q.hasWorker = setIdleClass(q.worker, true);
+    if (!q.hasWorker) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
 #else
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
 #endif
-    Queue& q = *queue_;
-    std::unique_lock lock(q.mutex);
     for (;;) {
         q.changed.wait(lock, [&q] { return q.stopping || !q.jobs.empty(); });
         if (q.stopping) return;

@@ -5,6 +5,10 @@
 // in the order given; a job the main thread needs before the thread has come to it is run by
 // the main thread itself, so nothing waits behind the queue.
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +36,8 @@ public:
     private:
         friend class ImageDecoder;
         enum class Stage { Queued, Running, Done };
+        // Takes the job out of the queue to run it on this thread; false when it was not queued.
+        bool takeIfQueued(std::unique_lock<std::mutex>& lock);
         std::function<void()> work_;
         Stage stage_ = Stage::Queued;
         std::shared_ptr<Queue> queue_;
@@ -59,6 +65,13 @@ private:
         std::deque<JobRef> jobs;
         int running = 0;
         bool stopping = false;
+#if defined(__linux__)
+        pthread_t worker{};
+        bool hasWorker = false;  // the worker runs in the idle class
+        int waiting = 0;         // threads waiting for one of its jobs
+#endif
+        /// Waits, under lock, until job is done.
+        void waitFor(std::unique_lock<std::mutex>& lock, const Job& job);
     };
     void run();
 

@@ -119,8 +119,8 @@ public:
     /// between an eighth and all of kAheadPxPerFrame. 0 (the default, and what tests keep, since
     /// it does not depend on the machine) gives every frame the whole allowance.
     void setAheadPacing(double nsPerFramePx) { aheadNsPerFramePx_ = nsPerFramePx; }
-    /// The pacing hosts that show frames use: 4.1 ms at 1080 × 1920, a quarter of a 60 Hz frame.
-    static constexpr double kAheadPacingNsPerFramePx = 2.0;
+    /// The pacing hosts that show frames use: 3.5 ms at 1080 × 1920, a fifth of a 60 Hz frame.
+    static constexpr double kAheadPacingNsPerFramePx = 1.7;
     /// Whether a copy is being made band by band over several frames.
     bool isMakingCopyAhead() const { return job_ != nullptr; }
     /// Copies made ahead since the renderer was made, whole or by bands.
