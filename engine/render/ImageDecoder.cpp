@@ -107,7 +107,7 @@ void ImageDecoder::run() {
     std::unique_lock lock(q.mutex);
     for (;;) {
         q.changed.wait(lock, [&q] { return q.stopping || !q.jobs.empty(); });
-        if (q.stopping) return;
+        if (q.stopping) break;
         JobRef job = std::move(q.jobs.front());
         q.jobs.pop_front();
         job->stage_ = Job::Stage::Running;
@@ -122,6 +122,10 @@ void ImageDecoder::run() {
         q.changed.notify_all();
         lock.lock();
     }
+    lock.unlock();
+    // SDL keeps an error message per thread (a failed JPEG sets one here) and frees it by
+    // itself only on threads it started.
+    SDL_TLSCleanup();
 }
 
 }  // namespace eng
