@@ -128,7 +128,7 @@ void ImageDecoder::run() {
 #endif
     for (;;) {
         q.changed.wait(lock, [&q] { return q.stopping || !q.jobs.empty(); });
-        if (q.stopping) return;
+        if (q.stopping) break;
         JobRef job = std::move(q.jobs.front());
         q.jobs.pop_front();
         job->stage_ = Job::Stage::Running;
@@ -143,6 +143,10 @@ void ImageDecoder::run() {
         q.changed.notify_all();
         lock.lock();
     }
+    lock.unlock();
+    // SDL keeps an error message per thread (a failed JPEG sets one here) and frees it by
+    // itself only on threads it started.
+    SDL_TLSCleanup();
 }
 
 }  // namespace eng

@@ -452,6 +452,180 @@ TEST_F(AssetTest, ATruncatedImageLoadsWithOneWarningNamingIt) {
     EXPECT_TRUE(logs({}, "warning").empty()) << "whole files load quietly";
 }
 
+// A picture whose every pixel differs from its neighbours': decoded pixels that come out
+// shifted, swapped or half written do not compare equal.
+SDL_Surface* gradientSurface(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch + ptrdiff_t(x) * 4;
+            p[0] = uint8_t(x * 7);
+            p[1] = uint8_t(y * 5);
+            p[2] = uint8_t(x ^ y);
+            p[3] = 255;
+        }
+    return s;
+}
+
+// The pixels of the image at path as SDL_image decodes it at once.
+std::vector<uint32_t> pixelsDecodedAtOnce(SDL_Renderer* renderer, const std::string& path, const std::string& file) {
+    SDL_Surface* surface = eng::loadImageFile(path, file);
+    if (!surface) return {};
+    Texture* t = Texture::createFromSurface(renderer, surface, path);
+    SDL_FreeSurface(surface);
+    return t ? texturePixels(t) : std::vector<uint32_t>{};
+}
+
+// 8 MB of pixels: the decoder's thread takes a good many frames over such an image, so a
+// frame or two after it is loaded its memory is being touched or its pixels decoded.
+constexpr int kBigWidthPx = 2048, kBigHeightPx = 1024;
+
+TEST_F(AssetTest, AnImageDroppedWhileTheDecoderWorksOnItGoesQuietly) {
+    const std::string file = assetRoot() + "/big.png";
+    SDL_Surface* s = gradientSurface(kBigWidthPx, kBigHeightPx);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    const std::string bytes = fileBytes(file);
+    const std::vector<uint32_t> expected = pixelsDecodedAtOnce(renderer().sdl(), "big.png", file);
+    ASSERT_EQ(expected.size(), size_t(kBigWidthPx) * kBigHeightPx);
+    runScene();
+    // After how many frames the images are let go: the decoder is touching their memory,
+    // decoding the first or the second, or done, whichever it has come to by then.
+    for (const int frames : {1, 2, 3, 5}) {
+        for (const bool keptBySprite : {false, true}) {
+            SCOPED_TRACE(std::to_string(frames) + (keptBySprite ? " frames, the second kept by a sprite" : " frames"));
+            const std::string first = "first" + std::to_string(frames) + ".png";
+            const std::string second = "second" + std::to_string(frames) + ".png";
+            writeFile(first, bytes);
+            writeFile(second, bytes);
+            eng::EventLog::shared().clear();
+            ASSERT_NE(cache().addImage(first), nullptr);
+            eng::RefPtr<Sprite> keeper = Sprite::create(second);
+            ASSERT_TRUE(keeper);
+            if (!keptBySprite) keeper = {};
+            ASSERT_TRUE(cache().getTextureForKey(second)->isPending());
+            step(frames);  // the autorelease pool lets go in the first: the cache holds the only references
+            cache().removeTextureForKey(first);
+            cache().removeTextureForKey(second);
+            EXPECT_EQ(cache().getTextureForKey(first), nullptr);
+            step(2);
+            EXPECT_FALSE(cache().isDecoding());
+            EXPECT_TRUE(cache().waitForDecoder(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+            if (keptBySprite) {
+                // Out of the cache, still the sprite's: decoded when drawn, whatever the decoder had done.
+                keeper->setPosition(240, 160);
+                director()->getRunningScene()->addChild(keeper.get());
+                step(1);
+                EXPECT_FALSE(keeper->getTexture()->isPending());
+                EXPECT_TRUE(texturePixels(keeper->getTexture()) == expected) << "the pixels of the file";
+                keeper->removeFromParent();
+                keeper = {};
+            }
+            step(1);
+            EXPECT_TRUE(logs({}, "warning").empty());
+            EXPECT_EQ(cache().size(), 0u);
+        }
+    }
+}
+
+// The header check passes these, so they wait and are decoded on the decoder's thread.
+TEST_F(AssetTest, AnImageDamagedPastItsHeaderFailsOnTheDecodersThreadWithOneWarningNamingIt) {
+    const std::string png = fileBytes(writePng("whole.png", 64, 48, kRed));
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string damagedPng = png;
+    for (size_t i = idat + 6; i < idat + 20 && i < damagedPng.size(); ++i) damagedPng[i] = char(0x5A);
+    SDL_Surface* s = gradientSurface(64, 48);
+    ASSERT_NE(s, nullptr);
+    const std::string jpgFile = assetRoot() + "/whole.jpg";
+    ASSERT_EQ(IMG_SaveJPG(s, jpgFile.c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    std::string badScan = fileBytes(jpgFile);
+    // The scan header names a component the frame does not have; the file still ends with its end marker.
+    const size_t sos = badScan.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    ASSERT_LT(sos + 5, badScan.size());
+    badScan[sos + 5] = char(0x7F);
+    const struct {
+        const char* path;
+        const std::string& bytes;
+    } cases[] = {{"damaged-pixels.png", damagedPng}, {"bad-scan.jpg", badScan}};
+    runScene();
+    const eng::Color4B background = pixelAtPoint({240, 160});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        writeFile(c.path, c.bytes);
+        eng::EventLog::shared().clear();
+        eng::RefPtr<Sprite> sprite = Sprite::create(c.path);
+        ASSERT_TRUE(sprite) << "its size is in its header";
+        Texture* t = sprite->getTexture();
+        EXPECT_TRUE(t->isPending()) << "it waits for the decoder";
+        EXPECT_TRUE(logs({}, "warning").empty()) << "nothing is known to be wrong yet";
+        EXPECT_TRUE(decodedInTheFramesAfter(t)) << "not drawn, so the decoder's thread tried it";
+        EXPECT_EQ(t->sdl(), nullptr);
+        EXPECT_EQ(logs({}, "warning").size(), 1u);
+        EXPECT_EQ(logs(c.path, "warning").size(), 1u) << "the warning names the file";
+        EXPECT_EQ(logs("cannot be decoded", "warning").size(), 1u);
+        EXPECT_EQ(sprite->getContentSize(), eng::Size(64, 48)) << "the sprite keeps the header's size";
+        sprite->setPosition(240, 160);
+        director()->getRunningScene()->addChild(sprite.get());
+        step(2);
+        EXPECT_EQ(pixelAtPoint({240, 160}), background) << "it draws nothing";
+        EXPECT_EQ(logs({}, "warning").size(), 1u) << "drawing it again says nothing more";
+        sprite->removeFromParent();
+    }
+}
+
+TEST_F(AssetTest, AnImageDrawnBeforeTheDecoderCameToItIsDecodedAtOnceWithTheSamePixels) {
+    SDL_Surface* big = gradientSurface(kBigWidthPx, kBigHeightPx);
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(IMG_SavePNG(big, (assetRoot() + "/busy.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(big);
+    const std::string busy = fileBytes(assetRoot() + "/busy.png");
+    // Large enough to have its memory touched on the decoder's thread first.
+    SDL_Surface* s = gradientSurface(400, 300);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(IMG_SavePNG(s, (assetRoot() + "/drawn.png").c_str()), 0) << IMG_GetError();
+    ASSERT_EQ(IMG_SaveJPG(s, (assetRoot() + "/drawn.jpg").c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    runScene();
+    for (const std::string name : {"drawn.png", "drawn.jpg"}) {
+        const std::string drawnBytes = fileBytes(assetRoot() + "/" + name);
+        const std::vector<uint32_t> expected = pixelsDecodedAtOnce(renderer().sdl(), name, assetRoot() + "/" + name);
+        ASSERT_EQ(expected.size(), size_t(400 * 300));
+        // Frames after it was loaded: handed to the decoder behind two large images, its memory
+        // perhaps touched, its texture perhaps created and its decoding queued.
+        for (const int frames : {1, 2, 3}) {
+            const std::string tag = std::to_string(frames) + "-";
+            SCOPED_TRACE(tag + name);
+            eng::EventLog::shared().clear();
+            std::vector<Texture*> busyTextures;
+            for (const char* which : {"busy1-", "busy2-"}) {
+                std::string path = which;
+                path.append(tag).append(name).append(".png");
+                writeFile(path, busy);
+                busyTextures.push_back(cache().addImage(path));
+            }
+            writeFile(tag + name, drawnBytes);
+            eng::RefPtr<Sprite> sprite = Sprite::create(tag + name);
+            ASSERT_TRUE(sprite && busyTextures[0] && busyTextures[1]);
+            step(frames);
+            EXPECT_TRUE(sprite->getTexture()->isPending()) << "behind the large ones";
+            sprite->setPosition(240, 160);
+            director()->getRunningScene()->addChild(sprite.get());
+            step(1);
+            EXPECT_FALSE(sprite->getTexture()->isPending()) << "drawn, so decoded in the frame";
+            EXPECT_TRUE(texturePixels(sprite->getTexture()) == expected) << "the pixels SDL_image gives";
+            for (Texture* t : busyTextures) EXPECT_TRUE(decodedInTheFramesAfter(t)) << "the others go on";
+            EXPECT_TRUE(logs({}, "warning").empty());
+            sprite->removeFromParent();
+            cache().removeAllTextures();
+        }
+    }
+}
+
 TEST_F(AssetTest, AliasLineServesAnotherFile) {
     writePng("pack/logo_v2.png", 12, 6, kRed);
     writeFile("aliases.txt",
