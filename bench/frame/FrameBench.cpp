@@ -2,14 +2,15 @@
 // software renderer (the path of every machine without a GPU). Each screen the career table
 // has is opened through the protocol's goto in the headless host, stepped with fixed frames
 // of 1/60 s, and each frame's update and draw are timed apart. Every row reports the frame's
-// p50 / p95 / p99 / max, the update's p99 and max, the draw's p99 and the slowest frame of the scene
-// change that opened the screen (where its copies are made), in milliseconds, at four frame
-// sizes. While images are being decoded, each frame is followed by what is left of its 1/60 s,
-// which the image decoder's thread takes, as it would on a device (on one core too: the thread
-// runs only while the main thread waits). Mini-games are measured on their tutorial panel, on every level while aiming and
-// while the ball moves, and on their victory and defeat panels; the menu while its pages
-// slide, the credits while they fade out. The Simulation rows step a level without drawing
-// and report how many times faster than real time it runs.
+// p50 / p95 / p99 / max, the update's p99 and max, the draw's p99 and the slowest frame of the
+// scene change that opened the screen (where its images are decoded and its copies made), in
+// milliseconds, at four frame sizes. While images are being decoded, each frame is followed by
+// what is left of its 1/60 s, which the image decoder's thread takes, as it would on a device
+// (on one core too: the thread runs only while the main thread waits); copies made ahead are
+// paced as the desktop host paces them. Mini-games are measured on their tutorial panel, on
+// every level while aiming and while the ball moves, and on their victory and defeat panels;
+// the menu while its pages slide, the credits while they fade out. The Simulation rows step a
+// level without drawing and report how many times faster than real time it runs.
 //
 //   build/bench/frame/bench_frame                      # every screen, every size
 //   build/bench/frame/bench_frame --benchmark_filter=PassGameScene/1080x1920/level2
@@ -130,7 +131,8 @@ public:
             const auto start = std::chrono::steady_clock::now();
             stepOnce();
             host_->drawFrame();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             slowestOpeningMs_ = std::max(slowestOpeningMs_, ms);
             idleUntilNextFrame(start);
         }
@@ -139,8 +141,8 @@ public:
     /// device showing 60 frames a second; a frame with nothing to decode is not waited out.
     static void idleUntilNextFrame(std::chrono::steady_clock::time_point start) {
         eng::Director::getInstance()->getTextureCache().useIdleTime(
-            start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(kFrameSec)));
+            start +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kFrameSec)));
     }
     /// The slowest frame, update and draw, while the screen was opening (its scene change), milliseconds.
     double slowestOpeningMs() const { return slowestOpeningMs_; }

@@ -45,8 +45,8 @@ void Renderer::beginAhead() {
         const double nsPerTick = 1e9 / double(SDL_GetPerformanceFrequency());
         const double drawnNs = double(aheadStartTicks_ - frameStartTicks_) * nsPerTick;
         const double leftNs = aheadNsPerFramePx_ * double(frame_.width) * double(frame_.height) - drawnNs;
-        aheadLeftPx_ = std::clamp(int64_t(leftNs / aheadNsPerWorkPx_), kAheadPxPerFrame / kAheadLeastShare,
-                                  kAheadPxPerFrame);
+        aheadLeftPx_ =
+            std::clamp(int64_t(leftNs / aheadNsPerWorkPx_), kAheadPxPerFrame / kAheadLeastShare, kAheadPxPerFrame);
     }
     aheadGivenPx_ = aheadLeftPx_;
     if (job_) lastJobFrame_ = frameNumber_;
@@ -70,7 +70,8 @@ void Renderer::endAhead() {
     const double nsPerTick = 1e9 / double(SDL_GetPerformanceFrequency());
     const double ns = double(SDL_GetPerformanceCounter() - aheadStartTicks_) * nsPerTick;
     const double rate = ns / double(usedPx);
-    aheadNsPerWorkPx_ = aheadNsPerWorkPx_ > 0 ? aheadNsPerWorkPx_ + (rate - aheadNsPerWorkPx_) * kAheadRateWeight : rate;
+    aheadNsPerWorkPx_ =
+        aheadNsPerWorkPx_ > 0 ? aheadNsPerWorkPx_ + (rate - aheadNsPerWorkPx_) * kAheadRateWeight : rate;
 }
 
 bool Renderer::culledAhead(const Rect& box) const {

@@ -20,7 +20,7 @@ struct Renderer::CopyJob {
     ScaledKey key;
     Texture* source = nullptr;    // not owned: a job goes with its texture (dropScaledCopiesOf)
     SDL_Texture* made = nullptr;  // the copy being filled, owned until it joins the cache
-    PixelBlock pixels;  // or its pixels, for a copy the renderer blends itself
+    PixelBlock pixels;            // or its pixels, for a copy the renderer blends itself
     PrefaultedBlock memory;              // its pixels' memory, touched over frames before it is created
     bool prefaulting = false;            // whether the copy waits for memory touched ahead
     LinearStretch stretch;

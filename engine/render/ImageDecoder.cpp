@@ -69,9 +69,9 @@ bool ImageDecoder::Job::takeIfQueued(std::unique_lock<std::mutex>&) {
 
 void ImageDecoder::Queue::waitFor(std::unique_lock<std::mutex>& lock, const Job& job) {
     if (job.stage_ == Job::Stage::Done) return;
+#if defined(__linux__)
     // Whoever waits for the thread's job lends it a normal priority meanwhile: at the lowest, any
     // other process on the core could keep it off while the main thread waits.
-#if defined(__linux__)
     if (waiting++ == 0 && hasWorker) setIdleClass(worker, false);
 #endif
     changed.wait(lock, [&job] { return job.stage_ == Job::Stage::Done; });

@@ -304,7 +304,8 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
             // is drawn whole, blended, as before.
             // Not cleared first: every pixel is read back over.
             PixelBlock pixels = allocatePixels(size_t(key.dstW) * size_t(key.dstH));
-            if (pixels && SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.get(), key.dstW * 4) == 0) {
+            if (pixels &&
+                SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.get(), key.dstW * 4) == 0) {
                 if (tex->hasAlpha()) {
                     copy.runs = sortIntoRuns(pixels.get(), key.dstW, key.dstH);
                     copy.sorted = true;

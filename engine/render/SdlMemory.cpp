@@ -70,8 +70,10 @@ bool install() {
 }
 
 void* allocate(size_t bytes) {
-    SDL_malloc_func malloc = sMalloc.load(std::memory_order_acquire);
-    return malloc ? malloc(bytes) : SDL_malloc(bytes);
+    // Not named malloc: SDL's headers may define SDL_malloc as malloc.
+    SDL_malloc_func own = sMalloc.load(std::memory_order_acquire);
+    if (own) return own(bytes);
+    return SDL_malloc(bytes);
 }
 
 void release(void* block) {
@@ -80,9 +82,12 @@ void release(void* block) {
         tHeld->push_back(block);
         return;
     }
-    SDL_free_func free = sFree.load(std::memory_order_acquire);
-    if (free) free(block);
-    else SDL_free(block);
+    SDL_free_func own = sFree.load(std::memory_order_acquire);
+    if (own) {
+        own(block);
+        return;
+    }
+    SDL_free(block);
 }
 
 void offer(void* block, size_t fromBytes, size_t toBytes) {

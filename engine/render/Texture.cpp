@@ -90,12 +90,12 @@ struct Texture::Decoding {
     Coding coding = Coding::PlainPng;
     int width = 0, height = 0;
     bool hasAlpha = true;
-    PrefaultedBlock block;        // the texture's memory, touched ahead on the decoder's thread
-    ImageDecoder::JobRef job;     // the touching, then the decoding
-    void* pixels = nullptr;       // the locked texture's pixels, ARGB8888
+    PrefaultedBlock block;     // the texture's memory, touched ahead on the decoder's thread
+    ImageDecoder::JobRef job;  // the touching, then the decoding
+    void* pixels = nullptr;    // the locked texture's pixels, ARGB8888
     int pitch = 0;
     bool decoded = false;
-    std::string problem;          // why it was not, for the warning
+    std::string problem;  // why it was not, for the warning
 };
 
 namespace {
@@ -130,8 +130,8 @@ bool decodeInto(Texture::Coding coding, const std::vector<uint8_t>& file, int wi
         problem = IMG_GetError();
         return false;
     }
-    bool ok = surface->w == width && surface->h == height && !surface->format->palette &&
-              !SDL_HasColorKey(surface) && SDL_ISPIXELFORMAT_ALPHA(surface->format->format) == hasAlpha;
+    bool ok = surface->w == width && surface->h == height && !surface->format->palette && !SDL_HasColorKey(surface) &&
+              SDL_ISPIXELFORMAT_ALPHA(surface->format->format) == hasAlpha;
     if (ok)
         ok = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
                                SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;

@@ -82,8 +82,8 @@ private:
     std::map<std::string, Texture*> textures_;
     std::vector<std::string> pending_;   // paths of images loaded but perhaps not decoded yet
     std::vector<std::string> decoding_;  // paths of images handed to the decoder, perhaps not decoded yet
-    std::vector<void*> heldFrees_;  // memory of dropped textures not given back yet
-    int heldFreesFrames_ = 0;       // frame ends since it was held
+    std::vector<void*> heldFrees_;       // memory of dropped textures not given back yet
+    int heldFreesFrames_ = 0;            // frame ends since it was held
     static constexpr int kHeldFreesWaitFrames = 1;
     void freeHeldBlocks();
     // Its thread runs until the cache has let go of its textures (each cancels its own job).
