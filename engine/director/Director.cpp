@@ -103,6 +103,7 @@ Vec2 Director::convertFramePixelToPoint(Vec2 pixel) const {
 void Director::mainLoop(float dt) {
     if (!animating_) return;
     ++totalFrames_;
+    if (renderer_) renderer_->noteFrameStart();
     if (nextScene_) {
         Scene* next = nextScene_;
         nextScene_ = nullptr;

@@ -43,12 +43,15 @@ void Renderer::beginAhead() {
         // A frame that took long to draw (a fade over a whole picture) makes fewer copies, so the
         // work does not pile onto the frames that already cost the most.
         const double nsPerTick = 1e9 / double(SDL_GetPerformanceFrequency());
+        // The frame's work so far: from its update's start where the director noted it, else
+        // from its drawing's.
         const double drawnNs = double(aheadStartTicks_ - frameStartTicks_) * nsPerTick;
         const double leftNs = aheadNsPerFramePx_ * double(frame_.width) * double(frame_.height) - drawnNs;
         aheadLeftPx_ =
             std::clamp(int64_t(leftNs / aheadNsPerWorkPx_), kAheadPxPerFrame / kAheadLeastShare, kAheadPxPerFrame);
     }
     aheadGivenPx_ = aheadLeftPx_;
+    frameStartNoted_ = false;
     if (job_) lastJobFrame_ = frameNumber_;
     if (!job_ && aheadRows_ && lastJobFrame_ + kAheadBuffersKeepFrames < frameNumber_) dropAheadBuffers();
     if (ahead_ && job_) advanceJob(aheadLeftPx_);

@@ -101,8 +101,13 @@ void Renderer::setView(const Affine& worldToPixels, Size framePixels) {
     frame_ = framePixels;
 }
 
-void Renderer::beginFrame(Color4B clear) {
+void Renderer::noteFrameStart() {
     frameStartTicks_ = SDL_GetPerformanceCounter();
+    frameStartNoted_ = true;
+}
+
+void Renderer::beginFrame(Color4B clear) {
+    if (!frameStartNoted_) frameStartTicks_ = SDL_GetPerformanceCounter();
     flushQueue();
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);

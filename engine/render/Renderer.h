@@ -119,6 +119,8 @@ public:
     /// between an eighth and all of kAheadPxPerFrame. 0 (the default, and what tests keep, since
     /// it does not depend on the machine) gives every frame the whole allowance.
     void setAheadPacing(double nsPerFramePx) { aheadNsPerFramePx_ = nsPerFramePx; }
+    /// The frame's update starts now: paced copies made ahead count it as part of the frame.
+    void noteFrameStart();
     /// The pacing hosts that show frames use: 3.5 ms at 1080 × 1920, a fifth of a 60 Hz frame.
     static constexpr double kAheadPacingNsPerFramePx = 1.7;
     /// Whether a copy is being made band by band over several frames.
@@ -283,6 +285,7 @@ private:
     // work has taken (a running average), nanoseconds.
     double aheadNsPerFramePx_ = 0;
     uint64_t frameStartTicks_ = 0, aheadStartTicks_ = 0;
+    bool frameStartNoted_ = false;  // frameStartTicks_ is this frame's update's start
     double aheadNsPerWorkPx_ = 0;
     std::unique_ptr<CopyJob> job_;
     uint64_t copiesMadeAhead_ = 0;
