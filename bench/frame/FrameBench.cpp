@@ -45,7 +45,7 @@ constexpr int kSettleFrames = 70;     // the 1-second scene change and a few fra
 constexpr int kLevelSettleFrames = 10;  // a level built again after the one before
 constexpr int kSlideFrames = 60;        // one slide of the menu's pages
 constexpr int kSimulatedFrames = 3600;  // one minute of play, stepped without drawing
-constexpr int kMaxDecodeFrames = 120;   // frames a screen's images may take to decode
+constexpr int kMaxDecodeRounds = 120;   // waits for the decoder before a row gives up on it
 constexpr double kFrameSec = 1.0 / 60;
 // A kick dragged from the ball this far up the pitch, points: a firm pass or shot.
 constexpr float kKickDragPt = 60;
@@ -120,10 +120,8 @@ public:
     /// Opens screen through the scene change, drawing every frame as a host would: the
     /// screen's copies are made while it fades in. The slowest of those frames is kept.
     void open(CareerScreen screen) {
-        // The screen on show first has its images decoded, as it would after being on show a while.
         step(2);
-        eng::TextureCache& cache = eng::Director::getInstance()->getTextureCache();
-        for (int i = 0; i < kMaxDecodeFrames && (cache.hasPending() || cache.isDecoding()); ++i) step(1);
+        finishDecoding();
         eng::Json c = command("goto");
         c.set("scene", std::string(Career::sceneName(screen)));
         send(c);
@@ -135,6 +133,17 @@ public:
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             slowestOpeningMs_ = std::max(slowestOpeningMs_, ms);
             idleUntilNextFrame(start);
+        }
+        finishDecoding();
+    }
+    /// Lets the decoder's thread finish the images on hand without stepping the game, as if the
+    /// screen had been on show a while: a row measures its screen's steady frames, not the
+    /// decoding of the art it loaded (a level's later art, a panel's pictures) in the background.
+    static void finishDecoding() {
+        eng::TextureCache& cache = eng::Director::getInstance()->getTextureCache();
+        for (int i = 0; i < kMaxDecodeRounds && cache.isDecoding(); ++i) {
+            cache.waitForDecoder(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+            cache.advanceDecoding();
         }
     }
     /// What a host's frame leaves idle, from start on, goes to the image decoder's thread, as on a
@@ -217,6 +226,7 @@ void prepare(Session& s, CareerScreen screen, Moment moment, int level) {
         if (MiniGameHandler* h = Session::handler()) h->loadNextSceneLevel();
         s.step(kLevelSettleFrames);
     }
+    Session::finishDecoding();
     if (moment == Moment::Ball && (screen == CareerScreen::PassGame || screen == CareerScreen::PenaltyGame)) s.kick();
     if (moment == Moment::Victory || moment == Moment::Defeat)
         if (MiniGameHandler* h = Session::handler())
