@@ -34,14 +34,7 @@ void ImageDecoder::Job::finish() {
         queue_->waitFor(lock, *this);
         return;
     }
-    lock.unlock();
-    work_();
-    lock.lock();
-    work_ = nullptr;
-    stage_ = Stage::Done;
-    --queue_->running;
-    lock.unlock();
-    queue_->changed.notify_all();
+    runAndComplete(lock);
 }
 
 void ImageDecoder::Job::cancel() {
@@ -51,6 +44,18 @@ void ImageDecoder::Job::cancel() {
         return;
     }
     work_ = nullptr;
+    complete(lock);
+}
+
+void ImageDecoder::Job::runAndComplete(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    work_();
+    lock.lock();
+    work_ = nullptr;
+    complete(lock);
+}
+
+void ImageDecoder::Job::complete(std::unique_lock<std::mutex>& lock) {
     stage_ = Stage::Done;
     --queue_->running;
     lock.unlock();
@@ -106,12 +111,12 @@ ImageDecoder::JobRef ImageDecoder::submit(std::function<void()> work) {
 
 bool ImageDecoder::isIdle() const {
     std::lock_guard lock(queue_->mutex);
-    return queue_->jobs.empty() && queue_->running == 0;
+    return queue_->idle();
 }
 
 bool ImageDecoder::waitUntilIdle(std::chrono::steady_clock::time_point deadline) const {
     std::unique_lock lock(queue_->mutex);
-    return queue_->changed.wait_until(lock, deadline, [this] { return queue_->jobs.empty() && queue_->running == 0; });
+    return queue_->changed.wait_until(lock, deadline, [this] { return queue_->idle(); });
 }
 
 void ImageDecoder::run() {
@@ -133,14 +138,7 @@ void ImageDecoder::run() {
         q.jobs.pop_front();
         job->stage_ = Job::Stage::Running;
         ++q.running;
-        lock.unlock();
-        job->work_();
-        lock.lock();
-        job->work_ = nullptr;
-        job->stage_ = Job::Stage::Done;
-        --q.running;
-        lock.unlock();
-        q.changed.notify_all();
+        job->runAndComplete(lock);
         lock.lock();
     }
     lock.unlock();

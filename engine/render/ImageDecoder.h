@@ -38,6 +38,10 @@ public:
         enum class Stage { Queued, Running, Done };
         // Takes the job out of the queue to run it on this thread; false when it was not queued.
         bool takeIfQueued(std::unique_lock<std::mutex>& lock);
+        // Runs the work with lock released, then completes the job.
+        void runAndComplete(std::unique_lock<std::mutex>& lock);
+        // Marks the job done and wakes its waiters; returns with lock released.
+        void complete(std::unique_lock<std::mutex>& lock);
         std::function<void()> work_;
         Stage stage_ = Stage::Queued;
         std::shared_ptr<Queue> queue_;
@@ -70,6 +74,10 @@ private:
         bool hasWorker = false;  // the worker runs in the idle class
         int waiting = 0;         // threads waiting for one of its jobs
 #endif
+        /// Whether no job is queued or running (under the lock).
+        bool idle() const {
+            return jobs.empty() && running == 0;
+        }
         /// Waits, under lock, until job is done.
         void waitFor(std::unique_lock<std::mutex>& lock, const Job& job);
     };

@@ -42,12 +42,7 @@ void* SDLCALL allocateRouted(size_t size) {
 }
 
 void SDLCALL releaseRouted(void* block) {
-    if (!block) return;
-    if (holds(block)) {
-        tHeld->push_back(block);
-        return;
-    }
-    sFree.load(std::memory_order_acquire)(block);
+    sdlmemory::release(block);
 }
 }  // namespace
 

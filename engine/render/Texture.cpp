@@ -96,6 +96,9 @@ struct Texture::Decoding {
     int pitch = 0;
     bool decoded = false;
     std::string problem;  // why it was not, for the warning
+
+    /// Decodes the file into the locked pixels; on any thread.
+    void run();
 };
 
 namespace {
@@ -104,8 +107,8 @@ namespace {
 // costs a page fault a page (8 ms for a 1656 × 2208 background), on touched memory a plain fill.
 constexpr size_t kTouchAheadFromBytes = size_t(256) << 10;
 
-// Decodes d's file into its pixels; runs on any thread and logs nothing (SDL's error text is
-// the thread's own).
+// Decodes file into pixels; runs on any thread and logs nothing (SDL's error text is the
+// thread's own).
 bool decodeInto(Texture::Coding coding, const std::vector<uint8_t>& file, int width, int height, bool hasAlpha,
                 void* pixels, int pitch, std::string& problem) {
     if (coding == Texture::Coding::PlainPng) {
@@ -140,6 +143,10 @@ bool decodeInto(Texture::Coding coding, const std::vector<uint8_t>& file, int wi
     return ok;
 }
 }  // namespace
+
+void Texture::Decoding::run() {
+    decoded = decodeInto(coding, file, width, height, hasAlpha, pixels, pitch, problem);
+}
 
 Texture* Texture::createWaiting(std::vector<uint8_t>& file, int width, int height, bool hasAlpha, Coding coding,
                                 const std::string& path) {
@@ -179,9 +186,7 @@ bool Texture::isReadyToCreate() const {
 void Texture::createAndDecode(ImageDecoder& decoder) {
     if (!isReadyToCreate() || !createTexture()) return;
     Decoding* d = decoding_.get();
-    d->job = decoder.submit([d] {
-        d->decoded = decodeInto(d->coding, d->file, d->width, d->height, d->hasAlpha, d->pixels, d->pitch, d->problem);
-    });
+    d->job = decoder.submit([d] { d->run(); });
 }
 
 bool Texture::completeIfDecoded() {
@@ -192,11 +197,11 @@ bool Texture::completeIfDecoded() {
 SDL_Texture* Texture::decode() const {
     if (stage_ == Stage::Ready) return texture_;
     Decoding& d = *decoding_;
-    if (stage_ == Stage::Touching && d.job) d.job->finish();
     if (stage_ != Stage::Decoding) {
+        // createTexture waits for the touching of its memory, if it was handed out.
         stage_ = Stage::Touching;
         if (!createTexture()) return nullptr;
-        d.decoded = decodeInto(d.coding, d.file, d.width, d.height, d.hasAlpha, d.pixels, d.pitch, d.problem);
+        d.run();
     } else if (d.job) {
         d.job->finish();
     }

@@ -273,13 +273,6 @@ void TextureCache::advanceDecoding() {
     }
 }
 
-void TextureCache::decodeAll() {
-    startDecoding();
-    for (const std::string& path : decoding_)
-        if (Texture* t = getTextureForKey(path)) t->decode();
-    decoding_.clear();
-}
-
 bool TextureCache::waitForDecoder(std::chrono::steady_clock::time_point deadline) const {
     return decoder_.waitUntilIdle(deadline);
 }

@@ -56,8 +56,6 @@ public:
     /// Moves the decoder's images on, at the end of each frame: creates the textures of those
     /// whose memory is ready (a few megabytes a frame) and takes over those decoded.
     void advanceDecoding();
-    /// Decodes every image loaded and not decoded yet, now.
-    void decodeAll();
     /// Whether images loaded since the last startDecoding wait for it.
     bool hasPending() const { return !pending_.empty(); }
     /// Whether images handed to the decoder are not decoded yet.
