@@ -146,10 +146,11 @@ public:
             cache.advanceDecoding();
         }
     }
-    /// What a host's frame leaves idle, from start on, goes to the image decoder's thread, as on a
-    /// device showing 60 frames a second; a frame with nothing to decode is not waited out.
+    /// What a host's frame leaves idle, from start on, goes to the image decoder's thread and to the
+    /// copy being made ahead, as on a device showing 60 frames a second; a frame with neither is not
+    /// waited out.
     static void idleUntilNextFrame(std::chrono::steady_clock::time_point start) {
-        eng::Director::getInstance()->getTextureCache().useIdleTime(
+        eng::Director::getInstance()->useIdleTime(
             start +
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kFrameSec)));
     }

@@ -153,6 +153,12 @@ void Director::mainLoop(float dt) {
     textures_->advanceDecoding();
 }
 
+bool Director::useIdleTime(std::chrono::steady_clock::time_point deadline) {
+    // Images first: a copy is made ahead only of an image already decoded.
+    const bool decoded = textures_->useIdleTime(deadline);
+    return (!renderer_ || renderer_->useIdleTime(deadline)) && decoded;
+}
+
 bool Director::mayDecodeIncoming() const {
     // The next screen is built while the one on show is still drawn fading out: its images are
     // decoded once that one has gone, not held beside all of its art and stretched copies,

@@ -113,6 +113,9 @@ public:
     ActionManager& getActionManager() { return actions_; }
     EventDispatcher& getEventDispatcher() { return events_; }
     TextureCache& getTextureCache() { return *textures_; }
+    /// The host's time between frames, until deadline: the texture cache's work (memory given
+    /// back, images decoded), then the renderer's (a copy made ahead). Whether none is left.
+    bool useIdleTime(std::chrono::steady_clock::time_point deadline);
     AssetLocator& getAssets() { return assets_; }
     /// While a screen fades out, the next one's images are decoded as long as the art held and
     /// waiting stays within this many bytes; otherwise they wait for half time.

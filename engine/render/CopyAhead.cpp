@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,8 @@ constexpr double kAheadRateWeight = 0.25;
 // A copy made whole is cleared, stretched by SDL and, with alpha, read back and sorted.
 constexpr int64_t kWholeCostPerPx = 2;
 constexpr int64_t kWholeAlphaCostPerPx = 3;
+// Between frames, work stops this long before the host's deadline: the rate is an estimate.
+constexpr double kIdleMarginNs = 1e6;
 }  // namespace
 
 void Renderer::beginAhead() {
@@ -69,12 +72,39 @@ void Renderer::endAhead() {
     // Only frames that did a fair share of work tell the rate: a few pixels' worth is mostly
     // the walk over the scene.
     const int64_t usedPx = aheadGivenPx_ - std::max<int64_t>(aheadLeftPx_, 0);
-    if (usedPx < kAheadPxPerFrame / kAheadLeastShare) return;
     const double nsPerTick = 1e9 / double(SDL_GetPerformanceFrequency());
-    const double ns = double(SDL_GetPerformanceCounter() - aheadStartTicks_) * nsPerTick;
+    noteAheadRate(usedPx, double(SDL_GetPerformanceCounter() - aheadStartTicks_) * nsPerTick);
+}
+
+void Renderer::noteAheadRate(int64_t usedPx, double ns) {
+    if (usedPx < kAheadPxPerFrame / kAheadLeastShare) return;
     const double rate = ns / double(usedPx);
     aheadNsPerWorkPx_ =
         aheadNsPerWorkPx_ > 0 ? aheadNsPerWorkPx_ + (rate - aheadNsPerWorkPx_) * kAheadRateWeight : rate;
+}
+
+bool Renderer::useIdleTime(std::chrono::steady_clock::time_point deadline) {
+    // A frame drawn over a whole picture (a fade) leaves a copy made ahead only the least
+    // allowance; without this time it could still be unfinished when its picture comes on
+    // show, and be finished at once in that frame.
+    using Clock = std::chrono::steady_clock;
+    const int64_t frameLeftPx = aheadLeftPx_;
+    while (job_) {
+        const Clock::time_point start = Clock::now();
+        const double leftNs = std::chrono::duration<double, std::nano>(deadline - start).count() - kIdleMarginNs;
+        if (leftNs <= 0) break;
+        const int64_t budgetPx = aheadNsPerWorkPx_ > 0 ? std::min(int64_t(leftNs / aheadNsPerWorkPx_), kAheadPxPerFrame)
+                                                       : kAheadPxPerFrame / kAheadLeastShare;
+        if (budgetPx < kAheadPxPerFrame / kAheadLeastShare) break;
+        aheadLeftPx_ = budgetPx;
+        advanceJob(budgetPx);
+        const int64_t usedPx = budgetPx - std::max<int64_t>(aheadLeftPx_, 0);
+        // Nothing done: the next step (a texture's creation) does not fit in what is left.
+        if (usedPx <= 0) break;
+        noteAheadRate(usedPx, std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    aheadLeftPx_ = frameLeftPx;
+    return !job_;
 }
 
 bool Renderer::culledAhead(const Rect& box) const {

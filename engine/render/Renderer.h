@@ -9,6 +9,7 @@
 #include "render/FrameQueue.h"
 #include "render/SdlMemory.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -125,6 +126,9 @@ public:
     static constexpr double kAheadPacingNsPerFramePx = 1.7;
     /// Whether a copy is being made band by band over several frames.
     bool isMakingCopyAhead() const { return job_ != nullptr; }
+    /// The host's time between frames, until deadline: the copy being made ahead goes on, band
+    /// by band, at the rate the work has gone so far. Whether no copy is left being made.
+    bool useIdleTime(std::chrono::steady_clock::time_point deadline);
     /// Copies made ahead since the renderer was made, whole or by bands.
     uint64_t copiesMadeAhead() const { return copiesMadeAhead_; }
 
@@ -175,6 +179,8 @@ private:
     struct CopyJob;
     /// While ahead: makes key's copy, or part of it, within the frame's allowance. Never evicts.
     void copyAhead(Texture* tex, const ScaledKey& key);
+    /// Counts usedPx of work done in ns in the rate copies made ahead are paced by.
+    void noteAheadRate(int64_t usedPx, double ns);
     /// Makes the job's remaining bands now when it is key's, and puts its copy in copy; false otherwise.
     bool finishJobFor(const ScaledKey& key, ScaledCopy& copy);
     /// Advances the job by at most budgetPx of work; true once its copy is in the cache.

@@ -420,11 +420,12 @@ int main(int argc, char** argv) {
             }
         } else if (!present && !redraw) {
             // The time until the next frame goes first to the engine's work between frames
-            // (memory of a screen that has gone, images being decoded), then to sleep.
+            // (memory of a screen that has gone, images being decoded, a copy being made ahead),
+            // then to sleep.
             const auto deadline =
                 std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                        std::chrono::duration<double>(kFrameSec - pendingSec));
-            director->getTextureCache().useIdleTime(deadline);
+            director->useIdleTime(deadline);
             const double leftMs =
                 std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now()).count();
             if (leftMs >= 1) SDL_Delay(Uint32(leftMs));

@@ -1,6 +1,7 @@
 // Copies made ahead of time: a picture stretched band by band over several frames has the
-// pixels SDL's own stretch gives it at once, and a sprite about to come on screen is shown
-// from a copy made ahead, to the pixel as drawn directly.
+// pixels SDL's own stretch gives it at once, a sprite about to come on screen is shown from a
+// copy made ahead, to the pixel as drawn directly, and the host's time between frames finishes
+// such a copy.
 
 #include "support/EngineFixture.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
@@ -150,6 +152,34 @@ TEST_F(CopyAheadTest, ATextureDestroyedWhileItsCopyIsBeingMadeTakesTheUnfinished
     step(1);
     EXPECT_FALSE(renderer().isMakingCopyAhead());
     EXPECT_EQ(renderer().scaledCacheBytes(), 0u);
+}
+
+TEST_F(CopyAheadTest, TheTimeBetweenFramesFinishesACopyBeingMadeAheadAndNotPastItsDeadline) {
+    eng::Scene* scene = runScene();
+    eng::Texture* tex = makeTexture(600, 800, {10, 200, 30, 255});
+    ASSERT_NE(tex, nullptr);
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(tex);
+    sprite->setAnchorPoint({0, 1});
+    sprite->setScale(1.5f / director()->getViewScale());
+    sprite->setPosition(director()->convertFramePixelToPoint({float(kFrameWidthPx) + 10, 100}));
+    scene->addChild(sprite);
+    director()->drawScene();
+    ASSERT_TRUE(renderer().isMakingCopyAhead());
+
+    using Clock = std::chrono::steady_clock;
+    EXPECT_FALSE(director()->useIdleTime(Clock::now() - std::chrono::milliseconds(1)));
+    EXPECT_TRUE(renderer().isMakingCopyAhead()) << "no time left, no work done";
+    EXPECT_EQ(renderer().copiesMadeAhead(), 0u);
+
+    EXPECT_TRUE(director()->useIdleTime(Clock::now() + std::chrono::seconds(10)));
+    EXPECT_FALSE(renderer().isMakingCopyAhead());
+    EXPECT_EQ(renderer().copiesMadeAhead(), 1u) << "finished between frames, without another frame drawn";
+    const size_t bytesAhead = renderer().scaledCacheBytes();
+
+    sprite->setPosition(director()->convertFramePixelToPoint({40, 100}));
+    director()->drawScene();
+    EXPECT_EQ(renderer().stats().cachedCopies, 1u);
+    EXPECT_EQ(renderer().scaledCacheBytes(), bytesAhead) << "no second copy was made on screen";
 }
 
 }  // namespace
