@@ -1,5 +1,7 @@
 #include "render/TriangleBlit.h"
 
+#include "render/PixelBlend.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,6 +14,8 @@ namespace {
 
 // Positions carry one fractional bit, so that pixel centres fall on whole numbers.
 constexpr int kFractionBits = 1;
+// Texels gathered from a row before they are blended together, at most.
+constexpr int kGatherPx = 256;
 
 int64_t cross(const Corner& a, const Corner& b, int64_t cx, int64_t cy) {
     return int64_t(b.x - a.x) * (cy - a.y) - int64_t(b.y - a.y) * (cx - a.x);
@@ -66,26 +70,6 @@ struct Stepper {
         }
     }
 };
-
-// x / 255 rounded down, exact for every x up to 65535 (products of two bytes).
-constexpr uint32_t div255(uint32_t x) {
-    return (x * 0x8081u) >> 23;
-}
-
-// pixelblend::overModulatedPixel, here where the compiler can fold it into the row loop; a clear
-// texel leaves the frame as it was, which the blend gives anyway.
-inline uint32_t blendPixel(uint32_t dst, uint32_t src, const uint32_t (&mod)[3], uint32_t fade) {
-    const uint32_t texelAlpha = src >> 24;
-    if (texelAlpha == 0) return dst;
-    const uint32_t sa = div255(texelAlpha * fade), keep = 255 - sa;
-    uint32_t out = (sa + div255(keep * (dst >> 24))) << 24;
-    for (int c = 0; c < 3; ++c) {
-        const int shift = 8 * c;
-        const uint32_t colour = div255(div255(((src >> shift) & 255) * mod[c]) * sa);
-        out |= (colour + div255(keep * ((dst >> shift) & 255))) << shift;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -149,7 +133,7 @@ void blit(const Picture& texture, Corner c0, Corner c1, Corner c2, Frame& frame,
     const int64_t bias[3] = {topLeft(c[1], c[2], clockwise) ? 0 : -1, topLeft(c[2], c[0], clockwise) ? 0 : -1,
                              topLeft(c[0], c[1], clockwise) ? 0 : -1};
 
-    const uint32_t mod[3] = {color.b, color.g, color.r};  // in the order of the pixel's bytes
+    uint32_t gathered[kGatherPx];
     const int64_t u20 = c[0].u - c[2].u, u21 = c[1].u - c[2].u, v20 = c[0].v - c[2].v, v21 = c[1].v - c[2].v;
     const int64_t u2Area = int64_t(c[2].u) * area, v2Area = int64_t(c[2].v) * area;
     const int64_t uStep = stepX[0] * u20 + stepX[1] * u21, vStep = stepX[0] * v20 + stepX[1] * v21;
@@ -170,8 +154,15 @@ void blit(const Picture& texture, Corner c0, Corner c1, Corner c2, Frame& frame,
             }
             continue;
         }
-        for (int64_t x = lo; x < hi; ++x, u.next(), v.next())
-            out[x] = blendPixel(out[x], texture.pixels[ptrdiff_t(v.q) * texture.pitch + u.q], mod, color.a);
+        // The row's texels are gathered first, then blended several at a time by the same
+        // arithmetic as pixelblend::overModulated's.
+        for (int64_t x = lo; x < hi;) {
+            const int64_t n = std::min<int64_t>(hi - x, kGatherPx);
+            for (int64_t i = 0; i < n; ++i, u.next(), v.next())
+                gathered[i] = texture.pixels[ptrdiff_t(v.q) * texture.pitch + u.q];
+            pixelblend::overModulated(out + x, gathered, int(n), color.r, color.g, color.b, color.a);
+            x += n;
+        }
     }
 }
 
