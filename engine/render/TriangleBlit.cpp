@@ -64,10 +64,10 @@ struct Stepper {
     void next() {
         q += dq;
         r += dr;
-        if (r >= area) {
-            r -= area;
-            ++q;
-        }
+        // Without a branch: whether the remainder wraps follows no pattern the processor guesses.
+        const int64_t wrapped = -int64_t(r >= area);
+        r -= area & wrapped;
+        q -= wrapped;
     }
 };
 
