@@ -88,7 +88,20 @@ TEST(LinearStretch, RefusesSizesItCannotStretch) {
 
 // A sprite just off the frame's right edge gets its copy over a few frames without being
 // drawn; once on screen it is drawn from that copy and looks as if stretched directly.
-class CopyAheadTest : public testsupport::EngineTest {};
+class CopyAheadTest : public testsupport::EngineTest {
+protected:
+    /// A 600 x 800 picture drawn at 900 x 1200 pixels just right of the frame, in scene, after one
+    /// frame drawn: more than one frame's allowance, so its copy is still being made.
+    eng::Sprite* addSpriteJustOffTheFrame(eng::Scene* scene, eng::Texture* tex) {
+        eng::Sprite* sprite = eng::Sprite::createWithTexture(tex);
+        sprite->setAnchorPoint({0, 1});
+        sprite->setScale(1.5f / director()->getViewScale());
+        sprite->setPosition(director()->convertFramePixelToPoint({float(kFrameWidthPx) + 10, 100}));
+        scene->addChild(sprite);
+        director()->drawScene();
+        return sprite;
+    }
+};
 
 TEST_F(CopyAheadTest, ASpriteJustOffTheFrameIsCopiedAheadAndLooksTheSameOnScreen) {
     eng::Scene* scene = runScene();
@@ -140,12 +153,7 @@ TEST_F(CopyAheadTest, ATextureDestroyedWhileItsCopyIsBeingMadeTakesTheUnfinished
     eng::Texture* tex = makeTexture(600, 800, {10, 200, 30, 255});
     ASSERT_NE(tex, nullptr);
     tex->retain();
-    eng::Sprite* sprite = eng::Sprite::createWithTexture(tex);
-    sprite->setAnchorPoint({0, 1});
-    sprite->setScale(1.5f / director()->getViewScale());
-    sprite->setPosition(director()->convertFramePixelToPoint({float(kFrameWidthPx) + 10, 100}));
-    scene->addChild(sprite);
-    director()->drawScene();
+    eng::Sprite* sprite = addSpriteJustOffTheFrame(scene, tex);
     ASSERT_TRUE(renderer().isMakingCopyAhead());
     sprite->removeFromParent();
     tex->release();
@@ -158,12 +166,7 @@ TEST_F(CopyAheadTest, TheTimeBetweenFramesFinishesACopyBeingMadeAheadAndNotPastI
     eng::Scene* scene = runScene();
     eng::Texture* tex = makeTexture(600, 800, {10, 200, 30, 255});
     ASSERT_NE(tex, nullptr);
-    eng::Sprite* sprite = eng::Sprite::createWithTexture(tex);
-    sprite->setAnchorPoint({0, 1});
-    sprite->setScale(1.5f / director()->getViewScale());
-    sprite->setPosition(director()->convertFramePixelToPoint({float(kFrameWidthPx) + 10, 100}));
-    scene->addChild(sprite);
-    director()->drawScene();
+    eng::Sprite* sprite = addSpriteJustOffTheFrame(scene, tex);
     ASSERT_TRUE(renderer().isMakingCopyAhead());
 
     using Clock = std::chrono::steady_clock;
