@@ -1,5 +1,6 @@
 #include "render/PixelBlend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -39,6 +40,19 @@ uint32_t overModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, ui
         const int shift = 8 * c;
         const uint32_t s = div255(div255(((src >> shift) & 255) * mod[c]) * sa);
         out |= (s + div255((255 - sa) * ((dst >> shift) & 255))) << shift;
+    }
+    return out;
+}
+
+uint32_t addModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint32_t sa = div255((src >> 24) * a);
+    const uint32_t mod[3] = {b, g, r};
+    uint32_t out = dst & 0xff000000u;  // adding leaves the frame's alpha as it is
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 8 * c;
+        // SDL weighs the tinted colour by the faded alpha only below 255, where it would change nothing.
+        const uint32_t s = div255(div255(((src >> shift) & 255) * mod[c]) * sa);
+        out |= std::min(255u, s + ((dst >> shift) & 255)) << shift;
     }
     return out;
 }
@@ -132,6 +146,32 @@ void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t
     for (; i < n; ++i) dst[i] = overModulatedPixel(dst[i], src[i], r, g, b, a);
 }
 
+void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i magic = _mm_set1_epi16(short(0x8081));
+    // The tint per lane (blue, green, red, alpha), the alpha lane taking the fade.
+    const __m128i mod = _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g), short(b));
+    const __m128i colours = _mm_set1_epi32(0x00ffffff);
+    const auto div = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
+    auto half = [&](__m128i s16) {
+        // Tinted and faded, the alpha lane the faded alpha; the colours weighed by it.
+        const __m128i t = div(_mm_mullo_epi16(s16, mod));
+        __m128i sa = _mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3));
+        sa = _mm_shufflehi_epi16(sa, _MM_SHUFFLE(3, 3, 3, 3));
+        return div(_mm_mullo_epi16(t, sa));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i added = _mm_and_si128(
+            _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero)), half(_mm_unpackhi_epi8(s, zero))), colours);
+        // Bytes added with saturation: at most 255 a channel, the frame's alpha plus nothing.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(d, added));
+    }
+    for (; i < n; ++i) dst[i] = addModulatedPixel(dst[i], src[i], r, g, b, a);
+}
+
 #else
 
 void over(uint32_t* dst, const uint32_t* src, int n) {
@@ -140,6 +180,10 @@ void over(uint32_t* dst, const uint32_t* src, int n) {
 
 void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     for (int i = 0; i < n; ++i) dst[i] = overModulatedPixel(dst[i], src[i], r, g, b, a);
+}
+
+void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    for (int i = 0; i < n; ++i) dst[i] = addModulatedPixel(dst[i], src[i], r, g, b, a);
 }
 
 #endif

@@ -14,8 +14,13 @@ void over(uint32_t* dst, const uint32_t* src, int n);
 /// Blends n pixels of src tinted by (r, g, b) and faded by a over dst (SDL's modulated blend).
 void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
-/// One pixel of over() and overModulated(), the reference the row loops follow.
+/// Adds n pixels of src tinted by (r, g, b) and faded by a onto dst, each channel at most 255 and
+/// the frame's alpha kept (SDL's additive blend of a tinted, faded texel).
+void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+/// One pixel of over(), overModulated() and addModulated(), the reference the row loops follow.
 uint32_t overPixel(uint32_t dst, uint32_t src);
 uint32_t overModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+uint32_t addModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 }  // namespace eng::pixelblend

@@ -73,19 +73,6 @@ struct Stepper {
 
 }  // namespace
 
-uint32_t addModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    const uint32_t sa = ((src >> 24) * a) / 255;
-    const uint32_t mod[3] = {b, g, r};
-    uint32_t out = dst & 0xff000000u;  // adding leaves the frame's alpha as it is
-    for (int c = 0; c < 3; ++c) {
-        const int shift = 8 * c;
-        uint32_t s = (((src >> shift) & 255) * mod[c]) / 255;
-        if (sa < 255) s = s * sa / 255;
-        out |= std::min(255u, s + ((dst >> shift) & 255)) << shift;
-    }
-    return out;
-}
-
 bool drawable(const Picture& texture, Corner c0, Corner c1, Corner c2) {
     Corner c[3] = {c0, c1, c2};
     constexpr int limitHalfPx = kMaxCoordinatePx << kFractionBits;
@@ -147,20 +134,15 @@ void blit(const Picture& texture, Corner c0, Corner c1, Corner c2, Frame& frame,
         Stepper u(w0 * u20 + w1 * u21 + u2Area, uStep, area);
         Stepper v(w0 * v20 + w1 * v21 + v2Area, vStep, area);
         uint32_t* out = frame.pixels + ptrdiff_t(y) * frame.pitch + x0;
-        if (additive) {
-            for (int64_t x = lo; x < hi; ++x, u.next(), v.next()) {
-                const uint32_t texel = texture.pixels[ptrdiff_t(v.q) * texture.pitch + u.q];
-                out[x] = addModulatedPixel(out[x], texel, color.r, color.g, color.b, color.a);
-            }
-            continue;
-        }
-        // The row's texels are gathered first, then blended several at a time by the same
-        // arithmetic as pixelblend::overModulated's.
+        // The row's texels are gathered first, then blended or added several at a time.
         for (int64_t x = lo; x < hi;) {
             const int64_t n = std::min<int64_t>(hi - x, kGatherPx);
             for (int64_t i = 0; i < n; ++i, u.next(), v.next())
                 gathered[i] = texture.pixels[ptrdiff_t(v.q) * texture.pitch + u.q];
-            pixelblend::overModulated(out + x, gathered, int(n), color.r, color.g, color.b, color.a);
+            if (additive)
+                pixelblend::addModulated(out + x, gathered, int(n), color.r, color.g, color.b, color.a);
+            else
+                pixelblend::overModulated(out + x, gathered, int(n), color.r, color.g, color.b, color.a);
             x += n;
         }
     }

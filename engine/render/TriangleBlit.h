@@ -43,9 +43,6 @@ bool drawable(const Picture& texture, Corner c0, Corner c1, Corner c2);
 /// texels are SDL's (u × width truncated), the last column and row pulled in as SDL pulls them.
 void blit(const Picture& texture, Corner c0, Corner c1, Corner c2, Frame& frame, Color4B color, bool additive);
 
-/// One pixel of SDL's additive blend of a tinted, faded texel.
-uint32_t addModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
-
 /// Draws what SDL_RenderGeometry(sdl, texture, ...) would draw with the texture blended (or added)
 /// straight into frame, the surface sdl draws into, in the same pixels; false, having drawn
 /// nothing, for anything it does not reproduce exactly (another format or scale, varied colours

@@ -1,6 +1,7 @@
 // The renderer's own row blends give SDL's pixels to the bit: blended over the same frame by
 // SDL's software blit and by the row loops, every pixel matches, whatever the tint and fade,
-// the row's length and where in the row it starts.
+// the row's length and where in the row it starts. The added rows match their one-pixel
+// reference, which the triangle tests hold to SDL's triangles.
 
 #include "render/PixelBlend.h"
 
@@ -97,6 +98,31 @@ TEST(PixelBlend, OnePixelAtATimeMatchesTheRows) {
     EXPECT_EQ(rows, pixels);
 }
 
+TEST(PixelBlend, AddedRowsMatchTheOnePixelReferenceAndKeepTheFramesAlpha) {
+    std::vector<uint32_t> src(size_t(256) * 40), dst(src.size());
+    fill(src, dst);
+    for (const Mod& m : kMods) {
+        SCOPED_TRACE(m.name);
+        std::vector<uint32_t> want(dst);
+        for (size_t i = 0; i < src.size(); ++i)
+            want[i] = eng::pixelblend::addModulatedPixel(dst[i], src[i], m.r, m.g, m.b, m.a);
+        for (int start : {0, 1, 3}) {
+            for (int length : {1, 2, 5, 64, 255, int(src.size()) - 4}) {
+                std::vector<uint32_t> got(dst);
+                eng::pixelblend::addModulated(got.data() + start, src.data() + start, length, m.r, m.g, m.b, m.a);
+                int wrong = 0, alphaChanged = 0;
+                for (int i = start; i < start + length; ++i) {
+                    wrong += got[size_t(i)] != want[size_t(i)];
+                    alphaChanged += (got[size_t(i)] >> 24) != (dst[size_t(i)] >> 24);
+                }
+                EXPECT_EQ(wrong, 0) << "start " << start << ", " << length << " pixels";
+                EXPECT_EQ(alphaChanged, 0);
+                EXPECT_EQ(got[size_t(start + length)], dst[size_t(start + length)]) << "wrote past the row";
+            }
+        }
+    }
+}
+
 TEST(PixelBlend, CopiesAndNothingForEmptyRows) {
     std::vector<uint32_t> src{1, 2, 3, 4, 5}, dst{9, 9, 9, 9, 9};
     eng::pixelblend::copy(dst.data() + 1, src.data(), 3);
@@ -105,6 +131,7 @@ TEST(PixelBlend, CopiesAndNothingForEmptyRows) {
         eng::pixelblend::copy(dst.data(), src.data(), n);
         eng::pixelblend::over(dst.data(), src.data(), n);
         eng::pixelblend::overModulated(dst.data(), src.data(), n, 1, 2, 3, 4);
+        eng::pixelblend::addModulated(dst.data(), src.data(), n, 1, 2, 3, 4);
     }
     EXPECT_EQ(dst, (std::vector<uint32_t>{9, 1, 2, 3, 9}));
 }
