@@ -63,6 +63,21 @@ void copy(uint32_t* dst, const uint32_t* src, int n) {
 
 #if defined(__SSE2__)
 
+namespace {
+// x / 255 rounded down in each 16-bit lane, exact for products of two bytes.
+inline __m128i div255Lanes(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(0x8081))), 7);
+}
+// Each pixel's alpha lane (its fourth) spread over its four 16-bit lanes.
+inline __m128i spreadAlpha(__m128i x) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+// A tint (r, g, b) and fade a for two pixels, a lane each in the order of a pixel's bytes.
+inline __m128i tintLanes(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g), short(b));
+}
+}  // namespace
+
 void over(uint32_t* dst, const uint32_t* src, int n) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
@@ -84,8 +99,7 @@ void over(uint32_t* dst, const uint32_t* src, int n) {
         auto half = [&](__m128i s8, __m128i d8) {
             // Two pixels, a channel in each 16-bit lane; each pixel's alpha spread over its lanes.
             const __m128i s16 = s8, d16 = d8;
-            __m128i a16 = _mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3));
-            a16 = _mm_shufflehi_epi16(a16, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i a16 = spreadAlpha(s16);
             const __m128i weight = _mm_or_si128(a16, alphaLane);
             const __m128i inverse = _mm_sub_epi16(full, a16);
             return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, weight), 8),
@@ -106,11 +120,8 @@ void over(uint32_t* dst, const uint32_t* src, int n) {
 void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i magic = _mm_set1_epi16(short(0x8081));
-    // The tint per lane (blue, green, red, alpha), the alpha lane taking the fade.
-    const __m128i mod = _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g), short(b));
+    const __m128i mod = tintLanes(r, g, b, a);
     const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const auto div = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
     // Untinted opaque pixels faded by a: every channel, alpha too, is s a / 255 + d (255 - a) / 255
     // (the faded shots, whose pictures are mostly opaque).
     const bool untinted = r == 255 && g == 255 && b == 255;
@@ -122,7 +133,7 @@ void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         if (untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xffff) {
             auto faded = [&](__m128i s16, __m128i d16) {
-                return _mm_add_epi16(div(_mm_mullo_epi16(s16, fade)), div(_mm_mullo_epi16(d16, keep)));
+                return _mm_add_epi16(div255Lanes(_mm_mullo_epi16(s16, fade)), div255Lanes(_mm_mullo_epi16(d16, keep)));
             };
             const __m128i lo = faded(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
             const __m128i hi = faded(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -131,13 +142,12 @@ void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t
         }
         auto half = [&](__m128i s16, __m128i d16) {
             // Tinted and faded: the alpha lane is the faded alpha.
-            const __m128i t = div(_mm_mullo_epi16(s16, mod));
-            __m128i sa = _mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3));
-            sa = _mm_shufflehi_epi16(sa, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i t = div255Lanes(_mm_mullo_epi16(s16, mod));
+            const __m128i sa = spreadAlpha(t);
             // Colours weighed by the faded alpha, the alpha lane kept as it is.
-            const __m128i weighted = div(_mm_mullo_epi16(t, sa));
+            const __m128i weighted = div255Lanes(_mm_mullo_epi16(t, sa));
             const __m128i source = _mm_or_si128(_mm_and_si128(alphaLane, t), _mm_andnot_si128(alphaLane, weighted));
-            return _mm_add_epi16(source, div(_mm_mullo_epi16(_mm_sub_epi16(full, sa), d16)));
+            return _mm_add_epi16(source, div255Lanes(_mm_mullo_epi16(_mm_sub_epi16(full, sa), d16)));
         };
         const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -148,17 +158,12 @@ void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t
 
 void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i magic = _mm_set1_epi16(short(0x8081));
-    // The tint per lane (blue, green, red, alpha), the alpha lane taking the fade.
-    const __m128i mod = _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g), short(b));
+    const __m128i mod = tintLanes(r, g, b, a);
     const __m128i colours = _mm_set1_epi32(0x00ffffff);
-    const auto div = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, magic), 7); };
     auto half = [&](__m128i s16) {
         // Tinted and faded, the alpha lane the faded alpha; the colours weighed by it.
-        const __m128i t = div(_mm_mullo_epi16(s16, mod));
-        __m128i sa = _mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3));
-        sa = _mm_shufflehi_epi16(sa, _MM_SHUFFLE(3, 3, 3, 3));
-        return div(_mm_mullo_epi16(t, sa));
+        const __m128i t = div255Lanes(_mm_mullo_epi16(s16, mod));
+        return div255Lanes(_mm_mullo_epi16(t, spreadAlpha(t)));
     };
     int i = 0;
     for (; i + 4 <= n; i += 4) {
