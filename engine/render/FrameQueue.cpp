@@ -19,9 +19,15 @@ void FrameQueue::addSdl(const SdlCopy& copy) {
     entries_.push_back(e);
 }
 
+void FrameQueue::clearTo(uint32_t pixel) {
+    clearPending_ = true;
+    clearPixel_ = pixel;
+}
+
 void FrameQueue::clear() {
     entries_.clear();
     sdl_.clear();
+    clearPending_ = false;
 }
 
 void FrameQueue::cover(int y, int x0, int x1) {
@@ -40,9 +46,26 @@ bool FrameQueue::covered(int y, int x0, int x1) const {
     return from <= x0 && x1 <= to;
 }
 
+bool FrameQueue::takeUncleared(uint32_t* row, int y, int x0, int x1, bool overwritten) {
+    auto& [from, to] = uncleared_[size_t(y)];
+    const int a = std::max(from, x0), b = std::min(to, x1);
+    if (a >= b) return false;
+    const bool inside = a == x0 && b == x1;
+    if (!inside && !overwritten) std::fill(row + a, row + b, clearPixel_);
+    // One span a row is kept: the narrower side left is cleared now.
+    if (a - from >= to - b) {
+        std::fill(row + b, row + to, clearPixel_);
+        to = a;
+    } else {
+        std::fill(row + from, row + a, clearPixel_);
+        from = b;
+    }
+    return inside;
+}
+
 void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
     hiddenPixels_ = 0;
-    if (entries_.empty()) return;
+    if (empty()) return;
     if (!frame || SDL_MUSTLOCK(frame)) {  // the renderer only queues for a surface it can write
         clear();
         return;
@@ -81,6 +104,11 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
         }
         if (e.mode == Mode::Copy) cover(e.y, x0, x1);
     }
+    const bool clearing = clearPending_;
+    if (clearing) uncleared_.assign(size_t(std::max(rows, 0)), {0, frame->w});
+    auto rowOf = [&](int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(y) * frame->pitch);
+    };
     bool sdlDrew = false;
     SDL_Rect clipBefore{};
     const bool clippedBefore = SDL_RenderIsClipEnabled(sdl);
@@ -89,6 +117,14 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
         if (e.hidden) continue;
         if (e.sdl >= 0) {
             const SdlCopy& c = sdl_[size_t(e.sdl)];
+            // SDL blends over what the frame holds: the clear colour must be there first.
+            if (clearing)
+                for (int y = std::max(c.box.y, 0); y < std::min(c.box.y + c.box.h, rows); ++y) {
+                    uint32_t* row = rowOf(y);
+                    const int x0 = c.box.x, x1 = c.box.x + c.box.w;
+                    if (takeUncleared(row, y, x0, x1, c.opaque) && !c.opaque)
+                        std::fill(row + x0, row + x1, clearPixel_);
+                }
             SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
             SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
@@ -102,19 +138,28 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
             sdlDrew = true;
             continue;
         }
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(e.y) * frame->pitch);
+        uint32_t* row = rowOf(e.y);
         auto piece = [&](int x0, int x1) {
             if (x1 <= x0) return;
             const uint32_t* in = e.src + (x0 - e.firstX);
+            // What is blended first onto the cleared frame need not read it back (a faded background).
+            const bool onto = clearing && takeUncleared(row, e.y, x0, x1, e.mode == Mode::Copy);
+            const Color4B& c = e.color;
             switch (e.mode) {
                 case Mode::Copy:
                     pixelblend::copy(row + x0, in, x1 - x0);
                     break;
                 case Mode::Over:
-                    pixelblend::over(row + x0, in, x1 - x0);
+                    if (onto)
+                        pixelblend::overOnto(row + x0, in, x1 - x0, clearPixel_);
+                    else
+                        pixelblend::over(row + x0, in, x1 - x0);
                     break;
                 case Mode::Modulated:
-                    pixelblend::overModulated(row + x0, in, x1 - x0, e.color.r, e.color.g, e.color.b, e.color.a);
+                    if (onto)
+                        pixelblend::overModulatedOnto(row + x0, in, x1 - x0, c.r, c.g, c.b, c.a, clearPixel_);
+                    else
+                        pixelblend::overModulated(row + x0, in, x1 - x0, c.r, c.g, c.b, c.a);
                     break;
             }
         };
@@ -126,6 +171,11 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
         }
     }
     if (sdlDrew) SDL_RenderSetClipRect(sdl, clippedBefore ? &clipBefore : nullptr);
+    if (clearing)
+        for (int y = 0; y < rows; ++y) {
+            const auto [from, to] = uncleared_[size_t(y)];
+            if (to > from) std::fill(rowOf(y) + from, rowOf(y) + to, clearPixel_);
+        }
     clear();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Draws into the frame surface of SDL's software renderer put off until the frame is finished,
-// so that what a later opaque draw covers is never drawn (the game behind a full-screen panel):
-// rows of the renderer's copies, blended by pixelblend, and SDL's own copies of a known box.
+// so that what a later opaque draw covers is never drawn (the game behind a full-screen panel),
+// nor the frame's clear under a background: rows of the renderer's copies, blended by
+// pixelblend, and SDL's own copies of a known box.
 
 #include "base/Types.h"
 
@@ -34,7 +35,10 @@ public:
     void addRow(int y, int x, int n, const uint32_t* src, Mode mode, Color4B color);
     /// Queues one of SDL's copies.
     void addSdl(const SdlCopy& copy);
-    bool empty() const { return entries_.empty(); }
+    /// Has the next flush fill the frame with pixel before what is queued: only where nothing
+    /// drawn first overwrites it, blending what is drawn first there onto pixel without reading it.
+    void clearTo(uint32_t pixel);
+    bool empty() const { return entries_.empty() && !clearPending_; }
     /// Pixels left undrawn by the last flush, being covered.
     int64_t hiddenPixels() const { return hiddenPixels_; }
     /// Draws what is queued into frame (through sdl for SDL's copies) in order, leaving out what
@@ -57,10 +61,18 @@ private:
     // Which columns of each frame row later opaque rows cover: one span a row, the widest known.
     void cover(int y, int x0, int x1);
     bool covered(int y, int x0, int x1) const;
+    // Columns [x0, x1) of row y are drawn next. True if they all still hold the clear colour,
+    // unwritten; otherwise what of them does is filled now, unless the draw overwrites it.
+    bool takeUncleared(uint32_t* row, int y, int x0, int x1, bool overwritten);
 
     std::vector<Entry> entries_;
     std::vector<SdlCopy> sdl_;
     std::vector<std::pair<int, int>> covers_;
+    // While a clear is put off: the columns of each row that should hold the clear colour and
+    // have not been written yet, one span a row.
+    std::vector<std::pair<int, int>> uncleared_;
+    bool clearPending_ = false;
+    uint32_t clearPixel_ = 0;
     int64_t hiddenPixels_ = 0;
 };
 

@@ -76,12 +76,14 @@ inline __m128i spreadAlpha(__m128i x) {
 inline __m128i tintLanes(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g), short(b));
 }
-}  // namespace
 
-void over(uint32_t* dst, const uint32_t* src, int n) {
+// Over dst, or onto pixels that all hold below without reading them (kOnto).
+template <bool kOnto>
+void overRow(uint32_t* dst, const uint32_t* src, int n, uint32_t below) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
     const __m128i full = _mm_set1_epi16(255);
+    const __m128i belowLanes = _mm_set1_epi32(int(below));
     // In each pixel's four 16-bit lanes, the alpha lane of the source's weight is 255.
     const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     int i = 0;
@@ -89,13 +91,16 @@ void over(uint32_t* dst, const uint32_t* src, int n) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i alpha = _mm_and_si128(s, alphaMask);
         const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
-        if (clear == 0xffff) continue;
+        if (clear == 0xffff) {
+            if (kOnto) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), belowLanes);
+            continue;
+        }
         const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask);
         if (_mm_movemask_epi8(opaque) == 0xffff) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
             continue;
         }
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i d = kOnto ? belowLanes : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         auto half = [&](__m128i s8, __m128i d8) {
             // Two pixels, a channel in each 16-bit lane; each pixel's alpha spread over its lanes.
             const __m128i s16 = s8, d16 = d8;
@@ -114,10 +119,12 @@ void over(uint32_t* dst, const uint32_t* src, int n) {
         out = _mm_or_si128(_mm_and_si128(clearMask, d), _mm_andnot_si128(clearMask, out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
     }
-    for (; i < n; ++i) dst[i] = overPixel(dst[i], src[i]);
+    for (; i < n; ++i) dst[i] = overPixel(kOnto ? below : dst[i], src[i]);
 }
 
-void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+template <bool kOnto>
+void overModulatedRow(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                      uint32_t below) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
     const __m128i mod = tintLanes(r, g, b, a);
@@ -127,13 +134,17 @@ void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t
     const bool untinted = r == 255 && g == 255 && b == 255;
     const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
     const __m128i fade = _mm_set1_epi16(short(a)), keep = _mm_set1_epi16(short(255 - a));
+    const __m128i belowLanes = _mm_set1_epi32(int(below));
+    // Onto one colour, what is kept of it is the same for every opaque pixel.
+    const __m128i keptBelow = div255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(belowLanes, zero), keep));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i d = kOnto ? belowLanes : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         if (untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xffff) {
             auto faded = [&](__m128i s16, __m128i d16) {
-                return _mm_add_epi16(div255Lanes(_mm_mullo_epi16(s16, fade)), div255Lanes(_mm_mullo_epi16(d16, keep)));
+                const __m128i kept = kOnto ? keptBelow : div255Lanes(_mm_mullo_epi16(d16, keep));
+                return _mm_add_epi16(div255Lanes(_mm_mullo_epi16(s16, fade)), kept);
             };
             const __m128i lo = faded(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
             const __m128i hi = faded(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -153,7 +164,26 @@ void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t
         const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
-    for (; i < n; ++i) dst[i] = overModulatedPixel(dst[i], src[i], r, g, b, a);
+    for (; i < n; ++i) dst[i] = overModulatedPixel(kOnto ? below : dst[i], src[i], r, g, b, a);
+}
+
+}  // namespace
+
+void over(uint32_t* dst, const uint32_t* src, int n) {
+    overRow<false>(dst, src, n, 0);
+}
+
+void overOnto(uint32_t* dst, const uint32_t* src, int n, uint32_t below) {
+    overRow<true>(dst, src, n, below);
+}
+
+void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    overModulatedRow<false>(dst, src, n, r, g, b, a, 0);
+}
+
+void overModulatedOnto(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                       uint32_t below) {
+    overModulatedRow<true>(dst, src, n, r, g, b, a, below);
 }
 
 void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -183,8 +213,17 @@ void over(uint32_t* dst, const uint32_t* src, int n) {
     for (int i = 0; i < n; ++i) dst[i] = overPixel(dst[i], src[i]);
 }
 
+void overOnto(uint32_t* dst, const uint32_t* src, int n, uint32_t below) {
+    for (int i = 0; i < n; ++i) dst[i] = overPixel(below, src[i]);
+}
+
 void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     for (int i = 0; i < n; ++i) dst[i] = overModulatedPixel(dst[i], src[i], r, g, b, a);
+}
+
+void overModulatedOnto(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                       uint32_t below) {
+    for (int i = 0; i < n; ++i) dst[i] = overModulatedPixel(below, src[i], r, g, b, a);
 }
 
 void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -13,6 +13,10 @@ void copy(uint32_t* dst, const uint32_t* src, int n);
 void over(uint32_t* dst, const uint32_t* src, int n);
 /// Blends n pixels of src tinted by (r, g, b) and faded by a over dst (SDL's modulated blend).
 void overModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+/// over() and overModulated() onto n pixels that all hold below, which are written, never read.
+void overOnto(uint32_t* dst, const uint32_t* src, int n, uint32_t below);
+void overModulatedOnto(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                       uint32_t below);
 
 /// Adds n pixels of src tinted by (r, g, b) and faded by a onto dst, each channel at most 255 and
 /// the frame's alpha kept (SDL's additive blend of a tinted, faded texel).

@@ -121,7 +121,11 @@ void Renderer::beginFrame(Color4B clear) {
         for (auto it = cache_.begin(); it != cache_.end();)
             it = (!it->second.made() && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(sdl_);
+    // The frame surface is cleared by the queue: only where nothing drawn first overwrites it.
+    if (frameSurface_ && queue_.empty() && SDL_GetRenderTarget(sdl_) == nullptr)
+        queue_.clearTo(SDL_MapRGBA(frameSurface_->format, clear.r, clear.g, clear.b, clear.a));
+    else
+        SDL_RenderClear(sdl_);
 }
 
 void Renderer::endFrame() {

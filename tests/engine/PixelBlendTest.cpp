@@ -98,6 +98,36 @@ TEST(PixelBlend, OnePixelAtATimeMatchesTheRows) {
     EXPECT_EQ(rows, pixels);
 }
 
+// Onto a frame known to hold one colour (just cleared), the rows are blended without reading it.
+TEST(PixelBlend, RowsOntoOneColourMatchTheRowsBlendedOverIt) {
+    std::vector<uint32_t> src(size_t(256) * 40), unused(src.size());
+    fill(src, unused);
+    for (const uint32_t below : {0xff000000u, 0xff2050a0u, 0x00000000u}) {
+        for (const Mod& m : kMods) {
+            SCOPED_TRACE(::testing::Message() << m.name << " onto " << std::hex << below);
+            const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
+            for (int start : {0, 1, 3}) {
+                for (int length : {1, 2, 5, 255, int(src.size()) - 4}) {
+                    std::vector<uint32_t> want(src.size(), below), got(src.size(), 0x5a17c3e9u);
+                    uint32_t* w = want.data() + start;
+                    uint32_t* g = got.data() + start;
+                    if (plain) {
+                        eng::pixelblend::over(w, src.data() + start, length);
+                        eng::pixelblend::overOnto(g, src.data() + start, length, below);
+                    } else {
+                        eng::pixelblend::overModulated(w, src.data() + start, length, m.r, m.g, m.b, m.a);
+                        eng::pixelblend::overModulatedOnto(g, src.data() + start, length, m.r, m.g, m.b, m.a, below);
+                    }
+                    int wrong = 0;
+                    for (int i = start; i < start + length; ++i) wrong += got[size_t(i)] != want[size_t(i)];
+                    EXPECT_EQ(wrong, 0) << "start " << start << ", " << length << " pixels";
+                    EXPECT_EQ(got[size_t(start + length)], 0x5a17c3e9u) << "wrote past the row";
+                }
+            }
+        }
+    }
+}
+
 TEST(PixelBlend, AddedRowsMatchTheOnePixelReferenceAndKeepTheFramesAlpha) {
     std::vector<uint32_t> src(size_t(256) * 40), dst(src.size());
     fill(src, dst);

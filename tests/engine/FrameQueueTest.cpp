@@ -1,0 +1,144 @@
+// The frame's clear left to the queue looks exactly as the frame filled first and then drawn:
+// the clear colour wherever nothing is drawn, rows copied, blended and faded onto it, rows left
+// out under a later opaque row, SDL's copies blended over it and opaque ones, to the bit.
+
+#include "render/FrameQueue.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 97, kH = 61;  // odd widths leave tails after the four-pixel steps
+constexpr int kPictureW = 16, kPictureH = 12;
+
+uint32_t randomPixel() {
+    // Alphas 0 and 255 half of the time, as pictures have them.
+    const long pick = lrand48() % 4;
+    const uint32_t alpha = pick == 0 ? 0u : pick == 1 ? 255u : uint32_t(lrand48() % 256);
+    return alpha << 24 | (uint32_t(lrand48()) & 0xffffffu);
+}
+
+// What one seed queues: rows of every mode, some forming boxes as a sprite's do, and SDL's
+// copies of a small picture, blended or opaque.
+class RandomQueue {
+public:
+    RandomQueue(SDL_Renderer* sdl, long seed) {
+        srand48(seed);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kPictureW, kPictureH, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s) {
+            for (int i = 0; i < kPictureW * kPictureH; ++i) static_cast<uint32_t*>(s->pixels)[i] = randomPixel();
+            picture_ = SDL_CreateTextureFromSurface(sdl, s);
+            SDL_FreeSurface(s);
+        }
+        const int count = int(lrand48() % 40);
+        for (int k = 0; k < count; ++k) {
+            Item item;
+            item.sdl = picture_ && lrand48() % 5 == 0;
+            item.x = int(lrand48() % (kW - 1));
+            item.y = int(lrand48() % (kH - 1));
+            item.w = 1 + int(lrand48() % (kW - item.x));
+            item.h = 1 + int(lrand48() % std::min(20, kH - item.y));
+            item.mode = eng::FrameQueue::Mode(lrand48() % 3);
+            const bool untinted = lrand48() % 2 == 0;
+            item.color = {uint8_t(untinted ? 255 : lrand48() % 256), uint8_t(untinted ? 255 : lrand48() % 256),
+                          uint8_t(untinted ? 255 : lrand48() % 256), uint8_t(1 + lrand48() % 255)};
+            if (item.mode != eng::FrameQueue::Mode::Modulated) item.color = {};
+            item.pixels.resize(size_t(item.w) * size_t(item.h));
+            for (uint32_t& p : item.pixels) p = randomPixel();
+            items_.push_back(std::move(item));
+        }
+    }
+    ~RandomQueue() {
+        if (picture_) SDL_DestroyTexture(picture_);
+    }
+    RandomQueue(const RandomQueue&) = delete;
+    RandomQueue& operator=(const RandomQueue&) = delete;
+
+    void addTo(eng::FrameQueue& queue) const {
+        for (const Item& it : items_) {
+            if (!it.sdl) {
+                for (int row = 0; row < it.h; ++row)
+                    queue.addRow(it.y + row, it.x, it.w, it.pixels.data() + ptrdiff_t(row) * it.w, it.mode, it.color);
+                continue;
+            }
+            // Opaque copies cover exactly their box; blended ones may reach a pixel past it.
+            const bool opaque = it.mode == eng::FrameQueue::Mode::Copy;
+            const int w = std::min(it.w, kPictureW), h = std::min(it.h, kPictureH);
+            eng::FrameQueue::SdlCopy c{picture_,      {0, 0, w, h}, {float(it.x), float(it.y), float(w), float(h)},
+                                       SDL_FLIP_NONE, it.color,     opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                                       false,         {},           {it.x, it.y, w, h},
+                                       opaque};
+            if (!opaque) {
+                const SDL_Rect wider{it.x - 1, it.y - 1, w + 2, h + 2}, frame{0, 0, kW, kH};
+                SDL_IntersectRect(&wider, &frame, &c.box);
+            }
+            queue.addSdl(c);
+        }
+    }
+
+private:
+    struct Item {
+        bool sdl = false;
+        int x = 0, y = 0, w = 0, h = 0;
+        eng::FrameQueue::Mode mode = eng::FrameQueue::Mode::Copy;
+        eng::Color4B color;
+        std::vector<uint32_t> pixels;
+    };
+    SDL_Texture* picture_ = nullptr;
+    std::vector<Item> items_;
+};
+
+std::vector<uint32_t> pixelsOf(const SDL_Surface* s) {
+    std::vector<uint32_t> out(size_t(kW) * size_t(kH));
+    for (int y = 0; y < kH; ++y)
+        std::memcpy(&out[size_t(y) * kW], static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch,
+                    size_t(kW) * 4);
+    return out;
+}
+
+TEST(FrameQueue, AClearLeftToTheQueueLooksAsTheFrameFilledFirst) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(frame, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    const uint32_t clears[] = {0xff000000u, 0xff2050a0u, 0x80406080u, 0x00000000u};
+    int drawnOnto = 0;  // seeds where something blended landed on the clear colour
+    for (long seed = 1; seed <= 60; ++seed) {
+        const uint32_t clear = clears[seed % 4];
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", clear " << std::hex << clear);
+        const RandomQueue items(sdl, seed);
+        eng::FrameQueue queue;
+
+        SDL_FillRect(frame, nullptr, clear);
+        items.addTo(queue);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        const std::vector<uint32_t> want = pixelsOf(frame);
+
+        SDL_FillRect(frame, nullptr, 0x5a17c3e9u);  // whatever the last frame left
+        queue.clearTo(clear);
+        EXPECT_FALSE(queue.empty());
+        items.addTo(queue);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        const std::vector<uint32_t> got = pixelsOf(frame);
+        EXPECT_TRUE(queue.empty());
+
+        int wrong = 0;
+        for (size_t i = 0; i < want.size(); ++i) wrong += want[i] != got[i];
+        EXPECT_EQ(wrong, 0);
+        for (const uint32_t p : want) drawnOnto += p != clear;
+    }
+    EXPECT_GT(drawnOnto, 0);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(frame);
+}
+
+}  // namespace
