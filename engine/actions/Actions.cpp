@@ -240,10 +240,21 @@ void Animate::update(float t) {
     const size_t n = frames.size();
     // Position within the whole run, in frames; the last instant shows the last frame.
     float f = t * float(n * loops);
-    size_t i = t >= 1.0f ? n - 1 : size_t(std::floor(f)) % n;
+    const size_t shown = t >= 1.0f ? n * loops - 1 : size_t(std::floor(f));
+    const size_t i = shown % n;
     if (int(i) == lastFrame_) return;
     lastFrame_ = int(i);
-    if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setSpriteFrame(frames[i]);
+    if (auto* sprite = dynamic_cast<Sprite*>(target_)) {
+        sprite->setSpriteFrame(frames[i]);
+        // None after the run's last frame: a repeat starts on the first, copied long before.
+        sprite->setUpcomingSpriteFrame(shown + 1 < n * loops ? frames[(i + 1) % n] : nullptr);
+    }
+}
+
+void Animate::stop() {
+    // Called from the node's own destructor too, where it is no longer a sprite.
+    if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setUpcomingSpriteFrame(nullptr);
+    ActionInterval::stop();
 }
 
 // --- EaseInOut --------------------------------------------------------------------------

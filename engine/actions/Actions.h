@@ -199,6 +199,7 @@ public:
     static Animate* create(Animation* animation);
     ~Animate() override;
     void startWithTarget(Node* target) override;
+    void stop() override;
     void update(float t) override;
     Animation* getAnimation() const { return animation_; }
     /// Index of the frame shown last, -1 before the first.

@@ -189,15 +189,28 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     return frame && frame->getTexture() == texture_ && frame->getRect() == rect_;
 }
 
+void Sprite::setUpcomingSpriteFrame(SpriteFrame* frame) {
+    upcoming_ = frame;
+}
+
 void Sprite::draw(Renderer& renderer, const Affine& world, uint8_t opacity) {
     if (!texture_ || opacity == 0) return;
+    drawRegion(renderer, texture_, rect_, rotated_, getContentSize(), world, opacity);
+    // Drawn ahead, the next frame of an animation is only stretched: the frame that first shows
+    // it then finds its copy made.
+    if (renderer.isAhead() && upcoming_ && upcoming_->getTexture() && !isFrameDisplayed(upcoming_.get()))
+        drawRegion(renderer, upcoming_->getTexture(), upcoming_->getRect(), upcoming_->isRotated(),
+                   upcoming_->getRect().size, world, opacity);
+}
+
+void Sprite::drawRegion(Renderer& renderer, Texture* texture, const Rect& rectPoints, bool rotated,
+                        const Size& quadPoints, const Affine& world, uint8_t opacity) const {
     const float k = contentScale();
-    Rect src{rect_.origin.x * k, rect_.origin.y * k, rect_.size.width * k, rect_.size.height * k};
-    if (rotated_) std::swap(src.size.width, src.size.height);
-    const Size& cs = getContentSize();
+    Rect src{rectPoints.origin.x * k, rectPoints.origin.y * k, rectPoints.size.width * k, rectPoints.size.height * k};
+    if (rotated) std::swap(src.size.width, src.size.height);
     const Color3B& c = getColor();
-    renderer.drawTexture(texture_, src, rotated_, {0, 0, cs.width, cs.height}, world, {c.r, c.g, c.b, opacity},
-                         flipX_, flipY_);
+    renderer.drawTexture(texture, src, rotated, {0, 0, quadPoints.width, quadPoints.height}, world,
+                         {c.r, c.g, c.b, opacity}, flipX_, flipY_);
 }
 
 void Sprite::describe(Json& out) const {

@@ -2,13 +2,14 @@
 // A node that shows a rectangle of a texture (the whole image by default), tinted by its
 // colour and opacity. Its content size is the rectangle's size in points.
 
+#include "base/Ref.h"
 #include "scene/Node.h"
+#include "scene/SpriteFrame.h"
 
 #include <string>
 
 namespace eng {
 
-class SpriteFrame;
 class Texture;
 
 class Sprite : public Node {
@@ -49,6 +50,8 @@ public:
     SpriteFrame* getSpriteFrame() const;
     /// Whether frame shows the same texture and rectangle as this sprite now.
     bool isFrameDisplayed(SpriteFrame* frame) const;
+    /// The frame an animation shows next (null: none); the renderer makes its copy ahead of it.
+    void setUpcomingSpriteFrame(SpriteFrame* frame);
 
     void setFlippedX(bool flipped) { flipX_ = flipped; }
     void setFlippedY(bool flipped) { flipY_ = flipped; }
@@ -63,11 +66,15 @@ protected:
 
 private:
     void checkRect() const;
+    // Draws the rectangle rectPoints of texture over quadPoints.
+    void drawRegion(Renderer& renderer, Texture* texture, const Rect& rectPoints, bool rotated, const Size& quadPoints,
+                    const Affine& world, uint8_t opacity) const;
 
     Texture* texture_ = nullptr;
     Rect rect_;
     bool rotated_ = false;
     bool flipX_ = false, flipY_ = false;
+    RefPtr<SpriteFrame> upcoming_;
 };
 
 } // namespace eng

@@ -1,13 +1,16 @@
 // Copies made ahead of time: a picture stretched band by band over several frames has the
 // pixels SDL's own stretch gives it at once, a sprite about to come on screen is shown from a
-// copy made ahead, to the pixel as drawn directly, and the host's time between frames finishes
-// such a copy.
+// copy made ahead, to the pixel as drawn directly, an animation's next frame is shown from a
+// copy made while the one before showed, and the host's time between frames finishes such a copy.
 
 #include "support/EngineFixture.h"
 
+#include "actions/Actions.h"
 #include "render/LinearStretch.h"
 #include "render/Texture.h"
+#include "scene/Animation.h"
 #include "scene/Sprite.h"
+#include "scene/SpriteFrame.h"
 
 #include <SDL.h>
 
@@ -183,6 +186,39 @@ TEST_F(CopyAheadTest, TheTimeBetweenFramesFinishesACopyBeingMadeAheadAndNotPastI
     director()->drawScene();
     EXPECT_EQ(renderer().stats().cachedCopies, 1u);
     EXPECT_EQ(renderer().scaledCacheBytes(), bytesAhead) << "no second copy was made on screen";
+}
+
+// Each frame of a character's animation is a region of its sheet stretched to the screen: the
+// first frame to show a region finds its copy made ahead, while the region before it showed.
+TEST_F(CopyAheadTest, AnAnimationsNextFrameIsCopiedAheadAndShownFromTheCopy) {
+    eng::Scene* scene = runScene();
+    constexpr int kFrames = 3, kFrameW = 200, kFrameH = 400;  // sheet pixels
+    constexpr int kDisplayFramesEach = 10;
+    eng::Texture* sheet = makeTexture(kFrames * kFrameW, kFrameH, {200, 40, 90, 255});
+    ASSERT_NE(sheet, nullptr);
+    const float k = director()->getContentScaleFactor();
+    std::vector<eng::SpriteFrame*> frames(kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        frames[size_t(i)] = eng::SpriteFrame::createWithTexture(
+            sheet, {float(i * kFrameW) / k, 0, float(kFrameW) / k, float(kFrameH) / k});
+    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrame(frames[0]);
+    sprite->setScale(1.5f / director()->getViewScale());
+    sprite->setPosition(director()->convertFramePixelToPoint({400, 800}));
+    scene->addChild(sprite);
+    sprite->runAction(eng::RepeatForever::create(
+        eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kDisplayFramesEach * kFrameSec))));
+
+    // Through two loops: every region after the first shows from a copy in its first frame.
+    int shownFromCopy = 0;
+    for (int f = 1; f < 2 * kFrames * kDisplayFramesEach; ++f) {
+        step(1);
+        if (f % kDisplayFramesEach != 0) continue;
+        SCOPED_TRACE(testing::Message() << "display frame " << f);
+        EXPECT_EQ(renderer().stats().cachedCopies, 1u);
+        shownFromCopy += renderer().stats().cachedCopies == 1u;
+    }
+    EXPECT_EQ(shownFromCopy, 2 * kFrames - 1);
+    EXPECT_GE(renderer().copiesMadeAhead(), uint64_t(kFrames - 1));
 }
 
 }  // namespace
