@@ -19,6 +19,17 @@ void FrameQueue::addSdl(const SdlCopy& copy) {
     entries_.push_back(e);
 }
 
+void FrameQueue::addMesh(SdlCopy copy, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+                         int indexCount) {
+    if (copy.box.w <= 0 || copy.box.h <= 0 || vertexCount <= 0 || indexCount <= 0) return;
+    meshes_.push_back({vertices_.size(), indices_.size(), vertexCount, indexCount});
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    indices_.insert(indices_.end(), indices, indices + indexCount);
+    copy.mesh = int(meshes_.size()) - 1;
+    copy.opaque = false;
+    addSdl(copy);
+}
+
 void FrameQueue::clearTo(uint32_t pixel) {
     clearPending_ = true;
     clearPixel_ = pixel;
@@ -27,6 +38,9 @@ void FrameQueue::clearTo(uint32_t pixel) {
 void FrameQueue::clear() {
     entries_.clear();
     sdl_.clear();
+    meshes_.clear();
+    vertices_.clear();
+    indices_.clear();
     clearPending_ = false;
 }
 
@@ -81,6 +95,7 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
             for (int y = std::max(box.y, 0); all && y < std::min(box.y + box.h, rows); ++y)
                 all = covered(y, box.x, box.x + box.w);
             e.hidden = all;
+            if (all) hiddenPixels_ += int64_t(box.w) * box.h;
             if (sdl_[size_t(e.sdl)].opaque)
                 for (int y = std::max(box.y, 0); y < std::min(box.y + box.h, rows); ++y) cover(y, box.x, box.x + box.w);
             continue;
@@ -129,7 +144,11 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
             SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
             SDL_SetTextureBlendMode(c.texture, c.blend);
-            if (c.flip == SDL_FLIP_NONE)
+            if (c.mesh >= 0) {
+                const Mesh& m = meshes_[size_t(c.mesh)];
+                SDL_RenderGeometry(sdl, c.texture, vertices_.data() + m.firstVertex, m.vertexCount,
+                                   indices_.data() + m.firstIndex, m.indexCount);
+            } else if (c.flip == SDL_FLIP_NONE)
                 SDL_RenderCopyF(sdl, c.texture, &c.src, &c.dst);
             else
                 SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.dst, 0, nullptr, SDL_RendererFlip(c.flip));

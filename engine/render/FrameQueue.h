@@ -2,7 +2,7 @@
 // Draws into the frame surface of SDL's software renderer put off until the frame is finished,
 // so that what a later opaque draw covers is never drawn (the game behind a full-screen panel),
 // nor the frame's clear under a background: rows of the renderer's copies, blended by
-// pixelblend, and SDL's own copies of a known box.
+// pixelblend, and SDL's own copies and meshes (turned sprites) of a known box.
 
 #include "base/Types.h"
 
@@ -29,12 +29,16 @@ public:
         SDL_Rect clip;
         SDL_Rect box;
         bool opaque = false;  // every pixel of box is drawn unblended: it covers what is below
+        int mesh = -1;        // index of a textured mesh drawn instead of the copy (src, dst, flip unused)
     };
 
     /// Queues n pixels of src for row y of the frame from column x; Mode::Copy rows cover what is below.
     void addRow(int y, int x, int n, const uint32_t* src, Mode mode, Color4B color);
     /// Queues one of SDL's copies.
     void addSdl(const SdlCopy& copy);
+    /// Queues a textured mesh for SDL, blended with its vertex colours; copy gives the texture,
+    /// the clip and the box of frame pixels it may touch.
+    void addMesh(SdlCopy copy, const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     /// Has the next flush fill the frame with pixel before what is queued: only where nothing
     /// drawn first overwrites it, blending what is drawn first there onto pixel without reading it.
     void clearTo(uint32_t pixel);
@@ -67,6 +71,13 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<SdlCopy> sdl_;
+    struct Mesh {
+        size_t firstVertex, firstIndex;
+        int vertexCount, indexCount;
+    };
+    std::vector<Mesh> meshes_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
     std::vector<std::pair<int, int>> covers_;
     // While a clear is put off: the columns of each row that should hold the clear colour and
     // have not been written yet, one span a row.

@@ -439,6 +439,30 @@ void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& 
     queue_.addSdl(c);
 }
 
+void Renderer::queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
+    // The vertex colours carry the tint and the opacity, which only blending applies.
+    FrameQueue::SdlCopy c{};
+    c.texture = tex->sdl();
+    c.color = {255, 255, 255, 255};
+    c.blend = SDL_BLENDMODE_BLEND;
+    c.clipped = SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE;
+    SDL_RenderGetClipRect(sdl_, &c.clip);
+    float minX = 1e6f, minY = 1e6f, maxX = -1e6f, maxY = -1e6f;
+    for (const SDL_Vertex& v : vertices) {
+        minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
+    }
+    // As for a copy: a pixel wider on each side than the rasteriser's rounding could reach.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    const auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))) - 1; };
+    const auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
+    const SDL_Rect box{viewport.x + lo(minX), viewport.y + lo(minY), hi(maxX) - lo(minX), hi(maxY) - lo(minY)};
+    const SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
+    if (!SDL_IntersectRect(&box, &frame, &c.box)) return;
+    queue_.addMesh(c, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+}
+
 void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color) {
     SDL_Rect viewport{};
     SDL_RenderGetViewport(sdl_, &viewport);
@@ -760,7 +784,6 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         return;
     }
 
-    flushQueue();  // the rest is drawn by SDL at once
     // A quarter turn leaves both the corners and the texture coordinates axis-aligned, and
     // SDL's software renderer then takes the triangles for a plain copy and loses the turn:
     // such sprites are copied turned instead.
@@ -800,6 +823,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             }
         }
         if (ahead_) return;
+        flushQueue();  // SDL draws this one at once
         SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, clockwise ? 90.0 : -90.0, nullptr, SDL_RendererFlip(flip));
         ++stats_.geometry;
         return;
@@ -850,12 +874,19 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             const int a = r * (cols + 1) + c, b = a + 1, d = a + cols + 1, e = d + 1;
             indices.insert(indices.end(), {a, b, e, a, e, d});
         }
+    ++stats_.geometry;
+    // Put off like the copies, a turned ball no longer has what is below it drawn at once, even
+    // where a panel drawn later covers it.
+    if (frameSurface_ && directFrame()) {
+        queueMesh(tex, v, indices);
+        return;
+    }
+    flushQueue();  // SDL draws this one at once
     SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
     SDL_SetTextureAlphaMod(tex->sdl(), 255);
     // The vertex colours carry the opacity, which only blending applies.
     SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl_, tex->sdl(), v.data(), int(v.size()), indices.data(), int(indices.size()));
-    ++stats_.geometry;
 }
 
 void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {

@@ -208,6 +208,8 @@ private:
     void queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color, int blend);
     /// Reads the next band of the copy's texture back; with the last the pixels replace the texture.
     void keepPixelsOf(ScaledCopy& copy);
+    /// Puts off SDL's drawing of a textured mesh into the frame surface.
+    void queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
     /// Puts off SDL's unblended copy of part of a copy without alpha to (x, y); it covers what is below it.
     void queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color);
     /// The copy's texture, made from its pixels if it has none (drawn where the frame surface is not the target).

@@ -541,7 +541,8 @@ TEST(CopiesBlendedIntoTheFrame, LookExactlyAsTheSpritesDrawnBySdl) {
 
 // What an opaque sprite drawn later covers is left out of the frame surface, and the frame
 // looks exactly as when everything is drawn: sprites wholly, partly and not covered, stretched
-// copies and SDL's own copies of small pictures, under a cover faded or not.
+// copies, SDL's own copies of small pictures and turned sprites (which SDL draws as meshes), under
+// a cover faded or not.
 TEST(CopiesBlendedIntoTheFrame, WhatALaterOpaqueSpriteCoversIsNotDrawn) {
     struct Case {
         const char* name;
@@ -562,12 +563,14 @@ TEST(CopiesBlendedIntoTheFrame, WhatALaterOpaqueSpriteCoversIsNotDrawn) {
     eng::Scene* scene = eng::Scene::create();
     const struct {
         Vec2 position;
-        float scale;
-    } below[] = {{{240, 160}, 2.0f}, {{240, 160}, 1.0f}, {{150, 100}, 3.0f}, {{60, 300}, 1.0f}, {{420, 40}, 1.5f}};
+        float scale, rotation;
+    } below[] = {{{240, 160}, 2.0f, 0}, {{230, 150}, 1.0f, 30}, {{240, 160}, 1.0f, 0}, {{150, 100}, 3.0f, 0},
+                 {{60, 300}, 1.0f, 0},  {{420, 40}, 1.5f, 0},   {{330, 250}, 1.0f, 20}};
     for (const auto& b : below) {
         Sprite* sprite = Sprite::createWithTexture(picture);
         sprite->setPosition(b.position);
         sprite->setScale(b.scale);
+        sprite->setRotation(b.rotation);
         scene->addChild(sprite);
     }
     Sprite* cover = Sprite::createWithTexture(opaque);
