@@ -57,6 +57,19 @@ uint32_t addModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uin
     return out;
 }
 
+uint32_t fadeTowardsPixel(uint32_t dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const int colour[3] = {b, g, r};
+    uint32_t out = 0xff000000u;
+    for (int c = 0; c < 3; ++c) {
+        const int shift = 8 * c;
+        const int d = int((dst >> shift) & 255);
+        // SDL moves each channel by the difference times a / 256, rounded down (towards minus
+        // infinity when the colour is darker).
+        out |= uint32_t(d + (((colour[c] - d) * int(a)) >> 8)) << shift;
+    }
+    return out;
+}
+
 void copy(uint32_t* dst, const uint32_t* src, int n) {
     if (n > 0) std::memcpy(dst, src, size_t(n) * sizeof(uint32_t));
 }
@@ -207,7 +220,31 @@ void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t 
     for (; i < n; ++i) dst[i] = addModulatedPixel(dst[i], src[i], r, g, b, a);
 }
 
+void fadeTowards(uint32_t* dst, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    // d + (c - d) a / 256 rounded down is (d (256 - a) + c a) / 256 rounded down, which never
+    // leaves 16 bits: one multiply and one add a channel. Blue and red sit in the low bytes of
+    // a pixel's two 16-bit lanes, green and alpha in the high ones.
+    const __m128i keep = _mm_set1_epi16(short(256 - int(a)));
+    const __m128i blueRed = _mm_set1_epi32(int(uint32_t(b) * a | uint32_t(r) * a << 16));
+    const __m128i greenAlpha = _mm_set1_epi32(int(uint32_t(g) * a));
+    const __m128i lowBytes = _mm_set1_epi16(0x00ff), highBytes = _mm_set1_epi16(short(0xff00));
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i br = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lowBytes), keep), blueRed), 8);
+        const __m128i ga =
+            _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), keep), greenAlpha), highBytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_or_si128(br, ga), alphaMask));
+    }
+    for (; i < n; ++i) dst[i] = fadeTowardsPixel(dst[i], r, g, b, a);
+}
+
 #else
+
+void fadeTowards(uint32_t* dst, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    for (int i = 0; i < n; ++i) dst[i] = fadeTowardsPixel(dst[i], r, g, b, a);
+}
 
 void over(uint32_t* dst, const uint32_t* src, int n) {
     for (int i = 0; i < n; ++i) dst[i] = overPixel(dst[i], src[i]);

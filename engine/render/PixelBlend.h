@@ -22,9 +22,14 @@ void overModulatedOnto(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uin
 /// the frame's alpha kept (SDL's additive blend of a tinted, faded texel).
 void addModulated(uint32_t* dst, const uint32_t* src, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
-/// One pixel of over(), overModulated() and addModulated(), the reference the row loops follow.
+/// Blends the colour (r, g, b) faded by a over n pixels and leaves them opaque (SDL's copy of an
+/// opaque layer of the colour with the alpha a: a fade's colour over the frame).
+void fadeTowards(uint32_t* dst, int n, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+/// One pixel of over(), overModulated(), addModulated() and fadeTowards(), the reference the row loops follow.
 uint32_t overPixel(uint32_t dst, uint32_t src);
 uint32_t overModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 uint32_t addModulatedPixel(uint32_t dst, uint32_t src, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+uint32_t fadeTowardsPixel(uint32_t dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 }  // namespace eng::pixelblend

@@ -635,6 +635,28 @@ void Renderer::setClipRect(const Rect& r) {
         SDL_RenderSetClipRect(sdl_, &clip);
 }
 
+bool Renderer::fadeFrameSurface(Color4B color) {
+    SDL_Surface* frame = frameSurface_ ? directFrame() : nullptr;
+    if (!frame) return false;
+    // Where SDL's copy of the layer would reach: the viewport, within the clip.
+    SDL_Rect area{};
+    SDL_RenderGetViewport(sdl_, &area);
+    if (SDL_RenderIsClipEnabled(sdl_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(sdl_, &clip);
+        clip.x += area.x;
+        clip.y += area.y;
+        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
+    }
+    const SDL_Rect whole{0, 0, frame->w, frame->h};
+    if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(y) * frame->pitch);
+        pixelblend::fadeTowards(row + area.x, area.w, color.r, color.g, color.b, color.a);
+    }
+    return true;
+}
+
 bool Renderer::fadeLayerOf(Color4B color) {
     const Color4B opaque{color.r, color.g, color.b, 255};
     if (fadeLayer_ && fadeColor_ == opaque) return true;
@@ -921,7 +943,10 @@ void Renderer::fillFrame(Color4B color) {
     if (color.a == 0 || ahead_) return;
     flushQueue();
     // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
-    // through its per-surface alpha path, at a third of the cost.
+    // through its per-surface alpha path, at a third of the cost. Into the frame surface the
+    // renderer blends the colour itself with that copy's arithmetic, in a third of its time
+    // again, and holds no frame-sized layer.
+    if (cacheEnabled_ && color.a < 255 && fadeFrameSurface(color)) return;
     if (cacheEnabled_ && color.a < 255 && fadeLayerOf(color)) {
         SDL_SetTextureAlphaMod(fadeLayer_, color.a);
         SDL_SetTextureBlendMode(fadeLayer_, SDL_BLENDMODE_BLEND);

@@ -197,6 +197,8 @@ private:
     SDL_Texture* opaqueTwinOf(ScaledCopy& copy);
     void destroyCopy(ScaledCopy& copy);
     void evictScaledCopies(size_t needed);
+    /// Blends color over the frame surface where a fill would reach; false when there is no surface to blend into.
+    bool fadeFrameSurface(Color4B color);
     /// The frame-sized opaque layer of color (its alpha ignored), made or refilled now; false when it cannot be made.
     bool fadeLayerOf(Color4B color);
     void dropFadeLayer();

@@ -539,6 +539,42 @@ TEST(CopiesBlendedIntoTheFrame, LookExactlyAsTheSpritesDrawnBySdl) {
     }
 }
 
+// A fade's colour blended over the frame surface by the renderer looks exactly as SDL's copy
+// of an opaque layer of the colour, in both halves of the fade.
+TEST(CopiesBlendedIntoTheFrame, AFadeLooksExactlyAsSdlsCopyOfALayerOfItsColour) {
+    SoftwareFrame frame(360, 640);
+    ASSERT_TRUE(frame.ok()) << SDL_GetError();
+    eng::Texture* picture = mixedPicture(frame.sdl());
+    ASSERT_NE(picture, nullptr);
+    eng::Director* d = eng::Director::getInstance();
+    auto sceneWith = [&](Vec2 position, float scale) {
+        eng::Scene* scene = eng::Scene::create();
+        Sprite* sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(position);
+        sprite->setScale(scale);
+        scene->addChild(sprite);
+        return scene;
+    };
+    d->runWithScene(sceneWith({240, 160}, 5.0f));
+    d->mainLoop(1.0f / 60);
+    d->replaceSceneWithFade(sceneWith({200, 100}, 3.0f), 1.0f, {30, 140, 250});
+    int compared = 0;
+    for (int f = 1; f < 60; ++f) {
+        d->mainLoop(1.0f / 60);
+        if (f % 7 != 0) continue;
+        SCOPED_TRACE(::testing::Message() << "frame " << f << " of the fade");
+        frame.renderer()->setFrameSurface(nullptr);
+        const std::vector<uint32_t> layered = frame.draw();
+        frame.renderer()->setFrameSurface(frame.surface());
+        const std::vector<uint32_t> blended = frame.draw();
+        size_t wrong = 0;
+        for (size_t i = 0; i < layered.size(); ++i) wrong += layered[i] != blended[i];
+        EXPECT_EQ(wrong, 0u);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 8);
+}
+
 // What an opaque sprite drawn later covers is left out of the frame surface, and the frame
 // looks exactly as when everything is drawn: sprites wholly, partly and not covered, stretched
 // copies, SDL's own copies of small pictures and turned sprites (which SDL draws as meshes), under

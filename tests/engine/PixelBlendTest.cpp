@@ -1,7 +1,7 @@
 // The renderer's own row blends give SDL's pixels to the bit: blended over the same frame by
 // SDL's software blit and by the row loops, every pixel matches, whatever the tint and fade,
-// the row's length and where in the row it starts. The added rows match their one-pixel
-// reference, which the triangle tests hold to SDL's triangles.
+// the row's length and where in the row it starts; so does a fade's colour over the frame. The
+// added rows match their one-pixel reference, which the triangle tests hold to SDL's triangles.
 
 #include "render/PixelBlend.h"
 
@@ -153,6 +153,56 @@ TEST(PixelBlend, AddedRowsMatchTheOnePixelReferenceAndKeepTheFramesAlpha) {
     }
 }
 
+// A fade's colour over the frame: SDL's software renderer copying an opaque layer of the colour
+// with an alpha, against the rows, for every alpha (128 has a blit of its own in SDL).
+TEST(PixelBlend, FadedRowsMatchSdlsCopyOfAnOpaqueLayerOfTheColour) {
+    std::vector<uint32_t> unused(size_t(256) * 4), frame(unused.size());
+    fill(unused, frame);
+    const int w = int(frame.size());
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    SDL_Texture* layer = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, 1);
+    ASSERT_NE(layer, nullptr) << SDL_GetError();
+    const struct {
+        const char* name;
+        uint8_t r, g, b;
+    } colours[] = {{"black", 0, 0, 0}, {"white", 255, 255, 255}, {"a colour", 37, 140, 250}};
+    int wrong = 0, checked = 0;
+    for (const auto& c : colours) {
+        SDL_SetRenderTarget(sdl, layer);
+        SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, 255);
+        SDL_RenderClear(sdl);
+        SDL_SetRenderTarget(sdl, nullptr);
+        for (int a = 1; a < 255; ++a) {
+            std::memcpy(target->pixels, frame.data(), frame.size() * 4);
+            SDL_SetTextureAlphaMod(layer, uint8_t(a));
+            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(sdl, layer, nullptr, nullptr);
+            SDL_RenderFlush(sdl);
+            const auto* want = static_cast<const uint32_t*>(target->pixels);
+            // Starts and lengths that leave a tail after the four-pixel steps.
+            std::vector<uint32_t> got(frame);
+            const int start = a % 4, length = w - start - (a % 3);
+            eng::pixelblend::fadeTowards(got.data() + start, length, c.r, c.g, c.b, uint8_t(a));
+            for (int i = 0; i < w; ++i) {
+                const bool inside = i >= start && i < start + length;
+                wrong += got[size_t(i)] != (inside ? want[i] : frame[size_t(i)]);
+                if (inside)
+                    wrong += got[size_t(i)] !=
+                             eng::pixelblend::fadeTowardsPixel(frame[size_t(i)], c.r, c.g, c.b, uint8_t(a));
+            }
+            checked += w;
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+    EXPECT_GT(checked, 0);
+    SDL_DestroyTexture(layer);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
 TEST(PixelBlend, CopiesAndNothingForEmptyRows) {
     std::vector<uint32_t> src{1, 2, 3, 4, 5}, dst{9, 9, 9, 9, 9};
     eng::pixelblend::copy(dst.data() + 1, src.data(), 3);
@@ -162,6 +212,7 @@ TEST(PixelBlend, CopiesAndNothingForEmptyRows) {
         eng::pixelblend::over(dst.data(), src.data(), n);
         eng::pixelblend::overModulated(dst.data(), src.data(), n, 1, 2, 3, 4);
         eng::pixelblend::addModulated(dst.data(), src.data(), n, 1, 2, 3, 4);
+        eng::pixelblend::fadeTowards(dst.data(), n, 1, 2, 3, 4);
     }
     EXPECT_EQ(dst, (std::vector<uint32_t>{9, 1, 2, 3, 9}));
 }
