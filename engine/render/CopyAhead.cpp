@@ -146,9 +146,11 @@ void Renderer::copyAhead(Texture* tex, const ScaledKey& key) {
     if (!banded) return;  // left to the frame that shows it
     job_ = std::make_unique<CopyJob>(key, tex);
     if (tex->hasAlpha()) job_->sorter.emplace(key.dstW, key.dstH);
-    if (frameSurface_ && tex->hasAlpha()) {
-        // Blended into the frame surface by the renderer itself: its pixels, not a texture,
-        // written band by band (each band's pages first touched then, not all at once).
+    if (frameSurface_) {
+        // Blended or copied into the frame surface by the renderer itself: its pixels, not a
+        // texture, written band by band (each band's pages first touched then, not all at once).
+        // A background gets them too: made as a texture, it would be copied by SDL, more slowly,
+        // until read back.
         job_->pixels = allocatePixels(size_t(px));
     } else {
         job_->prefaulting = job_->memory.reserve(size_t(px) * 4);
