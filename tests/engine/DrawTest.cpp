@@ -627,6 +627,47 @@ TEST(CopiesBlendedIntoTheFrame, WhatALaterOpaqueSpriteCoversIsNotDrawn) {
     EXPECT_GT(hidden[0] - hidden[1], 150 * 150) << hidden[0] << " " << hidden[1];
 }
 
+// A background larger than a frame's allowance, copied ahead band by band just off the frame,
+// then slid onto it, looks exactly as SDL draws it from the image, and needs no copy on screen.
+TEST(CopiesBlendedIntoTheFrame, ABackgroundCopiedAheadLooksAsSdlDrawsIt) {
+    SoftwareFrame frame(360, 640);
+    ASSERT_TRUE(frame.ok()) << SDL_GetError();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 400, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(s, nullptr);
+    srand48(5);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 300; ++x)
+            static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] = uint32_t(lrand48()) & 0xffffffu;
+    eng::Texture* background = eng::Texture::createFromSurface(frame.sdl(), s, "background");
+    SDL_FreeSurface(s);
+    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(background->hasAlpha());
+    eng::Director* d = eng::Director::getInstance();
+    eng::Scene* scene = eng::Scene::create();
+    Sprite* sprite = Sprite::createWithTexture(background);
+    sprite->setAnchorPoint({0, 1});
+    sprite->setScale(1.9f / d->getViewScale());  // 570 x 760 pixels: more than a frame's allowance
+    scene->addChild(sprite);
+    sprite->setPosition(d->convertFramePixelToPoint({370, 20}));
+    frame.renderer()->setFrameSurface(frame.surface());
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    EXPECT_TRUE(frame.renderer()->isMakingCopyAhead()) << "made band by band, over more than a frame";
+    for (int i = 0; i < 30 && frame.renderer()->copiesMadeAhead() == 0; ++i) frame.draw();
+    ASSERT_EQ(frame.renderer()->copiesMadeAhead(), 1u);
+    const size_t bytes = frame.renderer()->scaledCacheBytes();
+    sprite->setPosition(d->convertFramePixelToPoint({-60, 20}));
+    const std::vector<uint32_t> fromCopy = frame.draw();
+    EXPECT_EQ(frame.renderer()->stats().cachedCopies, 1u);
+    EXPECT_EQ(frame.renderer()->scaledCacheBytes(), bytes) << "no second copy was made on screen";
+    frame.renderer()->setFrameSurface(nullptr);
+    frame.renderer()->setScaledCopyCache(false);
+    const std::vector<uint32_t> direct = frame.draw();
+    size_t wrong = 0;
+    for (size_t i = 0; i < direct.size(); ++i) wrong += direct[i] != fromCopy[i];
+    EXPECT_EQ(wrong, 0u);
+}
+
 // A stretched picture without alpha (a background) stays SDL's copy for its first frames, then
 // is read back band by band into pixels of its own: every frame on the way looks the same.
 TEST(CopiesBlendedIntoTheFrame, ABackgroundReadBackBandByBandLooksTheSameEveryFrame) {
