@@ -1,6 +1,8 @@
 // Speed of the engine's hot paths on the software renderer: a full game frame drawn through
 // the scene graph against the same SDL calls made by hand (the engine should cost at most
 // 1.5 times the direct calls), and updating and sorting a 500-node tree (under 0.2 ms).
+// Sprites are drawn at the game's own scales (its art's content scale against the view's, times
+// node scales), so the ratio sees what the engine's drawing choices cost or save.
 // Textures are made in memory, so no asset pack is needed.
 
 #include "director/Director.h"
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -23,6 +26,11 @@ namespace {
 constexpr int kFrameWidthPx = 1080;
 constexpr int kFrameHeightPx = 1920;
 constexpr float kViewScale = 6;  // 1080x1920 over the 480x320 design area, no border
+// The game's art at this frame size: its largest pictures are 2048 pixels for the design's 480
+// points, so each art pixel covers 6 / 4.267 = 1.41 frame pixels before any node scale.
+constexpr float kContentScale = 2048.0f / 480.0f;
+constexpr float kArtToFrame = kViewScale / kContentScale;
+constexpr float kNodeScales[] = {0.8f, 1.0f, 1.25f};
 constexpr int kUprightSprites = 100;
 constexpr int kTurnedSprites = 10;
 constexpr int kSpriteTextures = 4;
@@ -44,6 +52,7 @@ struct Placed {
     int texture;
     float centreX, centreY;
     float rotationDeg;  // clockwise
+    float scale;        // the node's own
 };
 
 // A software renderer on a 1080x1920 surface, a director drawing into it and the textures.
@@ -57,9 +66,11 @@ public:
         d->setRenderer(renderer_);
         d->setFrameSize({float(kFrameWidthPx), float(kFrameHeightPx)});
         d->setDesignResolutionSize({480, 320});
-        d->setContentScaleFactor(kViewScale);  // art pixels land one to one on frame pixels
+        d->setContentScaleFactor(kContentScale);
 
-        background_ = texture(kFrameWidthPx, kFrameHeightPx, {30, 120, 40, 255});
+        // Enough art pixels to cover the frame once stretched.
+        background_ = texture(int(std::ceil(kFrameWidthPx / kArtToFrame)), int(std::ceil(kFrameHeightPx / kArtToFrame)),
+                              {30, 120, 40, 255});
         const eng::Color4B colours[kSpriteTextures] = {
             {220, 40, 40, 255}, {40, 40, 220, 255}, {240, 240, 240, 200}, {240, 200, 30, 255}};
         for (const auto& c : colours) sprites_.push_back(texture(kSpriteSizePx, kSpriteSizePx, c));
@@ -67,7 +78,8 @@ public:
         Scatter scatter;
         for (int i = 0; i < kUprightSprites + kTurnedSprites; ++i) {
             placed_.push_back({i % kSpriteTextures, scatter.next(kFrameWidthPx), scatter.next(kFrameHeightPx),
-                               i < kUprightSprites ? 0.0f : 15.0f + 30.0f * float(i - kUprightSprites)});
+                               i < kUprightSprites ? 0.0f : 15.0f + 30.0f * float(i - kUprightSprites),
+                               kNodeScales[size_t(i) % std::size(kNodeScales)]});
         }
     }
 
@@ -95,6 +107,7 @@ public:
             eng::Sprite* s = eng::Sprite::createWithTexture(sprites_[size_t(p.texture)]);
             s->setPosition(toPoints(p.centreX, p.centreY));
             s->setRotation(p.rotationDeg);
+            s->setScale(p.scale);
             scene->addChild(s);
         }
         d->runWithScene(scene);
@@ -112,12 +125,16 @@ public:
     void drawDirectFrame() {
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
         SDL_RenderClear(sdl_);
-        SDL_RenderCopyF(sdl_, background_->sdl(), nullptr, nullptr);
-        const float half = kSpriteSizePx / 2.0f;
+        // Where the engine puts each picture: its art pixels times the art's and the node's scale.
+        const float bgW = float(background_->getPixelsWide()) * kArtToFrame;
+        const float bgH = float(background_->getPixelsHigh()) * kArtToFrame;
+        const SDL_FRect bg{(kFrameWidthPx - bgW) / 2, (kFrameHeightPx - bgH) / 2, bgW, bgH};
+        SDL_RenderCopyF(sdl_, background_->sdl(), nullptr, &bg);
         for (const Placed& p : placed_) {
             SDL_Texture* t = sprites_[size_t(p.texture)]->sdl();
+            const float half = kSpriteSizePx * kArtToFrame * p.scale / 2.0f;
             if (p.rotationDeg == 0) {
-                SDL_FRect dst{p.centreX - half, p.centreY - half, float(kSpriteSizePx), float(kSpriteSizePx)};
+                SDL_FRect dst{p.centreX - half, p.centreY - half, 2 * half, 2 * half};
                 SDL_RenderCopyF(sdl_, t, nullptr, &dst);
                 continue;
             }
