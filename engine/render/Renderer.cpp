@@ -378,21 +378,10 @@ SDL_Texture* Renderer::textureOf(ScaledCopy& copy) {
 
 void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const SDL_Rect& part, int x, int y,
                              Color4B color, bool alpha) {
-    // SDL's clip rectangle is relative to its viewport, and both bound what may be drawn.
     SDL_Rect viewport{};
     SDL_RenderGetViewport(sdl_, &viewport);
-    SDL_Rect bounds{0, 0, frame->w, frame->h};
     SDL_Rect inView;
-    if (!SDL_IntersectRect(&bounds, &viewport, &inView)) return;
-    if (SDL_RenderIsClipEnabled(sdl_)) {
-        SDL_Rect clip{};
-        SDL_RenderGetClipRect(sdl_, &clip);
-        clip.x += viewport.x;
-        clip.y += viewport.y;
-        SDL_Rect both;
-        if (!SDL_IntersectRect(&inView, &clip, &both)) return;
-        inView = both;
-    }
+    if (!drawableArea(frame, inView)) return;
     const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
     auto put = [&](const SDL_Rect& src, bool opaque) {
         // src in the copy; on the frame it starts at (x, y) for the part's corner.
@@ -422,20 +411,40 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
     }
 }
 
+bool Renderer::drawableArea(const SDL_Surface* frame, SDL_Rect& area) const {
+    // SDL's clip rectangle is relative to its viewport, and both bound what may be drawn.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    const SDL_Rect bounds{0, 0, frame->w, frame->h};
+    if (!SDL_IntersectRect(&bounds, &viewport, &area)) return false;
+    if (!SDL_RenderIsClipEnabled(sdl_)) return true;
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(sdl_, &clip);
+    clip.x += viewport.x;
+    clip.y += viewport.y;
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&area, &clip, &both)) return false;
+    area = both;
+    return true;
+}
+
+bool Renderer::reachInFrame(float x0, float y0, float x1, float y1, SDL_Rect& box) const {
+    // A pixel wider on each side than SDL's rounding could reach.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl_, &viewport);
+    const auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))) - 1; };
+    const auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
+    const SDL_Rect reach{viewport.x + lo(x0), viewport.y + lo(y0), hi(x1) - lo(x0), hi(y1) - lo(y0)};
+    const SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
+    return SDL_IntersectRect(&reach, &frame, &box) == SDL_TRUE;
+}
+
 void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color,
                             int blend) {
     FrameQueue::SdlCopy c{
         tex->sdl(), src, dst, flip, color, SDL_BlendMode(blend), SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
     SDL_RenderGetClipRect(sdl_, &c.clip);
-    // The frame pixels it may touch, a pixel wider on each side than SDL's rounding could reach.
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(sdl_, &viewport);
-    const auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))) - 1; };
-    const auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
-    const SDL_Rect box{viewport.x + lo(dst.x), viewport.y + lo(dst.y), hi(dst.x + dst.w) - lo(dst.x),
-                       hi(dst.y + dst.h) - lo(dst.y)};
-    const SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
-    if (!SDL_IntersectRect(&box, &frame, &c.box)) return;
+    if (!reachInFrame(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, c.box)) return;
     queue_.addSdl(c);
 }
 
@@ -452,14 +461,7 @@ void Renderer::queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, 
         minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
         minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
     }
-    // As for a copy: a pixel wider on each side than the rasteriser's rounding could reach.
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(sdl_, &viewport);
-    const auto lo = [](float v) { return int(std::max(-1e6f, std::floor(v))) - 1; };
-    const auto hi = [](float v) { return int(std::min(1e6f, std::ceil(v))) + 1; };
-    const SDL_Rect box{viewport.x + lo(minX), viewport.y + lo(minY), hi(maxX) - lo(minX), hi(maxY) - lo(minY)};
-    const SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
-    if (!SDL_IntersectRect(&box, &frame, &c.box)) return;
+    if (!reachInFrame(minX, minY, maxX, maxY, c.box)) return;
     queue_.addMesh(c, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
 }
 
@@ -477,16 +479,9 @@ void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x
                           {}};
     SDL_RenderGetClipRect(sdl_, &c.clip);
     // Whole pixels: the box is exactly what it covers, within the clip and the frame.
-    SDL_Rect box{viewport.x + x, viewport.y + y, part.w, part.h};
-    SDL_Rect frame{0, 0, frameSurface_->w, frameSurface_->h};
+    const SDL_Rect box{viewport.x + x, viewport.y + y, part.w, part.h};
     SDL_Rect inView;
-    if (!SDL_IntersectRect(&frame, &viewport, &inView)) return;
-    if (c.clipped) {
-        const SDL_Rect clip{c.clip.x + viewport.x, c.clip.y + viewport.y, c.clip.w, c.clip.h};
-        SDL_Rect both;
-        if (!SDL_IntersectRect(&inView, &clip, &both)) return;
-        inView = both;
-    }
+    if (!drawableArea(frameSurface_, inView)) return;
     if (!SDL_IntersectRect(&box, &inView, &c.box)) return;
     c.opaque = true;
     queue_.addSdl(c);
@@ -636,20 +631,11 @@ void Renderer::setClipRect(const Rect& r) {
 }
 
 bool Renderer::fadeFrameSurface(Color4B color) {
-    SDL_Surface* frame = frameSurface_ ? directFrame() : nullptr;
+    SDL_Surface* frame = directFrame();
     if (!frame) return false;
     // Where SDL's copy of the layer would reach: the viewport, within the clip.
-    SDL_Rect area{};
-    SDL_RenderGetViewport(sdl_, &area);
-    if (SDL_RenderIsClipEnabled(sdl_)) {
-        SDL_Rect clip{};
-        SDL_RenderGetClipRect(sdl_, &clip);
-        clip.x += area.x;
-        clip.y += area.y;
-        if (!SDL_IntersectRect(&area, &clip, &area)) return true;
-    }
-    const SDL_Rect whole{0, 0, frame->w, frame->h};
-    if (!SDL_IntersectRect(&area, &whole, &area)) return true;
+    SDL_Rect area;
+    if (!drawableArea(frame, area)) return true;
     for (int y = area.y; y < area.y + area.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(y) * frame->pitch);
         pixelblend::fadeTowards(row + area.x, area.w, color.r, color.g, color.b, color.a);

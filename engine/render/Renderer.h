@@ -206,6 +206,11 @@ private:
     SDL_Surface* directFrame();
     /// Draws what was put off for the frame surface (before anything drawn at once, or a copy goes away).
     void flushQueue();
+    /// The frame pixels a draw may reach now: frame within SDL's viewport and clip; false when none.
+    bool drawableArea(const SDL_Surface* frame, SDL_Rect& area) const;
+    /// The frame pixels (frame surface) a draw SDL makes within [x0, x1) x [y0, y1) of the viewport may touch; false
+    /// when none.
+    bool reachInFrame(float x0, float y0, float x1, float y1, SDL_Rect& box) const;
     /// Puts off one of SDL's copies of tex onto the frame surface (blend as SDL_BlendMode).
     void queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color, int blend);
     /// Reads the next band of the copy's texture back; with the last the pixels replace the texture.
