@@ -17,15 +17,15 @@
 
 #include "HeadlessHost.h"
 
-#include "core/AppDelegate.h"
-#include "core/Career.h"
-#include "core/GameAutomation.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "framework/MiniGameHandler.h"
 #include "menus/CreditsSceneHandler.h"
 #include "menus/MainMenuHandler.h"
 #include "render/Renderer.h"
+#include "wiring/AppDelegate.h"
+#include "wiring/Career.h"
+#include "wiring/GameAutomation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,6 @@
 #include "core/GameManager.h"
 
 #include "base/EventLog.h"
-#include "core/MainMenuScene.h"
 #include "director/Director.h"
 
 #include <string>
@@ -11,6 +10,12 @@ namespace {
 // screen and start its music for nothing.
 bool changeAlreadyAsked() {
     return eng::Director::getInstance()->isSceneChangePending();
+}
+
+bool routesGiven(const CareerRoutes& routes) {
+    if (routes.next && routes.createScene && routes.sceneName) return true;
+    eng::log("career: no career table was given; the screen stays");
+    return false;
 }
 }  // namespace
 
@@ -27,24 +32,31 @@ void GameManager::changeScene(eng::Scene* scene) {
     eng::Director::getInstance()->replaceSceneWithFade(scene, kSceneFadeSec, eng::Color3B::black());
 }
 
+eng::Scene* GameManager::createNextScreenScene(CareerScreen from) const {
+    if (!routesGiven(careerRoutes)) return nullptr;
+    return careerRoutes.createScene(careerRoutes.next(from));
+}
+
 void GameManager::returnToMainMenu() {
-    if (changeAlreadyAsked()) return;
-    changeScene(MainMenuScene::createScene());
+    if (changeAlreadyAsked() || !routesGiven(careerRoutes)) return;
+    changeScene(careerRoutes.createScene(CareerScreen::MainMenu));
 }
 
 void GameManager::changeToScreen(CareerScreen screen) {
-    if (changeAlreadyAsked()) return;
-    if (!Career::isAvailable(screen)) {
-        const std::string name(Career::sceneName(screen));
+    if (changeAlreadyAsked() || !routesGiven(careerRoutes)) return;
+    eng::Scene* scene = careerRoutes.createScene(screen);
+    if (!scene) {
+        const std::string name(careerRoutes.sceneName(screen));
         eng::log("career: %s is not part of the game yet; back to the main menu", name.c_str());
         returnToMainMenu();
         return;
     }
-    changeScene(Career::createScene(screen));
+    changeScene(scene);
 }
 
 void GameManager::changeToNextScreen(CareerScreen from) {
-    changeToScreen(Career::next(from));
+    if (!routesGiven(careerRoutes)) return;
+    changeToScreen(careerRoutes.next(from));
 }
 
 void GameManager::newGame() {

@@ -2,7 +2,7 @@
 // The single game-wide object: owns the settings and the player for the whole process and
 // moves between screens (a 1-second fade through black).
 
-#include "core/Career.h"
+#include "core/CareerRoutes.h"
 #include "core/GamePlayer.h"
 #include "core/GameSettings.h"
 #include "core/ShareSettings.h"
@@ -25,6 +25,11 @@ public:
     ShareSettings& getShareSettings() { return shareSettings; }
     /// Replaces the running scene by scene (already built) through the black fade.
     void changeScene(eng::Scene* scene);
+    /// The career's order and scene factories; until they are given, no screen can be built
+    /// and asking for one is logged and does nothing.
+    void setCareerRoutes(const CareerRoutes& routes) { careerRoutes = routes; }
+    /// Builds the scene of the career's screen after from, or returns null while it is not part of the game.
+    eng::Scene* createNextScreenScene(CareerScreen from) const;
     /// Builds a new main menu and changes to it through the black fade.
     void returnToMainMenu();
     /// Builds screen's scene and changes to it; a screen not yet in the game sends the player to the menu.
@@ -45,4 +50,5 @@ private:
     GameSettings* settings;
     GamePlayer* player;
     ShareSettings shareSettings;
+    CareerRoutes careerRoutes;
 };

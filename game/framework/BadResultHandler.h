@@ -3,13 +3,9 @@
 
 #include "framework/TutorialHandler.h"
 
-class BadResultHandler : public TutorialHandler {
+#include <array>
+
+class BadResultHandler final : public PanelOfPages<BadResultHandler> {
 public:
-    static BadResultHandler* create();
-
-    /// Loads "bgtutorial.png" and this panel's pages.
-    void load() override;
-
-protected:
-    BadResultHandler() = default;
+    static constexpr std::array kPages{"results_bad.png"};
 };

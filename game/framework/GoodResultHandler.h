@@ -3,13 +3,9 @@
 
 #include "framework/TutorialHandler.h"
 
-class GoodResultHandler : public TutorialHandler {
+#include <array>
+
+class GoodResultHandler final : public PanelOfPages<GoodResultHandler> {
 public:
-    static GoodResultHandler* create();
-
-    /// Loads "bgtutorial.png" and this panel's pages.
-    void load() override;
-
-protected:
-    GoodResultHandler() = default;
+    static constexpr std::array kPages{"results_good.png"};
 };

@@ -7,7 +7,7 @@
 
 #include "base/Json.h"
 #include "base/Ref.h"
-#include "core/Career.h"
+#include "core/CareerRoutes.h"
 #include "entities/BaseCharacterEntity.h"
 #include "input/EventListener.h"
 #include "render/Texture.h"

@@ -39,7 +39,7 @@ eng::MenuItemImage* makeButton(eng::Texture* sheet, const ButtonArt& art, eng::M
 
 TutorialHandler::~TutorialHandler() = default;
 
-void TutorialHandler::loadPanel(const char* backgroundImage, std::initializer_list<const char*> pageImages) {
+void TutorialHandler::loadPanel(const char* backgroundImage, std::span<const char* const> pageImages) {
     auto* director = eng::Director::getInstance();
     auto& cache = director->getTextureCache();
     backgroundTexture = cache.addImage(backgroundImage);

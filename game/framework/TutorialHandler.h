@@ -4,13 +4,13 @@
 // Tutorials and the victory and defeat panels are all kinds of it; a handler shows one and
 // polls getStatus() until it reports TutorialStatusClosed.
 
-#include "framework/MiniGameHandler.h"
 #include "base/Ref.h"
+#include "framework/MiniGameHandler.h"
 #include "framework/TutorialPage.h"
 #include "scene/Sprite.h"
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,7 +89,7 @@ protected:
     TutorialHandler() = default;
 
     /// What every kind's load does, with its own page images (numbered 0, 1, ... in order).
-    void loadPanel(const char* backgroundImage, std::initializer_list<const char*> pageImages);
+    void loadPanel(const char* backgroundImage, std::span<const char* const> pageImages);
     /// Gives the page sprite the current page's texture.
     void showCurrentPage();
     /// The click of the panels, straight through the audio engine.
@@ -109,4 +109,18 @@ protected:
     eng::Menu* confirmationMenu = nullptr;
     std::string screenName;
     int32_t level = -1;
+};
+
+/// A panel kind that is its page list and nothing else: Kind names it (the protocol's `tree`
+/// reports that name) and lists its page images, in order, as `static constexpr std::array
+/// kPages`. Every kind shows them on "bgtutorial.png".
+template <class Kind>
+class PanelOfPages : public TutorialHandler {
+public:
+    static Kind* create() {
+        return eng::createObject(new Kind(), [](Kind* h) { return h->init(); });
+    }
+
+    /// Loads "bgtutorial.png" and Kind's pages.
+    void load() override { loadPanel(kBackgroundImage, Kind::kPages); }
 };

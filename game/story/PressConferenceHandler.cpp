@@ -120,7 +120,7 @@ void PressConferenceHandler::leave() {
     auto* d = eng::Director::getInstance();
     // Another change already under way wins; this scene's successor is then never built.
     if (d->isSceneChangePending()) return;
-    eng::Scene* next = Career::createScene(Career::next(careerScreen));
+    eng::Scene* next = GameManager::getInstance()->createNextScreenScene(careerScreen);
     if (!next) {
         GameManager::getInstance()->returnToMainMenu();
         return;

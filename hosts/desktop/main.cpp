@@ -16,7 +16,6 @@
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "automation/Replay.h"
-#include "core/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "platform/MessageBox.h"
@@ -25,6 +24,7 @@
 #include "render/Renderer.h"
 #include "scene/Scene.h"
 #include "ui/Menu.h"
+#include "wiring/GameKeys.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -7,8 +7,8 @@
 
 #include "HeadlessHost.h"
 
-#include "core/AppDelegate.h"
-#include "core/Career.h"
+#include "wiring/AppDelegate.h"
+#include "wiring/Career.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

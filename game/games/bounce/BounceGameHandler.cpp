@@ -12,7 +12,7 @@
 #include "entities/SpawnableObjectEntity.h"
 #include "entities/SpriteEntity.h"
 #include "entities/SpriteFrameUtils.h"
-#include "framework/BounceGameTutorialHandler.h"
+#include "games/bounce/BounceGameTutorialHandler.h"
 #include "input/EventListener.h"
 #include "physics/PhysicsContact.h"
 #include "render/TextureCache.h"

@@ -9,7 +9,7 @@
 #include "entities/PlayerEntity.h"
 #include "entities/SpriteEntity.h"
 #include "entities/SpriteFrameUtils.h"
-#include "framework/DribblingGameTutorialHandler.h"
+#include "games/dribbling/DribblingGameTutorialHandler.h"
 #include "games/dribbling/DribblingLevelMovingOpponentEntity.h"
 #include "games/dribbling/DribblingLevelOpponentEntity.h"
 #include "physics/PhysicsContact.h"

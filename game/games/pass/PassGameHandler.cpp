@@ -9,7 +9,7 @@
 #include "entities/SpriteEntity.h"
 #include "entities/SpriteFrameUtils.h"
 #include "entities/TeammateEntity.h"
-#include "framework/PassGameTutorialHandler.h"
+#include "games/pass/PassGameTutorialHandler.h"
 #include "games/pass/PassLevelMovingOpponentEntity.h"
 #include "games/pass/PassLevelOpponentEntity.h"
 #include "games/pass/PassTargetEntity.h"

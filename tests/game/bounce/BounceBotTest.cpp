@@ -5,8 +5,8 @@
 #include "bounce/BounceBot.h"
 #include "pass/PassAssets.h"
 
-#include "core/Career.h"
 #include "render/TextureCache.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

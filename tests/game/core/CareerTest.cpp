@@ -1,9 +1,9 @@
 // The career table: the order of the screens, the names the protocol knows them by, and a
 // screen that is not part of the game yet sending the player to the menu instead of nowhere.
 
-#include "core/Career.h"
 #include "core/GameManager.h"
 #include "support/GameHost.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

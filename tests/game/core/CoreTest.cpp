@@ -1,11 +1,11 @@
 // Start-up and game state: the display profiles, the launch defaults, the career counters,
 // the Facebook listener's log lines and the analytics bridge's calls into the host.
 
-#include "core/AppDelegate.h"
+#include "base/EventLog.h"
 #include "core/FBShareListener.h"
 #include "core/GameManager.h"
 #include "core/QBXGameHandlerPlug.h"
-#include "base/EventLog.h"
+#include "wiring/AppDelegate.h"
 
 #include <gtest/gtest.h>
 

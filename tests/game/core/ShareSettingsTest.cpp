@@ -2,10 +2,10 @@
 // are refused (anything but a plain http(s) address) with a warning, keeping what was there.
 
 #include "base/EventLog.h"
-#include "core/AppDelegate.h"
 #include "core/GameManager.h"
 #include "core/ShareSettings.h"
 #include "support/GameHost.h"
+#include "wiring/AppDelegate.h"
 
 #include <gtest/gtest.h>
 

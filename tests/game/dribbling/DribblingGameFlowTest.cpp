@@ -4,9 +4,9 @@
 // clock loses, and where the last level leads. Set-ups a player could only reach by luck
 // (an opponent right on the character, the goal line one frame away) are made in-process.
 
-#include "core/Career.h"
 #include "dribbling/DribblingSession.h"
 #include "game/pass/PassAssets.h"
+#include "wiring/Career.h"
 
 #include "framework/GoodResultHandler.h"
 #include "scene/Sprite.h"

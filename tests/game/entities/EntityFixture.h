@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "scene/Scene.h"
 #include "scene/SpriteFrame.h"
+#include "wiring/Career.h"
 
 #include <cstdlib>
 
@@ -23,6 +24,8 @@ protected:
         director()->getAssets().setRoot(PRALVIO_ASSET_DIR);
         director()->setContentScaleFactor(kLargeScale);
         GameManager::getInstance()->resetForTests();
+        // What the start-up does: the screens a handler asks for come from the career table.
+        GameManager::getInstance()->setCareerRoutes(Career::routes());
         srand48(1234);
         director()->setDrawEveryFrame(false);  // nothing here looks at pixels
         scene = runScene(eng::Scene::createWithPhysics());

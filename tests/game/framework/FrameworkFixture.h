@@ -9,12 +9,13 @@
 #include "core/GameManager.h"
 #include "core/QBXGameHandlerPlug.h"
 #include "framework/MiniGameHandler.h"
-#include "framework/PenaltyGameTutorialHandler.h"
+#include "games/penalty/PenaltyGameTutorialHandler.h"
 #include "input/EventListener.h"
 #include "physics/PhysicsWorld.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
+#include "wiring/Career.h"
 
 #include <cstdlib>
 #include <string>
@@ -88,6 +89,8 @@ protected:
         director()->getAssets().setRoot(PRALVIO_ASSET_DIR);
         director()->setContentScaleFactor(kLargeScale);
         GameManager::getInstance()->resetForTests();
+        // What the start-up does: the screens a handler asks for come from the career table.
+        GameManager::getInstance()->setCareerRoutes(Career::routes());
         eng::AudioEngine::shared().shutdown();
         srand48(1234);
         scene = eng::Scene::createWithPhysics();

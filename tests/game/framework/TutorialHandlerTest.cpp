@@ -4,11 +4,11 @@
 #include "FrameworkFixture.h"
 
 #include "framework/BadResultHandler.h"
-#include "framework/BounceGameTutorialHandler.h"
-#include "framework/DribblingGameTutorialHandler.h"
 #include "framework/GoodResultHandler.h"
-#include "framework/PassGameTutorialHandler.h"
-#include "framework/PenaltyGameTutorialHandler.h"
+#include "games/bounce/BounceGameTutorialHandler.h"
+#include "games/dribbling/DribblingGameTutorialHandler.h"
+#include "games/pass/PassGameTutorialHandler.h"
+#include "games/penalty/PenaltyGameTutorialHandler.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 // picture and title it shows, the score label, the order of the analytics reports, and the
 // buttons (the final screen has no next).
 
-#include "core/Career.h"
 #include "support/GameHost.h"
 #include "support/ScreenSession.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "PassAssets.h"
 #include "pass/PassBot.h"
 
-#include "core/Career.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "pass/PassAssets.h"
 
-#include "core/Career.h"
 #include "render/TextureCache.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

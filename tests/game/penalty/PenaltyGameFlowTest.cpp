@@ -6,12 +6,12 @@
 
 #include "penalty/PenaltySession.h"
 
-#include "core/Career.h"
 #include "entities/PlayerEntity.h"
 #include "entities/SpriteEntity.h"
 #include "physics/PhysicsBody.h"
 #include "ui/Label.h"
 #include "ui/Menu.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

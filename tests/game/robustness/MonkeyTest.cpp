@@ -13,8 +13,8 @@
 #include "support/CareerScreens.h"
 #include "support/GameHost.h"
 
-#include "core/Career.h"
 #include "director/Director.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

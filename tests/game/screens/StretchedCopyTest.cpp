@@ -3,9 +3,9 @@
 
 #include "support/GameHost.h"
 
-#include "core/Career.h"
 #include "director/Director.h"
 #include "render/Renderer.h"
+#include "wiring/Career.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

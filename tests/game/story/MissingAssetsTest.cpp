@@ -5,9 +5,9 @@
 #include "HeadlessHost.h"
 
 #include "base/EventLog.h"
-#include "core/AppDelegate.h"
 #include "core/GameManager.h"
 #include "support/ScreenSession.h"
+#include "wiring/AppDelegate.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // white fade into the first score screen at 10.9 s, the match's celebration at 1.5 s and its
 // single request for the final score screen at 6.5 s, with the player's own picture in each.
 
-#include "core/Career.h"
 #include "support/GameHost.h"
 #include "support/ScreenSession.h"
+#include "wiring/Career.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The scene names of every screen the career has at run time (Career::isAvailable), in
 // career order: tests that visit every screen cover a new one as soon as it is in the table.
 
-#include "core/Career.h"
+#include "wiring/Career.h"
 
 #include <string>
 #include <vector>

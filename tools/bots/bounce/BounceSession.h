@@ -6,13 +6,13 @@
 #include "support/GameHost.h"
 #include "support/PanelButtons.h"
 
-#include "core/GameAutomation.h"
 #include "director/Director.h"
 #include "entities/PlayerEntity.h"
 #include "games/bounce/BounceGameHandler.h"
 #include "physics/PhysicsBody.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "wiring/GameAutomation.h"
 
 #include <memory>
 

@@ -7,7 +7,6 @@
 #include "support/GameHost.h"
 #include "support/PanelButtons.h"
 
-#include "core/GameAutomation.h"
 #include "director/Director.h"
 #include "entities/BonusEntity.h"
 #include "entities/PlayerEntity.h"
@@ -16,6 +15,7 @@
 #include "games/dribbling/DribblingLevelOpponentEntity.h"
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
+#include "wiring/GameAutomation.h"
 
 #include <memory>
 

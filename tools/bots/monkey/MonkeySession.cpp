@@ -1,7 +1,7 @@
 #include "monkey/MonkeySession.h"
 
-#include "core/Career.h"
 #include "monkey/Monkey.h"
+#include "wiring/Career.h"
 
 #include <vector>
 

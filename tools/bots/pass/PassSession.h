@@ -6,7 +6,6 @@
 #include "support/GameHost.h"
 #include "support/PanelButtons.h"
 
-#include "core/GameAutomation.h"
 #include "director/Director.h"
 #include "entities/PhysicsTags.h"
 #include "entities/PlayerEntity.h"
@@ -15,6 +14,7 @@
 #include "games/pass/PassTargetEntity.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "wiring/GameAutomation.h"
 
 #include <memory>
 

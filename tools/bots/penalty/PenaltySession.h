@@ -7,7 +7,6 @@
 #include "support/GameHost.h"
 #include "support/PanelButtons.h"
 
-#include "core/GameAutomation.h"
 #include "director/Director.h"
 #include "entities/BonusEntity.h"
 #include "entities/PhysicsTags.h"
@@ -15,6 +14,7 @@
 #include "games/penalty/PenaltyGameHandler.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "wiring/GameAutomation.h"
 
 #include <memory>
 

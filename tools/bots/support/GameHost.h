@@ -15,8 +15,8 @@
 
 #include "base/EventLog.h"
 #include "base/Types.h"
-#include "core/AppDelegate.h"
 #include "core/GameManager.h"
+#include "wiring/AppDelegate.h"
 
 #include <memory>
 #include <string>

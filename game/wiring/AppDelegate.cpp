@@ -1,11 +1,11 @@
-#include "core/AppDelegate.h"
+#include "wiring/AppDelegate.h"
 
 #include "core/FBShareListener.h"
-#include "core/GameAutomation.h"
 #include "core/GameManager.h"
-#include "core/MainMenuScene.h"
 #include "director/Director.h"
 #include "platform/SocialPlugin.h"
+#include "wiring/Career.h"
+#include "wiring/GameAutomation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +23,11 @@ constexpr Profile kLargeProfile{2048, 1536};
 float factorFor(const Profile& p) {
     return std::min(p.height / AppDelegate::kDesignHeight, p.width / AppDelegate::kDesignWidth);
 }
-} // namespace
+}  // namespace
 
-eng::ContextAttributes AppDelegate::contextAttributes() const { return {8, 8, 8, 8, 24, 8}; }
+eng::ContextAttributes AppDelegate::contextAttributes() const {
+    return {8, 8, 8, 8, 24, 8};
+}
 
 float AppDelegate::contentScaleForFrameHeight(float frameHeightPx) {
     if (frameHeightPx > kMediumProfile.height) return factorFor(kLargeProfile);
@@ -53,15 +55,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GameAutomation::registerState();
     // Before the first screen: the score screens read the share addresses when they are built.
     if (!getSettingsFile().empty()) GameManager::getInstance()->getShareSettings().loadFile(getSettingsFile());
-    eng::Scene* scene = MainMenuScene::createScene();
-    GameManager::getInstance();
-    director->runWithScene(scene);
+    GameManager::getInstance()->setCareerRoutes(Career::routes());
+    director->runWithScene(Career::createScene(CareerScreen::MainMenu));
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+}
 
-void AppDelegate::applicationWillEnterForeground() { eng::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+}
 
 eng::Json AppDelegate::replayStartState() const {
     GameManager* gm = GameManager::getInstance();
@@ -109,4 +114,6 @@ bool AppDelegate::applyReplayStartState(const eng::Json& state, std::string& err
     return true;
 }
 
-eng::Application* eng::createApplication() { return new AppDelegate(); }
+eng::Application* eng::createApplication() {
+    return new AppDelegate();
+}

@@ -1,15 +1,15 @@
-#include "core/GameAutomation.h"
+#include "wiring/GameAutomation.h"
 
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "automation/Checkpoint.h"
 #include "base/Json.h"
-#include "core/Career.h"
-#include "core/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "framework/MiniGameHandler.h"
 #include "scene/Scene.h"
+#include "wiring/Career.h"
+#include "wiring/GameKeys.h"
 
 #include <cmath>
 #include <optional>

@@ -1,17 +1,32 @@
-#include "core/Career.h"
+#include "wiring/Career.h"
 
-#include "core/BounceGameScene.h"
-#include "core/CreditsScene.h"
-#include "core/DribblingGameScene.h"
-#include "core/MainMenuScene.h"
-#include "core/MatchScene.h"
-#include "core/PassGameScene.h"
-#include "core/PenaltyGameScene.h"
-#include "core/PressConferenceScene.h"
-#include "core/ScoreFinalScene.h"
-#include "core/ScoreScene.h"
+#include "games/bounce/BounceGameHandler.h"
+#include "games/dribbling/DribblingGameHandler.h"
+#include "games/pass/PassGameHandler.h"
+#include "games/penalty/PenaltyGameHandler.h"
+#include "menus/CreditsSceneHandler.h"
+#include "menus/MainMenuHandler.h"
+#include "menus/ScoreFinalSceneHandler.h"
+#include "menus/ScoreSceneHandler.h"
+#include "story/MatchSceneHandler.h"
+#include "story/PressConferenceHandler.h"
+#include "wiring/ScreenLayer.h"
 
 #include <array>
+
+// Each screen's scene layer: its handler, its world, and whether the layer runs an update of
+// its own. The class name is the scene's name.
+struct MainMenuScene final : ScreenLayer<MainMenuScene, MainMenuHandler, ScreenWorld::Plain> {};
+struct PassGameScene final : ScreenLayer<PassGameScene, PassGameHandler, ScreenWorld::TopDown> {};
+struct BounceGameScene final : ScreenLayer<BounceGameScene, BounceGameHandler, ScreenWorld::Falling> {};
+struct PressConferenceScene final
+    : ScreenLayer<PressConferenceScene, PressConferenceHandler, ScreenWorld::Falling, true> {};
+struct ScoreScene final : ScreenLayer<ScoreScene, ScoreSceneHandler, ScreenWorld::Falling, true> {};
+struct DribblingGameScene final : ScreenLayer<DribblingGameScene, DribblingGameHandler, ScreenWorld::TopDown> {};
+struct PenaltyGameScene final : ScreenLayer<PenaltyGameScene, PenaltyGameHandler, ScreenWorld::TopDown> {};
+struct MatchScene final : ScreenLayer<MatchScene, MatchSceneHandler, ScreenWorld::Falling, true> {};
+struct ScoreFinalScene final : ScreenLayer<ScoreFinalScene, ScoreFinalSceneHandler, ScreenWorld::Falling, true> {};
+struct CreditsScene final : ScreenLayer<CreditsScene, CreditsSceneHandler, ScreenWorld::Falling, true> {};
 
 namespace {
 
@@ -21,7 +36,7 @@ struct Step {
     Career::SceneFactory factory;  // null until the screen is part of the game
 };
 
-// In career order; a new screen fills in its factory here and nowhere else.
+// In career order; a new screen declares its layer above and fills in its factory here.
 constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::MainMenu, "MainMenuScene", &MainMenuScene::createScene},
     {CareerScreen::PassGame, "PassGameScene", &PassGameScene::createScene},
@@ -68,4 +83,8 @@ std::optional<CareerScreen> Career::fromSceneName(std::string_view name) {
     for (const Step& s : kSteps)
         if (s.sceneName == name) return s.screen;
     return std::nullopt;
+}
+
+CareerRoutes Career::routes() {
+    return {&Career::next, &Career::createScene, &Career::sceneName};
 }

@@ -8,7 +8,7 @@
 namespace eng {
 class Json;
 class Scene;
-} // namespace eng
+}  // namespace eng
 
 class MiniGameHandler;
 

@@ -1,10 +1,10 @@
-#include "core/GameKeys.h"
+#include "wiring/GameKeys.h"
 
 #include "base/Json.h"
-#include "core/GameAutomation.h"
 #include "director/Director.h"
 #include "framework/MiniGameHandler.h"
 #include "ui/Menu.h"
+#include "wiring/GameAutomation.h"
 
 MiniGameHandler* GameKeys::screenHandler() {
     eng::Director* d = eng::Director::getInstance();

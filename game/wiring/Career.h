@@ -3,25 +3,10 @@
 // names which screen follows another. A screen whose scene is not part of the game yet has
 // no factory; asking for it sends the player back to the main menu, never to a dead end.
 
+#include "core/CareerRoutes.h"
+
 #include <optional>
 #include <string_view>
-
-namespace eng {
-class Scene;
-}
-
-enum class CareerScreen {
-    MainMenu,
-    PassGame,
-    BounceGame,
-    PressConference,
-    FirstScore,
-    DribblingGame,
-    PenaltyGame,
-    Match,
-    FinalScore,
-    Credits,
-};
 
 class Career {
 public:
@@ -37,4 +22,6 @@ public:
     static std::string_view sceneName(CareerScreen screen);
     /// The screen whose scene layer is called name, if any.
     static std::optional<CareerScreen> fromSceneName(std::string_view name);
+    /// The order and the factories above, for GameManager.
+    static CareerRoutes routes();
 };

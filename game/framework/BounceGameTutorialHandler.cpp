@@ -1,9 +1,0 @@
-#include "framework/BounceGameTutorialHandler.h"
-
-BounceGameTutorialHandler* BounceGameTutorialHandler::create() {
-    return eng::createObject(new BounceGameTutorialHandler(), [](BounceGameTutorialHandler* h) { return h->init(); });
-}
-
-void BounceGameTutorialHandler::load() {
-    loadPanel(kBackgroundImage, {"bounce/bounce00.png", "bounce/bounce01.png"});
-}

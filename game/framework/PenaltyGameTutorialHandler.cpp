@@ -1,9 +1,0 @@
-#include "framework/PenaltyGameTutorialHandler.h"
-
-PenaltyGameTutorialHandler* PenaltyGameTutorialHandler::create() {
-    return eng::createObject(new PenaltyGameTutorialHandler(), [](PenaltyGameTutorialHandler* h) { return h->init(); });
-}
-
-void PenaltyGameTutorialHandler::load() {
-    loadPanel(kBackgroundImage, {"penalty/penalty00.png", "penalty/penalty01.png"});
-}
