@@ -6,6 +6,7 @@
 #include "director/Director.h"
 #include "entities/SpriteFrameUtils.h"
 #include "framework/BadResultHandler.h"
+#include "framework/ButtonArt.h"
 #include "framework/GoodResultHandler.h"
 #include "framework/TutorialHandler.h"
 #include "physics/PhysicsWorld.h"
@@ -22,10 +23,10 @@
 namespace {
 // Regions of "buttons.png", px.
 const eng::Rect kSidePanelPx{0, 1166, 134, 316};
-const eng::Rect kPauseNormalPx{300, 1304, 134, 150};
-const eng::Rect kPausePressedPx{300, 1192, 134, 150};
-const eng::Rect kSoundNormalPx{150, 1325, 134, 134};
-const eng::Rect kSoundPressedPx{150, 1202, 134, 134};
+const eng::Rect kPauseNormalPx = buttonart::kPause.normalPx;
+const eng::Rect kPausePressedPx = buttonart::kPause.pressedPx;
+const eng::Rect kSoundNormalPx = buttonart::kSound.normalPx;
+const eng::Rect kSoundPressedPx = buttonart::kSound.pressedPx;
 const eng::Rect kScoreBarPx{0, 1038, 966, 109};
 // Button places inside the side panel, px.
 constexpr float kButtonLeftPx = 2, kPauseBottomPx = 158;

@@ -5,34 +5,34 @@
 #include "core/QBXGameHandlerPlug.h"
 #include "director/Director.h"
 #include "entities/SpriteFrameUtils.h"
+#include "framework/ButtonArt.h"
 #include "render/TextureCache.h"
 #include "ui/Menu.h"
 
 #include <string>
 
 namespace {
-// Regions of "buttons.png", px; positions are in points of the panel's background image.
-struct ButtonArt {
-    eng::Rect normalPx;
-    eng::Rect pressedPx;
+// A button of the panel: its art, and its place in points of the panel's background image.
+struct PanelButton {
+    ButtonArt art;
     eng::Vec2 position;
 };
 constexpr float kLeftColumn = 54, kRightColumn = 150, kBottomRow = 75, kPreviousRow = 430;
-const ButtonArt kExitArt{{456, 888, 371, 133}, {456, 744, 371, 133}, {kLeftColumn, kBottomRow}};
-const ButtonArt kNextArt{{2, 888, 371, 133}, {2, 744, 371, 133}, {kRightColumn, kBottomRow}};
-const ButtonArt kPreviousArt{{1460, 744, 150, 150}, {1295, 744, 150, 150}, {kLeftColumn, kPreviousRow}};
-const ButtonArt kCloseArt{{908, 888, 371, 133}, {908, 744, 371, 133}, {kRightColumn, kBottomRow}};
-const ButtonArt kNoArt{{906, 591, 371, 133}, {906, 446, 371, 133}, {kLeftColumn, kBottomRow}};
-const ButtonArt kYesArt{{1360, 591, 371, 133}, {1360, 446, 371, 133}, {kRightColumn, kBottomRow}};
+constexpr PanelButton kExitArt{buttonart::kPanelExit, {kLeftColumn, kBottomRow}};
+constexpr PanelButton kNextArt{buttonart::kPanelNext, {kRightColumn, kBottomRow}};
+constexpr PanelButton kPreviousArt{buttonart::kPanelPrevious, {kLeftColumn, kPreviousRow}};
+constexpr PanelButton kCloseArt{buttonart::kPanelClose, {kRightColumn, kBottomRow}};
+constexpr PanelButton kNoArt{buttonart::kConfirmNo, {kLeftColumn, kBottomRow}};
+constexpr PanelButton kYesArt{buttonart::kConfirmYes, {kRightColumn, kBottomRow}};
 
-eng::MenuItemImage* makeButton(eng::Texture* sheet, const ButtonArt& art, eng::MenuItem::Callback callback) {
+eng::MenuItemImage* makeButton(eng::Texture* sheet, const PanelButton& button, eng::MenuItem::Callback callback) {
     if (!sheet) return nullptr;
-    auto* item = eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(sheet, art.normalPx),
-                                                      SpriteFrameUtils::createAutoScaling(sheet, art.pressedPx),
+    auto* item = eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(sheet, button.art.normalPx),
+                                                      SpriteFrameUtils::createAutoScaling(sheet, button.art.pressedPx),
                                                       nullptr, std::move(callback));
     if (!item) return nullptr;
     item->setAnchorPoint({0, 0});
-    item->setPosition(art.position);
+    item->setPosition(button.position);
     return item;
 }
 }  // namespace

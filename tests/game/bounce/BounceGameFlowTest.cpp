@@ -5,6 +5,7 @@
 // runs) move the level's own nodes in-process between frames.
 
 #include "bounce/BounceSession.h"
+#include "support/DamagedPack.h"
 
 #include "entities/BonusEntity.h"
 #include "entities/ObjectSpawner.h"
@@ -452,32 +453,8 @@ TEST(BounceGame, TheSpawnerDropsOnlyWhilePlaying) {
 
 // --- A missing level sheet ----------------------------------------------------------------------
 
-// The generated pack seen through links, without one of its files.
-class PackWithout {
-public:
-    explicit PackWithout(const std::string& missing) {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "pralvio-bounce-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (auto it = fs::recursive_directory_iterator(PRALVIO_ASSET_DIR); it != fs::recursive_directory_iterator();
-             ++it) {
-            const fs::path rel = fs::relative(it->path(), PRALVIO_ASSET_DIR);
-            if (it->is_directory())
-                fs::create_directories(fs::path(root) / rel);
-            else if (rel.string() != missing)
-                fs::create_symlink(it->path(), fs::path(root) / rel);
-        }
-    }
-    ~PackWithout() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-};
-
 TEST(BounceGame, AMissingLevelSheetBuildsThePlayerAloneAndGivesNoFreeVictory) {
-    PackWithout pack(BounceGameHandler::kLevelSheet);
+    testsupport::DamagedPack pack(BounceGameHandler::kLevelSheet, testsupport::DamagedPack::Damage::Deleted);
     BounceSession s;
     eng::Director::getInstance()->getAssets().setRoot(pack.root);
     s.open();

@@ -3,6 +3,7 @@
 // level sheet costs its pictures (with one warning naming the file), never the game.
 
 #include "dribbling/DribblingSession.h"
+#include "support/DamagedPack.h"
 
 #include <gtest/gtest.h>
 
@@ -72,30 +73,6 @@ TEST(DribblingGame, RandomTouchesAtAnyMomentBreakNothing) {
     }
 }
 
-// The generated pack seen through links, without one of its files.
-class PackWithout {
-public:
-    explicit PackWithout(const std::string& missing) {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "pralvio-dribbling-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (auto it = fs::recursive_directory_iterator(PRALVIO_ASSET_DIR); it != fs::recursive_directory_iterator();
-             ++it) {
-            const fs::path rel = fs::relative(it->path(), PRALVIO_ASSET_DIR);
-            if (it->is_directory())
-                fs::create_directories(fs::path(root) / rel);
-            else if (rel.string() != missing)
-                fs::create_symlink(it->path(), fs::path(root) / rel);
-        }
-    }
-    ~PackWithout() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-};
-
 TEST(DribblingGame, AMissingPictureCostsItsPicturesWithOneWarningAndNeverTheGame) {
     const struct {
         const char* missing;
@@ -103,7 +80,7 @@ TEST(DribblingGame, AMissingPictureCostsItsPicturesWithOneWarningAndNeverTheGame
     } cases[] = {{"dribbling/dribbling_field_bg.jpg", true}, {"dribbling/dribblinglevel.png", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.missing);
-        PackWithout pack(c.missing);
+        testsupport::DamagedPack pack(c.missing, testsupport::DamagedPack::Damage::Deleted);
         DribblingSession s;
         eng::Director::getInstance()->getAssets().setRoot(pack.root);
         s.open();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ eng::Json find(GameHost& game, const std::string& texture, std::initializer_list
     }
     ADD_FAILURE() << "no item of " << texture << " with that rect on screen";
     return eng::Json();
+}
+
+// The rectangles of the "buttons.png" items visible on screen.
+std::set<std::vector<int>> buttonsOnScreen(GameHost& game) {
+    std::set<std::vector<int>> out;
+    for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
+        if (!onScreen(n)) continue;
+        std::vector<int> got;
+        for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+        out.insert(got);
+    }
+    return out;
 }
 
 std::vector<eng::Json> javaCalls(const std::vector<eng::Json>& events, const std::string& method) {
@@ -187,11 +200,13 @@ TEST(MainMenuFlow, TheShirtPageHidesItsNextButtonUntilAShirtIsTapped) {
     game.step(2);
     game.tapNode(find(game, "buttons.png", {2, 191, 440, 158}));
     game.step(kSlideFrames);
-    for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
-        std::vector<int> got;
-        for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
-        EXPECT_FALSE(onScreen(n) && got == std::vector<int>({2, 567, 440, 158})) << "next shows before a choice";
-    }
+    const std::vector<int> next{2, 567, 440, 158};
+    const std::set<std::vector<int>> before = buttonsOnScreen(game);
+    ASSERT_FALSE(before.empty()) << "the shirt page shows its other buttons";
+    EXPECT_FALSE(before.contains(next)) << "next shows before a choice";
+    game.tapNode(find(game, "mainmenu/t_shirt_selection.png", {512, 0, 512, 512}));
+    game.step(1);
+    EXPECT_TRUE(buttonsOnScreen(game).contains(next)) << "next shows once a shirt is tapped";
 }
 
 TEST(MainMenuFlow, CreditsRollAndReturnToTheMenuOnceByThemselves) {

@@ -5,6 +5,7 @@
 // nodes in-process between frames.
 
 #include "pass/PassBot.h"
+#include "support/DamagedPack.h"
 
 #include "entities/BonusEntity.h"
 #include "entities/PlayerEntity.h"
@@ -430,37 +431,12 @@ namespace {
 
 using namespace passtest;
 
-// The generated pack seen through links, without one of its files.
-class PackWithout {
-public:
-    explicit PackWithout(const std::string& missing) {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "pralvio-pass-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (auto it = fs::recursive_directory_iterator(PRALVIO_ASSET_DIR); it != fs::recursive_directory_iterator();
-             ++it) {
-            const fs::path rel = fs::relative(it->path(), PRALVIO_ASSET_DIR);
-            if (it->is_directory()) {
-                fs::create_directories(fs::path(root) / rel);
-            } else if (rel.string() != missing) {
-                fs::create_symlink(it->path(), fs::path(root) / rel);
-            }
-        }
-    }
-    ~PackWithout() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-};
-
 bool nodeIsIn(const eng::Node* node, const eng::Node* parent) {
     return node && node->getParent() == parent && node->isRunning();
 }
 
 TEST(PassGame, AMissingLevelSheetSaysSoAndLeavesTheWayOut) {
-    PackWithout pack("pass/passlevel.png");
+    testsupport::DamagedPack pack("pass/passlevel.png", testsupport::DamagedPack::Damage::Deleted);
     PassSession s;
     eng::Director::getInstance()->getAssets().setRoot(pack.root);
     s.startFromMenu();

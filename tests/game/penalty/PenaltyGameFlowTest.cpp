@@ -5,6 +5,7 @@
 // on the way, a ball in the goal's box moving out) move the level's own nodes in-process.
 
 #include "penalty/PenaltySession.h"
+#include "support/DamagedPack.h"
 
 #include "entities/PlayerEntity.h"
 #include "entities/SpriteEntity.h"
@@ -479,32 +480,8 @@ namespace {
 
 using namespace penaltytest;
 
-// The generated pack seen through links, without one of its files.
-class PackWithout {
-public:
-    explicit PackWithout(const std::string& missing) {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "pralvio-penalty-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (auto it = fs::recursive_directory_iterator(PRALVIO_ASSET_DIR); it != fs::recursive_directory_iterator();
-             ++it) {
-            const fs::path rel = fs::relative(it->path(), PRALVIO_ASSET_DIR);
-            if (it->is_directory())
-                fs::create_directories(fs::path(root) / rel);
-            else if (rel.string() != missing)
-                fs::create_symlink(it->path(), fs::path(root) / rel);
-        }
-    }
-    ~PackWithout() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-};
-
 TEST(PenaltyGame, AMissingLevelSheetSaysSoAndLeavesTheWayOut) {
-    PackWithout pack("penalty/penaltybg.png");
+    testsupport::DamagedPack pack("penalty/penaltybg.png", testsupport::DamagedPack::Damage::Deleted);
     PenaltySession s;
     eng::Director::getInstance()->getAssets().setRoot(pack.root);
     s.open();

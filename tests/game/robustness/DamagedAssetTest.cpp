@@ -7,6 +7,7 @@
 #include "support/CareerScreens.h"
 #include "support/DamagedPack.h"
 #include "support/GameHost.h"
+#include "support/PanelButtons.h"
 
 #include "director/Director.h"
 #include "framework/MiniGameHandler.h"
@@ -38,8 +39,7 @@ bool onScreen(const eng::Json& node) {
 }
 
 // Taps the visible item on screen that shows rect of texture; false when there is none.
-bool tapItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
-    const std::vector<int> want(rect);
+bool tapOnScreen(GameHost& game, const std::string& texture, const std::vector<int>& want) {
     for (auto& n : game.visibleNodes("MenuItemImage", texture)) {
         std::vector<int> got;
         for (const auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
@@ -56,21 +56,21 @@ enum Stage { Menu, ShirtPage, AvatarPage, PassGame, Playing };
 
 Stage playFirstScreens(GameHost& game) {
     game.step(2);
-    if (!tapItem(game, "buttons.png", {2, 191, 440, 158})) return Menu;
+    if (!tapOnScreen(game, "buttons.png", {2, 191, 440, 158})) return Menu;
     game.step(kSlideFrames);
-    tapItem(game, "mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
+    tapOnScreen(game, "mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
     game.step(1);
-    if (!tapItem(game, "buttons.png", {2, 567, 440, 158})) return ShirtPage;
+    if (!tapOnScreen(game, "buttons.png", {2, 567, 440, 158})) return ShirtPage;
     game.step(kSlideFrames);
-    tapItem(game, "mainmenu/player_selection.png", {0, 0, 256, 500});
+    tapOnScreen(game, "mainmenu/player_selection.png", {0, 0, 256, 500});
     game.step(1);
-    if (!tapItem(game, "buttons.png", {2, 567, 440, 158})) return AvatarPage;
+    if (!tapOnScreen(game, "buttons.png", {2, 567, 440, 158})) return AvatarPage;
     game.step(kFadeFrames);
     if (game.state()["scene"].asString() != "PassGameScene") return AvatarPage;
     // The tutorial's pages: next while there is a next page, then close (a page may be missing).
     for (int page = 0; page < 4; ++page) {
-        if (tapItem(game, "buttons.png", {908, 888, 371, 133})) break;
-        if (!tapItem(game, "buttons.png", {2, 888, 371, 133})) return PassGame;
+        if (tapOnScreen(game, "buttons.png", testsupport::kPanelClose)) break;
+        if (!tapOnScreen(game, "buttons.png", testsupport::kPanelNext)) return PassGame;
         game.step(1);
     }
     game.step(2);

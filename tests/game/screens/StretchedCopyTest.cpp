@@ -1,7 +1,9 @@
 // Every screen of the game looks the same whether the software renderer stretches each sprite
 // every frame or copies a stretched copy made once: the cache changes the cost, not the picture.
 
+#include "support/CareerScreens.h"
 #include "support/GameHost.h"
+#include "support/PanelButtons.h"
 
 #include "director/Director.h"
 #include "render/Renderer.h"
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +27,6 @@ namespace {
 constexpr int kSettleFrames = 70;  // the 1-second scene change and a few frames more
 constexpr int kFadingFrames = 20;  // into the scene change, the colour a third over the screen
 constexpr int kPlayFrames = 60;    // into play after the tutorial panel closes
-// The tutorial panel's buttons in "buttons.png", px.
-const std::vector<int> kPanelNext{2, 888, 371, 133};
-const std::vector<int> kPanelClose{908, 888, 371, 133};
 // Copies may land a pixel apart where SDL rounds a fractional place differently; the rest of
 // the picture must match to a few levels per channel.
 constexpr int kChannelTolerance = 4;
@@ -103,44 +103,58 @@ void expectSameWithCopies(testsupport::GameHost& game, const std::filesystem::pa
     EXPECT_LE(d.differentFraction, kMaxDifferentFraction) << "worst channel difference " << d.maxChannel;
 }
 
-TEST(StretchedCopies, EveryScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFrame) {
-    const CareerScreen screens[] = {
-        CareerScreen::MainMenu,   CareerScreen::PassGame,      CareerScreen::BounceGame,  CareerScreen::PressConference,
-        CareerScreen::FirstScore, CareerScreen::DribblingGame, CareerScreen::PenaltyGame, CareerScreen::Match,
-        CareerScreen::FinalScore, CareerScreen::Credits};
-    // A folder of this run's own: runs side by side must not delete each other's pictures.
-    std::string pattern = (std::filesystem::temp_directory_path() / "pralvio-stretched-copies-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
-    for (CareerScreen screen : screens) {
-        if (!Career::isAvailable(screen)) continue;
-        const std::string name(Career::sceneName(screen));
-        SCOPED_TRACE(name);
-        testsupport::GameHost game;
-        game.step(2);
-        eng::Json go = eng::Json::object();
-        go.set("cmd", "goto");
-        go.set("scene", name);
-        game.send(go);
-        {
-            // Halfway into the scene change, where the menu fades to the colour.
-            SCOPED_TRACE("fading");
-            game.step(kFadingFrames);
-            expectSameWithCopies(game, dir, name + "-fade");
-        }
-        game.step(kSettleFrames - kFadingFrames);
-        expectSameWithCopies(game, dir, name);
-        if (!isMiniGame(screen)) continue;
+// A folder of this case's own, gone with it: cases side by side must not delete each other's
+// pictures.
+struct PictureFolder {
+    std::filesystem::path path;
+    PictureFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pralvio-stretched-copies-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+    ~PictureFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// One case per screen of the career, so that CTest runs them side by side.
+class StretchedCopies : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StretchedCopies, TheScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFrame) {
+    const std::string name = GetParam();
+    const std::optional<CareerScreen> screen = Career::fromSceneName(name);
+    ASSERT_TRUE(screen.has_value());
+    const PictureFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::filesystem::path& dir = folder.path;
+    testsupport::GameHost game;
+    game.step(2);
+    eng::Json go = eng::Json::object();
+    go.set("cmd", "goto");
+    go.set("scene", name);
+    game.send(go);
+    {
+        // Halfway into the scene change, where the menu fades to the colour.
+        SCOPED_TRACE("fading");
+        game.step(kFadingFrames);
+        expectSameWithCopies(game, dir, name + "-fade");
+    }
+    game.step(kSettleFrames - kFadingFrames);
+    expectSameWithCopies(game, dir, name);
+    if (isMiniGame(*screen)) {
         // In play, a second into the level: the dribbling field scrolls, the bounce ball falls.
         SCOPED_TRACE("in play");
-        ASSERT_TRUE(tapButton(game, kPanelNext));
+        ASSERT_TRUE(tapButton(game, testsupport::kPanelNext));
         game.step(1);
-        ASSERT_TRUE(tapButton(game, kPanelClose));
+        ASSERT_TRUE(tapButton(game, testsupport::kPanelClose));
         game.step(kPlayFrames);
         expectSameWithCopies(game, dir, name + "-play");
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, StretchedCopies, ::testing::ValuesIn(testsupport::availableSceneNames()),
+                         [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // take the player on.
 
 #include "HeadlessHost.h"
+#include "support/DamagedPack.h"
 
 #include "base/EventLog.h"
 #include "core/GameManager.h"
@@ -21,32 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The generated pack, less some files: links to everything else in a folder of the test's own.
-class PackWithout {
-public:
-    explicit PackWithout(const std::set<std::string>& missing) {
-        std::string pattern = (fs::temp_directory_path() / "pralvio-pack-XXXXXX").string();
-        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        const fs::path pack = PRALVIO_ASSET_DIR;
-        for (const auto& e : fs::recursive_directory_iterator(pack)) {
-            const fs::path rel = fs::relative(e.path(), pack);
-            if (e.is_directory())
-                fs::create_directories(root_ / rel);
-            else if (!missing.contains(rel.generic_string()))
-                fs::create_symlink(e.path(), root_ / rel);
-        }
-    }
-    ~PackWithout() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    std::string root() const { return root_.string(); }
-
-private:
-    fs::path root_;
-};
 
 // The game in the headless host on another pack.
 class Game {
@@ -91,9 +66,9 @@ int warningsNaming(const std::vector<eng::Json>& events, const std::string& file
 }
 
 TEST(MissingAssets, TheStoryScenesStillMoveOnWithOneWarningPerMissingFile) {
-    PackWithout pack({"pressconference/flash.png", "pressconference/pressconference_blu.png",
-                      "match/confetti_left.plist", "match/player.png"});
-    Game game(pack.root());
+    testsupport::DamagedPack pack({"pressconference/flash.png", "pressconference/pressconference_blu.png",
+                                   "match/confetti_left.plist", "match/player.png"});
+    Game game(pack.root);
     game.step(2);
     game.events();
     game.send(R"({"cmd":"goto","scene":"PressConferenceScene","avatar":0,"shirt":0})");
@@ -115,8 +90,8 @@ TEST(MissingAssets, TheStoryScenesStillMoveOnWithOneWarningPerMissingFile) {
 }
 
 TEST(MissingAssets, AScoreScreenWithoutItsPicturesStillTakesThePlayerBack) {
-    PackWithout pack({"score/bgscore.jpg", "score/01/05.png", "scorefinal/02/text.png"});
-    Game game(pack.root());
+    testsupport::DamagedPack pack({"score/bgscore.jpg", "score/01/05.png", "scorefinal/02/text.png"});
+    Game game(pack.root);
     game.step(2);
     game.events();
     game.send(R"({"cmd":"goto","scene":"ScoreScene","avatar":1,"shirt":1,"score":21000})");

@@ -16,7 +16,6 @@
 
 #include <memory>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@ namespace bouncetest {
 using testsupport::GameHost;
 using testsupport::kPanelClose;
 using testsupport::kPanelNext;
+using testsupport::kPauseButton;
 using testsupport::rectOf;
 using testsupport::require;
 
@@ -34,9 +34,6 @@ constexpr int kFramesPerSec = 60;
 constexpr int kWindowFrames = 36;
 /// Ball radius plus head radius, points: the ball's centre is this far from the head's at contact.
 constexpr float kHeadReach = 15.625f;
-
-// The pause button in "buttons.png", px.
-constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 
 /// Events of one type whose key is value.
 inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
@@ -81,7 +78,7 @@ public:
     void closeResult() { testsupport::closeResultPanel(game, "bounce game"); }
 
     /// Taps the on-screen item showing rect of "buttons.png"; false when there is none.
-    bool tapItem(std::initializer_list<int> rect) { return testsupport::tapItem(game, "buttons.png", rect); }
+    bool tapItem(const std::vector<int>& rect) { return testsupport::tapItem(game, "buttons.png", rect); }
 
     /// An upward (or any) swipe: finger down at from, one move by step, one frame, lifted.
     void swipe(eng::Vec2 from, eng::Vec2 step) {

@@ -20,7 +20,6 @@
 #include <memory>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@ namespace dribblingtest {
 using testsupport::GameHost;
 using testsupport::kPanelClose;
 using testsupport::kPanelNext;
+using testsupport::kPauseButton;
 using testsupport::rectOf;
 using testsupport::require;
 
@@ -38,9 +38,6 @@ constexpr float kFrameSec = 1.0f / 60;
 
 // On the default 1080 x 1920 frame the view shows x 150 to 330 of the design area, y 0 to 320.
 constexpr float kViewLeft = 150, kViewWidth = 180, kViewHeight = 320;
-
-// The pause button in "buttons.png", px.
-constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 
 constexpr const char* kRunSound = "sounds/run.aac";
 constexpr const char* kImpactSound = "sounds/pallaColpita.3gp";
@@ -76,7 +73,7 @@ public:
     }
 
     /// Taps the on-screen "buttons.png" item showing rect; false when there is none.
-    bool tapButton(std::initializer_list<int> rect) { return testsupport::tapItem(game, "buttons.png", rect); }
+    bool tapButton(const std::vector<int>& rect) { return testsupport::tapItem(game, "buttons.png", rect); }
 
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
     void closeTutorial() { testsupport::closeTutorialPanel(game, "dribbling game", 1); }

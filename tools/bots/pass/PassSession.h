@@ -18,7 +18,6 @@
 
 #include <memory>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,11 @@ namespace passtest {
 
 using testsupport::findItem;
 using testsupport::GameHost;
+using testsupport::kConfirmYes;
 using testsupport::kPanelClose;
 using testsupport::kPanelExit;
 using testsupport::kPanelNext;
+using testsupport::kPauseButton;
 using testsupport::onScreen;
 using testsupport::rectOf;
 using testsupport::require;
@@ -39,10 +40,6 @@ constexpr int kSlideFrames = 61;  // one menu page slide and a frame to settle
 constexpr int kFramesPerSec = 60;
 /// Frames from a release to the kick (0.6 s): the ball moves from the last of them on.
 constexpr int kKickFrames = 36;
-
-// The leave dialog's yes and the pause button in "buttons.png", px.
-constexpr std::initializer_list<int> kConfirmYes{1360, 591, 371, 133};
-constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 
 /// Events of one type whose "path" (or "to") is value.
 inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
@@ -165,8 +162,7 @@ public:
         return eng::Json();
     }
     /// The first node of a class showing rect of texture in `tree`, visible or not; null Json when none.
-    eng::Json findNode(const std::string& cls, const std::string& texture, std::initializer_list<int> rect) {
-        const std::vector<int> want(rect);
+    eng::Json findNode(const std::string& cls, const std::string& texture, const std::vector<int>& want) {
         const eng::Json nodes = game.tree();  // kept alive while we walk it
         for (const auto& n : nodes.items())
             if (n["class"].asString() == cls && n["texture"].asString() == texture && rectOf(n) == want) return n;

@@ -20,16 +20,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace penaltytest {
 
 using testsupport::GameHost;
+using testsupport::kConfirmYes;
 using testsupport::kPanelClose;
 using testsupport::kPanelExit;
 using testsupport::kPanelNext;
+using testsupport::kPauseButton;
 using testsupport::onScreen;
 using testsupport::rectOf;
 using testsupport::require;
@@ -41,10 +42,6 @@ constexpr int kFramesPerSec = 60;
 constexpr int kKickFrames = 36;
 /// Frames of the fade out and in between two shots (3 s).
 constexpr int kResetFrames = 180;
-
-// The leave dialog's yes and the pause button in "buttons.png", px.
-constexpr std::initializer_list<int> kConfirmYes{1360, 591, 371, 133};
-constexpr std::initializer_list<int> kPauseButton{300, 1304, 134, 150};
 
 /// Events of one type whose key is value.
 inline int countEvents(const std::vector<eng::Json>& events, const std::string& type, const std::string& key,
@@ -267,8 +264,7 @@ public:
                 return n;
         return eng::Json();
     }
-    eng::Json findNode(const std::string& texture, std::initializer_list<int> rect) {
-        const std::vector<int> want(rect);
+    eng::Json findNode(const std::string& texture, const std::vector<int>& want) {
         const eng::Json nodes = game.tree();
         for (const auto& n : nodes.items())
             if (n["texture"].asString() == texture && rectOf(n) == want) return n;

@@ -1,20 +1,29 @@
 #pragma once
 // What every mini-game's session taps the same way: menu items found by the picture they show
-// (a texture and its rectangle), on screen only, and the tutorial and result panels' buttons.
+// (a texture and its rectangle), on screen only, and the tutorial and result panels' buttons,
+// whose rectangles are the game's own (framework/ButtonArt.h).
 
 #include "support/BotError.h"
 #include "support/GameHost.h"
 
-#include <initializer_list>
+#include "framework/ButtonArt.h"
+
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
-// Buttons of the panels in "buttons.png", px.
-constexpr std::initializer_list<int> kPanelNext{2, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelClose{908, 888, 371, 133};
-constexpr std::initializer_list<int> kPanelExit{456, 888, 371, 133};
+/// A rectangle of the art as the tree reports it: x, y, width and height in whole px.
+inline std::vector<int> pxOf(const eng::Rect& r) {
+    return {int(r.origin.x), int(r.origin.y), int(r.size.width), int(r.size.height)};
+}
+
+// The shared buttons as they look when not pressed, in "buttons.png".
+inline const std::vector<int> kPanelNext = pxOf(buttonart::kPanelNext.normalPx);
+inline const std::vector<int> kPanelClose = pxOf(buttonart::kPanelClose.normalPx);
+inline const std::vector<int> kPanelExit = pxOf(buttonart::kPanelExit.normalPx);
+inline const std::vector<int> kConfirmYes = pxOf(buttonart::kConfirmYes.normalPx);
+inline const std::vector<int> kPauseButton = pxOf(buttonart::kPause.normalPx);
 
 /// The texture rectangle a node of the tree shows, px.
 inline std::vector<int> rectOf(const eng::Json& node) {
@@ -30,15 +39,14 @@ inline bool onScreen(const eng::Json& node) {
 }
 
 /// The visible on-screen item showing rect of texture, or null Json.
-inline eng::Json findItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
-    const std::vector<int> want(rect);
+inline eng::Json findItem(GameHost& game, const std::string& texture, const std::vector<int>& rect) {
     for (auto& n : game.visibleNodes("MenuItemImage", texture))
-        if (rectOf(n) == want && onScreen(n)) return n;
+        if (rectOf(n) == rect && onScreen(n)) return n;
     return eng::Json();
 }
 
 /// Taps the visible on-screen item showing rect of texture; false when there is none.
-inline bool tapItem(GameHost& game, const std::string& texture, std::initializer_list<int> rect) {
+inline bool tapItem(GameHost& game, const std::string& texture, const std::vector<int>& rect) {
     eng::Json n = findItem(game, texture, rect);
     if (n.isNull()) return false;
     game.tapNode(n);
