@@ -67,12 +67,6 @@ enum class Moment {
     Fade,      // the scene change out of the screen
 };
 
-// The screens, in career order, then the credits.
-constexpr CareerScreen kScreens[] = {
-    CareerScreen::MainMenu,   CareerScreen::PassGame,      CareerScreen::BounceGame,  CareerScreen::PressConference,
-    CareerScreen::FirstScore, CareerScreen::DribblingGame, CareerScreen::PenaltyGame, CareerScreen::Match,
-    CareerScreen::FinalScore, CareerScreen::Credits};
-
 eng::Json command(const char* name) {
     eng::Json c = eng::Json::object();
     c.set("cmd", name);
@@ -309,11 +303,6 @@ void simulate(benchmark::State& state, CareerScreen screen, int level) {
     state.counters["realtime_x"] = wallSec > 0 ? simulatedSec / wallSec : 0;
 }
 
-bool isMiniGame(CareerScreen s) {
-    return s == CareerScreen::PassGame || s == CareerScreen::BounceGame || s == CareerScreen::DribblingGame ||
-           s == CareerScreen::PenaltyGame;
-}
-
 }  // namespace
 
 const char* momentName(Moment m) {
@@ -348,11 +337,11 @@ void addRow(const std::string& name, CareerScreen screen, FrameSize size, Moment
 int main(int argc, char** argv) {
     // Only the screens that are part of the game; new ones get their rows as they land.
     for (const FrameSize size : kSizes)
-        for (const CareerScreen screen : kScreens) {
+        for (const CareerScreen screen : Career::screens()) {
             if (!Career::isAvailable(screen)) continue;
             const std::string base = std::string(Career::sceneName(screen)) + "/" + std::to_string(size.width) + "x" +
                                      std::to_string(size.height);
-            if (!isMiniGame(screen)) {
+            if (!Career::isMiniGame(screen)) {
                 addRow(base, screen, size, Moment::Screen, 0, kFramesMeasured);
                 if (screen == CareerScreen::MainMenu)
                     addRow(base + momentName(Moment::Slide), screen, size, Moment::Slide, 0, kFramesMeasured);
@@ -373,8 +362,8 @@ int main(int argc, char** argv) {
             for (const Moment m : {Moment::Victory, Moment::Defeat})
                 addRow(base + momentName(m), screen, size, m, 0, kFramesMeasured);
         }
-    for (const CareerScreen screen : kScreens) {
-        if (!Career::isAvailable(screen) || !isMiniGame(screen)) continue;
+    for (const CareerScreen screen : Career::screens()) {
+        if (!Career::isAvailable(screen) || !Career::isMiniGame(screen)) continue;
         for (int level = 0; level < MiniGameHandler::kLevelCount; ++level)
             benchmark::RegisterBenchmark(
                 ("Simulation/" + std::string(Career::sceneName(screen)) + "/level" + std::to_string(level + 1)).c_str(),

@@ -30,21 +30,25 @@ struct CreditsScene final : ScreenLayer<CreditsScene, CreditsSceneHandler, Scree
 
 namespace {
 
+// A mini-game has three levels, a tutorial and result panels; the other screens have none.
+enum class Kind { Screen, MiniGame };
+
 struct Step {
     CareerScreen screen;
     std::string_view sceneName;
     Career::SceneFactory factory;  // null until the screen is part of the game
+    Kind kind = Kind::Screen;
 };
 
 // In career order; a new screen declares its layer above and fills in its factory here.
 constexpr std::array<Step, 10> kSteps{{
     {CareerScreen::MainMenu, "MainMenuScene", &MainMenuScene::createScene},
-    {CareerScreen::PassGame, "PassGameScene", &PassGameScene::createScene},
-    {CareerScreen::BounceGame, "BounceGameScene", &BounceGameScene::createScene},
+    {CareerScreen::PassGame, "PassGameScene", &PassGameScene::createScene, Kind::MiniGame},
+    {CareerScreen::BounceGame, "BounceGameScene", &BounceGameScene::createScene, Kind::MiniGame},
     {CareerScreen::PressConference, "PressConferenceScene", &PressConferenceScene::createScene},
     {CareerScreen::FirstScore, "ScoreScene", &ScoreScene::createScene},
-    {CareerScreen::DribblingGame, "DribblingGameScene", &DribblingGameScene::createScene},
-    {CareerScreen::PenaltyGame, "PenaltyGameScene", &PenaltyGameScene::createScene},
+    {CareerScreen::DribblingGame, "DribblingGameScene", &DribblingGameScene::createScene, Kind::MiniGame},
+    {CareerScreen::PenaltyGame, "PenaltyGameScene", &PenaltyGameScene::createScene, Kind::MiniGame},
     {CareerScreen::Match, "MatchScene", &MatchScene::createScene},
     {CareerScreen::FinalScore, "ScoreFinalScene", &ScoreFinalScene::createScene},
     {CareerScreen::Credits, "CreditsScene", &CreditsScene::createScene},
@@ -58,6 +62,12 @@ const Step& stepOf(CareerScreen screen) {
 
 }  // namespace
 
+std::vector<CareerScreen> Career::screens() {
+    std::vector<CareerScreen> out;
+    for (const Step& s : kSteps) out.push_back(s.screen);
+    return out;
+}
+
 CareerScreen Career::next(CareerScreen from) {
     // The credits are off the career's path, and the final score screen ends it.
     if (from == CareerScreen::FinalScore || from == CareerScreen::Credits) return CareerScreen::MainMenu;
@@ -69,6 +79,10 @@ CareerScreen Career::next(CareerScreen from) {
 eng::Scene* Career::createScene(CareerScreen screen) {
     const SceneFactory factory = stepOf(screen).factory;
     return factory ? factory() : nullptr;
+}
+
+bool Career::isMiniGame(CareerScreen screen) {
+    return stepOf(screen).kind == Kind::MiniGame;
 }
 
 bool Career::isAvailable(CareerScreen screen) {

@@ -7,15 +7,20 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class Career {
 public:
     using SceneFactory = eng::Scene* (*)();
 
+    /// Every screen of the table, in career order (the credits, off the path, last).
+    static std::vector<CareerScreen> screens();
     /// The screen that follows from in the career; the main menu after the last one (and after the credits).
     static CareerScreen next(CareerScreen from);
     /// Builds the scene of screen, or returns null while that screen is not part of the game.
     static eng::Scene* createScene(CareerScreen screen);
+    /// Whether screen is one of the mini-games (three levels, tutorial and result panels).
+    static bool isMiniGame(CareerScreen screen);
     /// Whether screen's scene is part of the game.
     static bool isAvailable(CareerScreen screen);
     /// The class name of screen's scene layer ("BounceGameScene"), as the protocol reports scenes.

@@ -41,7 +41,7 @@ TEST(CareerBot, FinishesTheCareerForEveryShirtAndPlayer) {
 
 TEST(CareerBot, LostLevelsRunTheLivesOutAndTheCareerGoesOn) {
     // Three losses in the pass game take the three lives; the fourth, in the penalty game,
-    // finds none left: the lives stay at zero and the level is played again as before.
+    // finds none left: the lives stay at zero and the level is played again, as after any loss.
     CareerPlan plan;
     plan.loseLevels = 4;
     GameHost game(3);

@@ -63,11 +63,6 @@ Difference compare(const std::string& a, const std::string& b) {
     return d;
 }
 
-bool isMiniGame(CareerScreen s) {
-    return s == CareerScreen::PassGame || s == CareerScreen::BounceGame || s == CareerScreen::DribblingGame ||
-           s == CareerScreen::PenaltyGame;
-}
-
 // Taps the visible button of "buttons.png" showing rect; whether there was one.
 bool tapButton(testsupport::GameHost& game, const std::vector<int>& rect) {
     for (const eng::Json& n : game.visibleNodes("Sprite", "buttons.png")) {
@@ -143,7 +138,7 @@ TEST_P(StretchedCopies, TheScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFram
     }
     game.step(kSettleFrames - kFadingFrames);
     expectSameWithCopies(game, dir, name);
-    if (isMiniGame(*screen)) {
+    if (Career::isMiniGame(*screen)) {
         // In play, a second into the level: the dribbling field scrolls, the bounce ball falls.
         SCOPED_TRACE("in play");
         ASSERT_TRUE(tapButton(game, testsupport::kPanelNext));

@@ -11,8 +11,8 @@ namespace testsupport {
 
 inline std::vector<std::string> availableSceneNames() {
     std::vector<std::string> out;
-    for (int s = int(CareerScreen::MainMenu); s <= int(CareerScreen::Credits); ++s)
-        if (Career::isAvailable(CareerScreen(s))) out.emplace_back(Career::sceneName(CareerScreen(s)));
+    for (CareerScreen s : Career::screens())
+        if (Career::isAvailable(s)) out.emplace_back(Career::sceneName(s));
     return out;
 }
 

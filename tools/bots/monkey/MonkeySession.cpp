@@ -14,8 +14,8 @@ constexpr int lookEveryActs = 16;  // how often the scene on show is checked
 
 std::vector<std::string> careerScenes() {
     std::vector<std::string> out;
-    for (int s = int(CareerScreen::MainMenu); s <= int(CareerScreen::Credits); ++s)
-        if (Career::isAvailable(CareerScreen(s))) out.emplace_back(Career::sceneName(CareerScreen(s)));
+    for (CareerScreen s : Career::screens())
+        if (Career::isAvailable(s)) out.emplace_back(Career::sceneName(s));
     return out;
 }
 
