@@ -50,13 +50,14 @@ CASES = [
     # (what, extra files, expected exit code, texts the report must hold)
     ("a tree that keeps the order", {}, 0, ["keep the layer order"]),
     ("an include of a higher layer", {"game/core/Up.cpp": '#include "a.h"\n#include "menus/Menu.h"\n'}, 1,
-     ["game/core/Up.cpp:2: game/core -> game/menus: game/menus is on a higher layer than game/core"]),
+     ["game/core/Up.cpp:2: game/core -> game/menus: game/menus is on a higher layer than game/core",
+      "check-layers: 2 problem(s)"]),
     ("an include across one layer", {"game/story/Talk.cpp": '#include "menus/Menu.h"\n'}, 1,
      ["game/story/Talk.cpp:1: game/story -> game/menus: both are on one layer"]),
     ("a cycle between a folder and its sub-folder, listed below it",
      {"engine/scene/Scene.h": "#pragma once\n", "engine/base/Log.cpp": '#include "scene/Scene.h"\n'}, 1,
      ["engine/base/Log.cpp:1: engine/base -> engine: engine is on a higher layer than engine/base",
-      "include cycle between engine, engine/base:", "  engine/scene/Node.h:1: engine -> engine/base"]),
+      "include cycle between engine, engine/base, for example engine -> engine/base -> engine:", "  engine/scene/Node.h:1: engine -> engine/base"]),
     ("a file in no listed folder", {"tools/Tool.cpp": "int main() {}\n"}, 1,
      ["tools/Tool.cpp: in no folder of the layers block"]),
 ]
