@@ -64,6 +64,7 @@ const Step& stepOf(CareerScreen screen) {
 
 std::vector<CareerScreen> Career::screens() {
     std::vector<CareerScreen> out;
+    out.reserve(kSteps.size());
     for (const Step& s : kSteps) out.push_back(s.screen);
     return out;
 }

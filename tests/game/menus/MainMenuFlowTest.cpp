@@ -47,7 +47,7 @@ std::set<std::vector<int>> buttonsOnScreen(GameHost& game) {
     for (auto& n : game.visibleNodes("MenuItemImage", "buttons.png")) {
         if (!onScreen(n)) continue;
         std::vector<int> got;
-        for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+        for (const auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
         out.insert(got);
     }
     return out;
