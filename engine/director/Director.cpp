@@ -77,6 +77,12 @@ void Director::resumeActions(const Node* node) { actions_.resumeTarget(node); }
 void Director::removeEventListenersForTarget(const Node* node) { events_.removeEventListenersForTarget(node); }
 void Director::performInMainThread(std::function<void()> fn) { scheduler_.performInMainThread(std::move(fn)); }
 
+Scene* Director::sceneTakingInput() const {
+    // During a scene change touches reach nobody; neither do the mouse and the keys.
+    Scene* scene = runningScene_;
+    return !scene || isSceneChangePending() || scene != getCurrentScene() ? nullptr : scene;
+}
+
 // --- View -----------------------------------------------------------------------------------
 
 void Director::setRenderer(Renderer* renderer) {

@@ -167,6 +167,8 @@ private:
     float contentScaleFactor() const override { return contentScale_; }
     float viewScale() const override { return getViewScale(); }
     Size designResolutionSize() const override { return designSize_; }
+    Rect visibleRect() const override { return {getVisibleOrigin(), getVisibleSize()}; }
+    Scene* sceneTakingInput() const override;
 
     void setRunningScene(Scene* scene);
     /// True (and scene cleaned up unless it is in use) when a scene change is already pending.

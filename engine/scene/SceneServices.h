@@ -17,6 +17,7 @@ class AssetLocator;
 class EventDispatcher;
 class Node;
 class Renderer;
+class Scene;
 class TextureCache;
 
 class SceneServices {
@@ -70,6 +71,11 @@ public:
     virtual Size designResolutionSize() const = 0;
     /// Whether every physics shape's outline is drawn over the scene.
     virtual bool isPhysicsDebugDraw() const = 0;
+    /// The part of the design area that is on screen, in world points.
+    virtual Rect visibleRect() const = 0;
+    /// The scene the player's touches and keys reach: the running one, null while a scene
+    /// change is asked for or under way.
+    virtual Scene* sceneTakingInput() const = 0;
 
 protected:
     SceneServices() = default;
