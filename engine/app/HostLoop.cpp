@@ -30,9 +30,9 @@ void HostLoop::draw(Director& director) {
 }
 
 bool HostLoop::useIdleTime(Director& director) {
-    const auto untilNext =
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(secondsToNextFrame()));
+    const auto untilNext = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(secondsToNextFrame()));
     return director.useIdleTime(std::chrono::steady_clock::now() + untilNext);
 }
 
-} // namespace eng
+}  // namespace eng

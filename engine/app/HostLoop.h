@@ -46,4 +46,4 @@ private:
     bool needsDraw_ = true;  // the first turn shows the first frame
 };
 
-} // namespace eng
+}  // namespace eng

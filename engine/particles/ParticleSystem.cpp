@@ -47,7 +47,7 @@ bool ParticleSystem::initWithSettings(const ParticleSettings& settings, const st
     particles_.reserve(size_t(settings_.maxParticles));
     setRandomSeed(uint64_t(lrand48()));
     active_ = true;
-    if (SceneServices::current()->renderer()) loadTexture();
+    if (SceneServices::get().renderer()) loadTexture();
     scheduleUpdate();
     return true;
 }
@@ -72,7 +72,7 @@ void ParticleSystem::loadTexture() {
     if (textureTried_) return;
     textureTried_ = true;
     if (settings_.textureFileName.empty()) return;
-    texture_ = SceneServices::current()->textures().addImage(settings_.textureFileName);
+    texture_ = SceneServices::get().textures().addImage(settings_.textureFileName);
 }
 
 void ParticleSystem::start() {

@@ -149,9 +149,13 @@ TextureCache::~TextureCache() {
     *view_ = TextureView{};
 }
 
-void TextureCache::setRenderer(Renderer* renderer) { view_->renderer = renderer; }
+void TextureCache::setRenderer(Renderer* renderer) {
+    view_->renderer = renderer;
+}
 
-void TextureCache::setContentScaleFactor(float k) { view_->contentScale = k; }
+void TextureCache::setContentScaleFactor(float k) {
+    view_->contentScale = k;
+}
 
 Texture* TextureCache::addImage(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;

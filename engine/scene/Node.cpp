@@ -23,11 +23,8 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 // Rotations up to this many quarter turns (either way) are recognised as whole quarter turns.
 constexpr float kExactQuarterLimit = 1e6f;
 
-// Every node of a running engine shares its services; a node made before them is the caller's fault.
 SceneServices& services() {
-    SceneServices* s = SceneServices::current();
-    assert(s && "no engine services yet: make the director before the first node");
-    return *s;
+    return SceneServices::get();
 }
 } // namespace
 
@@ -317,13 +314,19 @@ void Node::cleanup() {
 
 void Node::update(float) {}
 
-void Node::scheduleUpdate(int priority) { services().scheduleUpdate(this, priority, !running_); }
-void Node::unscheduleUpdate() { services().unscheduleUpdate(this); }
-bool Node::isUpdateScheduled() const { return services().isUpdateScheduled(this); }
+void Node::scheduleUpdate(int priority) {
+    services().scheduleUpdate(this, priority, !running_);
+}
+void Node::unscheduleUpdate() {
+    services().unscheduleUpdate(this);
+}
+bool Node::isUpdateScheduled() const {
+    return services().isUpdateScheduled(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, float intervalSec, const std::string& key) {
-    services().schedule(std::move(callback), this, intervalSec, SceneServices::kRepeatForever, intervalSec,
-                                        !running_, key);
+    services().schedule(std::move(callback), this, intervalSec, SceneServices::kRepeatForever, intervalSec, !running_,
+                        key);
 }
 
 void Node::schedule(std::function<void(float)> callback, float intervalSec, unsigned repeats, float delaySec,
@@ -335,8 +338,12 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delaySec, con
     services().schedule(std::move(callback), this, 0, 0, delaySec, !running_, key);
 }
 
-void Node::unschedule(const std::string& key) { services().unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return services().isScheduled(key, this); }
+void Node::unschedule(const std::string& key) {
+    services().unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return services().isScheduled(key, this);
+}
 
 void Node::unscheduleAllCallbacks() {
     SceneServices& s = services();
@@ -366,12 +373,24 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { services().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { services().removeAction(action); }
-void Node::stopActionByTag(int tag) { services().removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { services().removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return services().getActionByTag(tag, this); }
-size_t Node::getNumberOfRunningActions() const { return services().numberOfRunningActions(this); }
+void Node::stopAllActions() {
+    services().removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    services().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    services().removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    services().removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return services().getActionByTag(tag, this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return services().numberOfRunningActions(this);
+}
 
 // --- Physics --------------------------------------------------------------------------------
 

@@ -26,7 +26,7 @@ Scene::~Scene() {
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    setContentSize(SceneServices::current()->designResolutionSize());
+    setContentSize(SceneServices::get().designResolutionSize());
     setAnchorPoint({0, 0});
     return true;
 }
@@ -49,7 +49,7 @@ void Scene::stepPhysics(float dt) {
 
 void Scene::render(Renderer& renderer) {
     visit(renderer, Affine::identity(), 255, true);
-    if (world_ && SceneServices::current()->isPhysicsDebugDraw()) physics_hooks::drawDebug(world_, renderer);
+    if (world_ && SceneServices::get().isPhysicsDebugDraw()) physics_hooks::drawDebug(world_, renderer);
 }
 
 Layer* Layer::create() {
@@ -58,7 +58,7 @@ Layer* Layer::create() {
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    setContentSize(SceneServices::current()->designResolutionSize());
+    setContentSize(SceneServices::get().designResolutionSize());
     return true;
 }
 

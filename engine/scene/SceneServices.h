@@ -24,6 +24,9 @@ class SceneServices {
 public:
     /// The services of the running engine; null before the first is made and after teardown.
     static SceneServices* current();
+    /// The current services, for a node that needs them: making one before the director is the
+    /// caller's fault (asserted).
+    static SceneServices& get();
 
     // --- A node's updates and timers (the scheduler) --------------------------------------
     static constexpr unsigned kRepeatForever = ~0u;
@@ -77,13 +80,14 @@ public:
     /// change is asked for or under way.
     virtual Scene* sceneTakingInput() const = 0;
 
-protected:
-    SceneServices() = default;
     SceneServices(const SceneServices&) = delete;
     SceneServices& operator=(const SceneServices&) = delete;
+
+protected:
+    SceneServices() = default;
     virtual ~SceneServices() = default;
     /// Makes services the current ones (null: none); their owner does it for its lifetime.
     static void setCurrent(SceneServices* services);
 };
 
-} // namespace eng
+}  // namespace eng

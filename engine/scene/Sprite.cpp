@@ -16,13 +16,15 @@ namespace {
 // Rectangles are given in points and meet the image in pixels: allow for rounding.
 constexpr float kRectSlackPx = 0.5f;
 
-float contentScale() { return SceneServices::current()->contentScaleFactor(); }
+float contentScale() {
+    return SceneServices::get().contentScaleFactor();
+}
 } // namespace
 
 // --- SpriteFrame ----------------------------------------------------------------------------
 
 SpriteFrame* SpriteFrame::create(const std::string& path, const Rect& rectPoints, bool rotated) {
-    Texture* t = SceneServices::current()->textures().addImage(path);
+    Texture* t = SceneServices::get().textures().addImage(path);
     return t ? createWithTexture(t, rectPoints, rotated) : nullptr;
 }
 
@@ -106,12 +108,12 @@ bool Sprite::init() {
 }
 
 bool Sprite::initWithFile(const std::string& path) {
-    Texture* t = SceneServices::current()->textures().addImage(path);
+    Texture* t = SceneServices::get().textures().addImage(path);
     return t && initWithTexture(t);
 }
 
 bool Sprite::initWithFile(const std::string& path, const Rect& rectPoints) {
-    Texture* t = SceneServices::current()->textures().addImage(path);
+    Texture* t = SceneServices::get().textures().addImage(path);
     return t && initWithTexture(t, rectPoints, false);
 }
 

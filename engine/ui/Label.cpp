@@ -52,7 +52,7 @@ TTF_Font* openFont(const std::string& file, int pixelSize, std::string& why) {
 }
 
 float pixelsPerPoint() {
-    return std::max(1.0f, SceneServices::current()->viewScale());
+    return std::max(1.0f, SceneServices::get().viewScale());
 }
 } // namespace
 
@@ -108,7 +108,7 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 
 void Label::render() {
     if (!dirty_) return;
-    SceneServices& services = *SceneServices::current();
+    SceneServices& services = SceneServices::get();
     Renderer* renderer = services.renderer();
     if (!renderer) return;  // drawn once a renderer exists
     dirty_ = false;

@@ -234,13 +234,13 @@ bool Menu::init() {
 void Menu::onEnter() {
     Node::onEnter();
     if (!listener_->isRegistered())
-        SceneServices::current()->events().addEventListenerWithSceneGraphPriority(listener_, this);
+        SceneServices::get().events().addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
 void Menu::onExit() {
     if (pressed_) pressed_->unselected();
     pressed_ = nullptr;
-    SceneServices::current()->events().removeEventListener(listener_);
+    SceneServices::get().events().removeEventListener(listener_);
     Node::onExit();
 }
 
@@ -304,7 +304,7 @@ void Menu::onTouchCancelled(Touch*) {
 
 std::vector<MenuItem*> MenuFocus::itemsOnScreen() {
     std::vector<MenuItem*> items;
-    const SceneServices& services = *SceneServices::current();
+    const SceneServices& services = SceneServices::get();
     Scene* scene = services.sceneTakingInput();
     if (!scene) return items;
     collectItems(scene, true, items);

@@ -104,5 +104,4 @@ private:
 int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, const HeadlessOptions& options = {},
                  std::ostream* checkpointsOut = nullptr);
 
-
 } // namespace host

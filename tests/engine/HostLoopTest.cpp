@@ -58,4 +58,4 @@ TEST_F(HostLoopTest, AStoppedDirectorLetsTheTimePassWithoutFrames) {
     EXPECT_EQ(frames(), before + 1);
 }
 
-} // namespace
+}  // namespace

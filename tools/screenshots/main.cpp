@@ -701,7 +701,7 @@ struct SessionRow {
     bool shrunk;
 };
 constexpr SessionRow kSessions[] = {
-    {menuPages, true},     {credits, true},      {passLevels, true},  {passFirstAim, true}, {bounceLevels, false},
+    {menuPages, true},     {credits, true},       {passLevels, true},   {passFirstAim, true}, {bounceLevels, false},
     {penaltyShots, false}, {dribblingRun, false}, {storyScenes, false}, {scoreTitles, false},
 };
 
