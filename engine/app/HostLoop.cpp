@@ -29,10 +29,14 @@ void HostLoop::draw(Director& director) {
     needsDraw_ = false;
 }
 
-bool HostLoop::useIdleTime(Director& director) {
-    const auto untilNext = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(secondsToNextFrame()));
-    return director.useIdleTime(std::chrono::steady_clock::now() + untilNext);
+std::chrono::steady_clock::time_point HostLoop::nextFrameDue() const {
+    const std::chrono::duration<double> untilNext(secondsToNextFrame());
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(untilNext);
+}
+
+bool HostLoop::useIdleTime(Director& director, std::chrono::steady_clock::time_point deadline) {
+    return director.useIdleTime(deadline);
 }
 
 }  // namespace eng

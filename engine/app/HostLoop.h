@@ -33,9 +33,11 @@ public:
     void draw(Director& director);
     /// Real time left before the next frame is due, seconds.
     double secondsToNextFrame() const { return double(frameSec_) - pendingSec_; }
-    /// The time until the next frame is due, for the engine's work between frames (memory of a
-    /// screen that has gone, images being decoded, a copy made ahead). Whether none is left.
-    bool useIdleTime(Director& director);
+    /// When the next frame is due, from now: a blocking host idles, then sleeps, until then.
+    std::chrono::steady_clock::time_point nextFrameDue() const;
+    /// Gives the time until deadline to the engine's work between frames (memory of a screen
+    /// that has gone, images being decoded, a copy made ahead). Whether none is left.
+    bool useIdleTime(Director& director, std::chrono::steady_clock::time_point deadline);
 
     float frameSec() const { return frameSec_; }
 

@@ -1,10 +1,12 @@
 // The host loop's turns: real time becomes whole frames of 1/60 s for the director, a stall
-// catches up a few frames and drops the rest, a stopped director lets the time pass, and a
-// frame is drawn once one has run.
+// catches up a few frames and drops the rest, a stopped director lets the time pass, a frame
+// is drawn once one has run, and the next frame is due when the time left has passed.
 
 #include "support/EngineFixture.h"
 
 #include "app/HostLoop.h"
+
+#include <chrono>
 
 namespace {
 
@@ -34,6 +36,12 @@ TEST_F(HostLoopTest, RealTimeBecomesWholeFramesAndEachRunFrameAsksForADraw) {
     EXPECT_EQ(frames(), before + 1);
     EXPECT_EQ(framesDone_, 1);
     EXPECT_NEAR(loop_.secondsToNextFrame(), 2.0 / 60.0 - 0.020, 1e-6);
+    const auto askedFrom = std::chrono::steady_clock::now();
+    const auto due = loop_.nextFrameDue();
+    const auto askedTill = std::chrono::steady_clock::now();
+    const auto untilNext = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(loop_.secondsToNextFrame()));
+    EXPECT_TRUE(due >= askedFrom + untilNext && due <= askedTill + untilNext) << "due when the time left has passed";
     EXPECT_TRUE(loop_.needsDraw());
     loop_.draw(*director());
     EXPECT_FALSE(loop_.needsDraw());
