@@ -162,6 +162,7 @@ private:
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
         eng::Texture* t = eng::Texture::createFromSurface(sdl_, s, "bench");
         SDL_FreeSurface(s);
+        t->setView(eng::Director::getInstance()->getTextureCache().view());  // measured at the art's scale
         t->retain();
         return t;
     }

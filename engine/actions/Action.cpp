@@ -1,6 +1,6 @@
 #include "actions/Action.h"
 
-#include "director/Scheduler.h"
+#include "base/Types.h"
 
 #include <algorithm>
 
@@ -16,7 +16,9 @@ void ActionInterval::startWithTarget(Node* target) {
     elapsed_ = 0;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + Scheduler::kTimeEpsilonSec >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + kTimeEpsilonSec >= duration_;
+}
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;

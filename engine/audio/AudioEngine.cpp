@@ -1,9 +1,10 @@
 #include "audio/AudioEngine.h"
 
+#include "assets/AssetLocator.h"
 #include "assets/FileCheck.h"
 #include "automation/Automation.h"
 #include "base/EventLog.h"
-#include "director/Director.h"
+#include "scene/SceneServices.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -34,8 +35,8 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string resolveThroughDirector(const std::string& path) {
-    if (Director::hasInstance()) return Director::getInstance()->getAssets().resolve(path);
+std::string resolveThroughEngine(const std::string& path) {
+    if (SceneServices* services = SceneServices::current()) return services->assets().resolve(path);
     return isRegularFile(path) ? path : std::string();
 }
 } // namespace
@@ -47,7 +48,7 @@ AudioEngine::AudioEngine(Resolver resolver, EventLog& events) : resolver_(std::m
 AudioEngine::~AudioEngine() { shutdown(); }
 
 AudioEngine& AudioEngine::shared() {
-    static AudioEngine engine(resolveThroughDirector, EventLog::shared());
+    static AudioEngine engine(resolveThroughEngine, EventLog::shared());
     return engine;
 }
 

@@ -7,6 +7,10 @@
 
 namespace eng {
 
+/// Frame times are sums of float steps: a timer, an action or a fade counts as due within this
+/// many seconds of its time.
+inline constexpr float kTimeEpsilonSec = 1e-5f;
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

@@ -31,17 +31,103 @@ void Director::destroyInstance() {
     sInstance->events_.removeAllEventListeners();
     delete sInstance;
     sInstance = nullptr;
+    setCurrent(nullptr);
     // Objects freed after this point must not find the old services.
     AutoreleasePool::instance().drain();
 }
 
-Director::Director() : textures_(std::make_unique<TextureCache>(assets_)) {}
+Director::Director() : textures_(std::make_unique<TextureCache>(assets_)) {
+    textures_->setContentScaleFactor(contentScale_);
+    setCurrent(this);
+}
 
 Director::~Director() = default;
 
+// --- What the scene graph asks of the services ----------------------------------------------
+
+static_assert(SceneServices::kRepeatForever == Scheduler::kForever);
+
+void Director::scheduleUpdate(Node* node, int priority, bool paused) {
+    scheduler_.scheduleUpdate(node, priority, paused);
+}
+void Director::unscheduleUpdate(Node* node) {
+    scheduler_.unscheduleUpdate(node);
+}
+bool Director::isUpdateScheduled(const Node* node) const {
+    return scheduler_.isUpdateScheduled(node);
+}
+void Director::schedule(std::function<void(float)> callback, const Node* node, float intervalSec, unsigned repeats,
+                        float delaySec, bool paused, const std::string& key) {
+    scheduler_.schedule(std::move(callback), node, intervalSec, repeats, delaySec, paused, key);
+}
+void Director::unschedule(const std::string& key, const Node* node) {
+    scheduler_.unschedule(key, node);
+}
+bool Director::isScheduled(const std::string& key, const Node* node) const {
+    return scheduler_.isScheduled(key, node);
+}
+void Director::unscheduleAllForTarget(const Node* node) {
+    scheduler_.unscheduleAllForTarget(node);
+}
+void Director::pauseTimers(const Node* node) {
+    scheduler_.pauseTarget(node);
+}
+void Director::resumeTimers(const Node* node) {
+    scheduler_.resumeTarget(node);
+}
+
+void Director::addAction(Action* action, Node* node, bool paused) {
+    actions_.addAction(action, node, paused);
+}
+void Director::removeAction(Action* action) {
+    actions_.removeAction(action);
+}
+void Director::removeAllActionsFromTarget(const Node* node) {
+    actions_.removeAllActionsFromTarget(node);
+}
+void Director::removeActionByTag(int tag, const Node* node) {
+    actions_.removeActionByTag(tag, node);
+}
+void Director::removeAllActionsByTag(int tag, const Node* node) {
+    actions_.removeAllActionsByTag(tag, node);
+}
+Action* Director::getActionByTag(int tag, const Node* node) const {
+    return actions_.getActionByTag(tag, node);
+}
+size_t Director::numberOfRunningActions(const Node* node) const {
+    return actions_.numberOfRunningActions(node);
+}
+void Director::pauseActions(const Node* node) {
+    actions_.pauseTarget(node);
+}
+void Director::resumeActions(const Node* node) {
+    actions_.resumeTarget(node);
+}
+
+void Director::removeEventListenersForTarget(const Node* node) {
+    events_.removeEventListenersForTarget(node);
+}
+void Director::performInMainThread(std::function<void()> fn) {
+    scheduler_.performInMainThread(std::move(fn));
+}
+
+Scene* Director::sceneTakingInput() const {
+    // During a scene change touches reach nobody; neither do the mouse and the keys.
+    Scene* scene = runningScene_;
+    return !scene || isSceneChangePending() || scene != getCurrentScene() ? nullptr : scene;
+}
+
 // --- View -----------------------------------------------------------------------------------
 
-void Director::setRenderer(Renderer* renderer) { renderer_ = renderer; }
+void Director::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+    textures_->setRenderer(renderer);
+}
+
+void Director::setContentScaleFactor(float k) {
+    contentScale_ = k;
+    textures_->setContentScaleFactor(k);
+}
 
 void Director::setFrameSize(const Size& pixels) { frameSize_ = pixels; }
 

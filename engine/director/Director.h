@@ -1,8 +1,9 @@
 #pragma once
 // The engine's centre: the view (frame size in pixels, design resolution, content scale),
 // the frame loop and its interval, the running scene and scene changes (with a fade through
-// a colour), and the services every node reaches: scheduler, actions, events, textures, assets.
-// One director exists per process; tests create and destroy it around each case.
+// a colour), and the services it owns and hands to the scene graph (SceneServices): scheduler,
+// actions, events, textures, assets. One director exists per process; tests create and destroy
+// it around each case.
 
 #include "actions/ActionManager.h"
 #include "assets/AssetLocator.h"
@@ -10,6 +11,7 @@
 #include "director/Scheduler.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
+#include "scene/SceneServices.h"
 
 #include <cstddef>
 #include <memory>
@@ -20,7 +22,7 @@ namespace eng {
 class Renderer;
 class Scene;
 
-class Director {
+class Director : private SceneServices {
 public:
     /// The process's director; created on first use.
     static Director* getInstance();
@@ -48,7 +50,7 @@ public:
     /// The part of the frame the game is drawn in, in pixels from the top-left corner.
     Rect getPictureRect() const;
     /// Pixels of the art per point.
-    void setContentScaleFactor(float k) { contentScale_ = k; }
+    void setContentScaleFactor(float k);
     float getContentScaleFactor() const { return contentScale_; }
     /// The part of the design area that is on screen, in points.
     Size getVisibleSize() const;
@@ -124,7 +126,7 @@ public:
 
     /// Draw every physics shape's outline over the scene.
     void setPhysicsDebugDraw(bool on) { physicsDebugDraw_ = on; }
-    bool isPhysicsDebugDraw() const { return physicsDebugDraw_; }
+    bool isPhysicsDebugDraw() const override { return physicsDebugDraw_; }
 
     /// Delivers a touch (location in world points) to the running scene's listeners.
     void handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location);
@@ -134,7 +136,40 @@ public:
 
 private:
     Director();
-    ~Director();
+    ~Director() override;
+
+    // What the scene graph asks of the services (see SceneServices).
+    void scheduleUpdate(Node* node, int priority, bool paused) override;
+    void unscheduleUpdate(Node* node) override;
+    bool isUpdateScheduled(const Node* node) const override;
+    void schedule(std::function<void(float)> callback, const Node* node, float intervalSec, unsigned repeats,
+                  float delaySec, bool paused, const std::string& key) override;
+    void unschedule(const std::string& key, const Node* node) override;
+    bool isScheduled(const std::string& key, const Node* node) const override;
+    void unscheduleAllForTarget(const Node* node) override;
+    void pauseTimers(const Node* node) override;
+    void resumeTimers(const Node* node) override;
+    void addAction(Action* action, Node* node, bool paused) override;
+    void removeAction(Action* action) override;
+    void removeAllActionsFromTarget(const Node* node) override;
+    void removeActionByTag(int tag, const Node* node) override;
+    void removeAllActionsByTag(int tag, const Node* node) override;
+    Action* getActionByTag(int tag, const Node* node) const override;
+    size_t numberOfRunningActions(const Node* node) const override;
+    void pauseActions(const Node* node) override;
+    void resumeActions(const Node* node) override;
+    EventDispatcher& events() override { return events_; }
+    void removeEventListenersForTarget(const Node* node) override;
+    TextureCache& textures() override { return *textures_; }
+    AssetLocator& assets() override { return assets_; }
+    void performInMainThread(std::function<void()> fn) override;
+    Renderer* renderer() const override { return renderer_; }
+    float contentScaleFactor() const override { return contentScale_; }
+    float viewScale() const override { return getViewScale(); }
+    Size designResolutionSize() const override { return designSize_; }
+    Rect visibleRect() const override { return {getVisibleOrigin(), getVisibleSize()}; }
+    Scene* sceneTakingInput() const override;
+
     void setRunningScene(Scene* scene);
     /// True (and scene cleaned up unless it is in use) when a scene change is already pending.
     bool refuseWhilePending(Scene* scene);

@@ -3,6 +3,8 @@
 // per-frame node updates (by priority, then scheduling order), then keyed timers (in
 // scheduling order). Targets are paused while their node is outside the running scene.
 
+#include "base/Types.h"
+
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -18,8 +20,7 @@ class Node;
 class Scheduler {
 public:
     using Callback = std::function<void(float)>;
-    /// Frame times are sums of float steps; a timer or action counts as due within this margin.
-    static constexpr float kTimeEpsilonSec = 1e-5f;
+    static constexpr float kTimeEpsilonSec = eng::kTimeEpsilonSec;
 
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;

@@ -1,7 +1,8 @@
 #include "particles/ParticleSettings.h"
 
+#include "assets/AssetLocator.h"
 #include "base/EventLog.h"
-#include "director/Director.h"
+#include "scene/SceneServices.h"
 
 #include <pugixml.hpp>
 
@@ -185,8 +186,8 @@ std::optional<ParticleSettings> ParticleSettings::parse(std::string_view xml, st
 
 std::optional<ParticleSettings> ParticleSettings::load(const std::string& assetPath) {
     std::optional<std::vector<char>> bytes;
-    if (Director::hasInstance()) {
-        bytes = Director::getInstance()->getAssets().read(assetPath);  // warns itself when missing
+    if (SceneServices* services = SceneServices::current()) {
+        bytes = services->assets().read(assetPath);  // warns itself when missing
         if (!bytes) return std::nullopt;
     } else {
         std::ifstream in(assetPath, std::ios::binary);

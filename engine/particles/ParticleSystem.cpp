@@ -2,8 +2,9 @@
 
 #include "base/EventLog.h"
 #include "base/PortableMath.h"
-#include "director/Director.h"
 #include "render/Texture.h"
+#include "render/TextureCache.h"
+#include "scene/SceneServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ bool ParticleSystem::initWithSettings(const ParticleSettings& settings, const st
     particles_.reserve(size_t(settings_.maxParticles));
     setRandomSeed(uint64_t(lrand48()));
     active_ = true;
-    if (Director::getInstance()->getRenderer()) loadTexture();
+    if (SceneServices::get().renderer()) loadTexture();
     scheduleUpdate();
     return true;
 }
@@ -71,7 +72,7 @@ void ParticleSystem::loadTexture() {
     if (textureTried_) return;
     textureTried_ = true;
     if (settings_.textureFileName.empty()) return;
-    texture_ = Director::getInstance()->getTextureCache().addImage(settings_.textureFileName);
+    texture_ = SceneServices::get().textures().addImage(settings_.textureFileName);
 }
 
 void ParticleSystem::start() {

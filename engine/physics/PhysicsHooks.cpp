@@ -1,9 +1,9 @@
 // The scene graph's calls into the physics service.
 #include "scene/PhysicsHooks.h"
 
-#include "director/Director.h"
 #include "physics/PhysicsInternals.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 namespace eng::physics_hooks {
 
@@ -49,7 +49,8 @@ void stepWorld(PhysicsWorld* world, float dt) {
 }
 
 void drawDebug(PhysicsWorld* world, Renderer& renderer) {
-    if (world && Director::hasInstance() && Director::getInstance()->isPhysicsDebugDraw()) world->drawDebug(renderer);
+    const SceneServices* services = SceneServices::current();
+    if (world && services && services->isPhysicsDebugDraw()) world->drawDebug(renderer);
 }
 
 }  // namespace eng::physics_hooks

@@ -2,12 +2,13 @@
 
 #include "base/EventLog.h"
 #include "base/PortableMath.h"
-#include "director/Director.h"
+#include "input/EventDispatcher.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsInternals.h"
 #include "render/Renderer.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -86,9 +87,10 @@ PhysicsBody* bodyOf(const cpBody* b) {
 
 // Calls every contact listener; for a begin, true unless one of them said false.
 bool deliver(PhysicsContact::EventCode code, PhysicsShape* a, PhysicsShape* b, bool destroying) {
-    if (destroying || !Director::hasInstance()) return true;
+    SceneServices* services = SceneServices::current();
+    if (destroying || !services) return true;
     bool agreed = true;
-    Director::getInstance()->getEventDispatcher().forEachListener(EventListener::Kind::Contact, [&](EventListener* l) {
+    services->events().forEachListener(EventListener::Kind::Contact, [&](EventListener* l) {
         auto* listener = static_cast<ContactListener*>(l);
         // Built per listener: an earlier listener may have destroyed one of the nodes.
         PhysicsContact contact(code, a, b);

@@ -310,7 +310,7 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
         const bool keepPixels = frameSurface_ != nullptr && tex->hasAlpha();
         if (tex->hasAlpha() || keepPixels) {
             // Read back once to find which parts need blending at all; a copy that cannot be read
-            // is drawn whole, blended, as before.
+            // is drawn whole, blended.
             // Not cleared first: every pixel is read back over.
             PixelBlock pixels = allocatePixels(size_t(key.dstW) * size_t(key.dstH));
             if (pixels &&
@@ -883,7 +883,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             indices.insert(indices.end(), {a, b, e, a, e, d});
         }
     ++stats_.geometry;
-    // Put off like the copies, a turned ball no longer has what is below it drawn at once, even
+    // Put off like the copies, so that what waits below a turned ball is not drawn at once
     // where a panel drawn later covers it.
     if (frameSurface_ && directFrame()) {
         queueMesh(tex, v, indices);

@@ -1,6 +1,5 @@
 #include "render/Texture.h"
 
-#include "director/Director.h"
 #include "render/ImageDecoder.h"
 #include "render/PrefaultedBlock.h"
 #include "render/Renderer.h"
@@ -213,7 +212,7 @@ bool Texture::createTexture() const {
     Decoding& d = *decoding_;
     if (d.job) d.job->finish();
     d.job = nullptr;
-    Renderer* renderer = Director::hasInstance() ? Director::getInstance()->getRenderer() : nullptr;
+    Renderer* renderer = view_ ? view_->renderer : nullptr;
     SDL_Texture* sdl = nullptr;
     if (renderer && fillsInPlace(renderer->sdl())) {
         auto create = [&] {
@@ -277,7 +276,7 @@ Texture::~Texture() {
 }
 
 Size Texture::getContentSize() const {
-    float k = Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+    const float k = view_ ? view_->contentScale : 1.0f;
     return {float(width_) / k, float(height_) / k};
 }
 

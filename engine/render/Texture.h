@@ -18,6 +18,15 @@ struct SDL_Surface;
 namespace eng {
 
 class ImageDecoder;
+class Renderer;
+
+/// What textures read from the view they are drawn in, at the time they need it: the renderer
+/// that makes a waiting image's SDL texture, and the pixels of the art per point. Shared by the
+/// textures of one cache, whose owner keeps it up to date.
+struct TextureView {
+    Renderer* renderer = nullptr;
+    float contentScale = 1.0f;
+};
 
 class Texture : public Ref {
 public:
@@ -61,8 +70,10 @@ public:
     bool hasAlpha() const { return hasAlpha_; }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    /// Size in points: pixels divided by the content scale factor.
+    /// Size in points: pixels divided by the view's content scale factor (1 without a view).
     Size getContentSize() const;
+    /// The view this texture is measured and made in (textures of a cache get the cache's).
+    void setView(std::shared_ptr<const TextureView> view) { view_ = std::move(view); }
     const std::string& getPath() const { return path_; }
 
     /// Sampling: linear filtering, and whether the image repeats along x and y.
@@ -86,6 +97,7 @@ private:
     mutable std::unique_ptr<Decoding> decoding_;  // what a pending image's decoding holds
     int width_ = 0, height_ = 0;
     std::string path_;
+    std::shared_ptr<const TextureView> view_;
     uint64_t serial_ = 0;
     bool hasAlpha_ = true;
     bool linear_ = true, repeatX_ = false, repeatY_ = false;

@@ -3,7 +3,6 @@
 #include "assets/AssetLocator.h"
 #include "assets/FileCheck.h"
 #include "base/EventLog.h"
-#include "director/Director.h"
 #include "render/Renderer.h"
 #include "render/SdlMemory.h"
 #include "render/Texture.h"
@@ -135,7 +134,8 @@ SDL_Surface* loadImage(const std::string& path, const uint8_t* data, size_t size
     return surface;
 }
 
-TextureCache::TextureCache(AssetLocator& assets) : assets_(assets) {
+TextureCache::TextureCache(AssetLocator& assets)
+    : assets_(assets), view_(std::make_shared<TextureView>()), sharedView_(view_) {
 #if defined(__GLIBC__)
     // Images are megabytes each. glibc's allocator raises its threshold for mapping a block on
     // its own after the first such block is freed, so later images come from the heap and a
@@ -144,11 +144,22 @@ TextureCache::TextureCache(AssetLocator& assets) : assets_(assets) {
 #endif
 }
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::~TextureCache() {
+    removeAllTextures();
+    *view_ = TextureView{};
+}
+
+void TextureCache::setRenderer(Renderer* renderer) {
+    view_->renderer = renderer;
+}
+
+void TextureCache::setContentScaleFactor(float k) {
+    view_->contentScale = k;
+}
 
 Texture* TextureCache::addImage(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = view_->renderer;
     if (!renderer) {
         logWarning("texture %s not loaded: no renderer yet", path.c_str());
         return nullptr;
@@ -172,6 +183,7 @@ Texture* TextureCache::addImage(const std::string& path) {
         logWarning("image %s cannot be uploaded: %s", path.c_str(), SDL_GetError());
         return nullptr;
     }
+    texture->setView(sharedView_);
     texture->retain();
     textures_[path] = texture;
     return texture;

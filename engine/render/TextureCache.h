@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ SDL_Surface* loadImage(const std::string& path, const uint8_t* data, size_t size
 SDL_Surface* loadImageFile(const std::string& path, const std::string& file);
 
 class AssetLocator;
+class Renderer;
 class Texture;
 struct TextureCacheAccess;
+struct TextureView;
 
 class TextureCache {
 public:
@@ -37,6 +40,14 @@ public:
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
+
+    /// Where images are uploaded (not owned; null: none is loaded); its textures make their
+    /// SDL textures there too, so the owner sets it before the first image and clears it first.
+    void setRenderer(Renderer* renderer);
+    /// Pixels of the art per point: its textures measure their size in points by it.
+    void setContentScaleFactor(float k);
+    /// The view this cache's textures read; a texture made elsewhere may share it (setView).
+    const std::shared_ptr<const TextureView>& view() const { return sharedView_; }
 
     /// The texture of an asset path, loaded on first use; null (and one warning) when the
     /// file is missing or cannot be decoded, or no renderer is set yet.
@@ -77,6 +88,10 @@ public:
 
 private:
     AssetLocator& assets_;
+    // Textures may outlive the cache (a node still holds one): they keep the view, which the
+    // cache's end leaves without a renderer.
+    std::shared_ptr<TextureView> view_;
+    std::shared_ptr<const TextureView> sharedView_;
     std::map<std::string, Texture*> textures_;
     std::vector<std::string> pending_;   // paths of images loaded but perhaps not decoded yet
     std::vector<std::string> decoding_;  // paths of images handed to the decoder, perhaps not decoded yet

@@ -1,11 +1,10 @@
 #include "scene/Node.h"
 
-#include "actions/Action.h"
 #include "base/PortableMath.h"
-#include "director/Director.h"
 #include "render/Renderer.h"
 #include "scene/PhysicsHooks.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 #include <algorithm>
 #include <cassert>
@@ -24,7 +23,9 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 // Rotations up to this many quarter turns (either way) are recognised as whole quarter turns.
 constexpr float kExactQuarterLimit = 1e6f;
 
-Director* director() { return Director::getInstance(); }
+SceneServices& services() {
+    return SceneServices::get();
+}
 } // namespace
 
 Node::Node() = default;
@@ -51,11 +52,10 @@ Node::~Node() {
         physics_hooks::releaseBody(physicsBody_);
         physicsBody_ = nullptr;
     }
-    if (Director::hasInstance()) {
-        auto* d = director();
-        d->getScheduler().unscheduleAllForTarget(this);
-        d->getActionManager().removeAllActionsFromTarget(this);
-        d->getEventDispatcher().removeEventListenersForTarget(this);
+    if (SceneServices* s = SceneServices::current()) {
+        s->unscheduleAllForTarget(this);
+        s->removeAllActionsFromTarget(this);
+        s->removeEventListenersForTarget(this);
     }
     ++sGraphVersion;
 }
@@ -302,10 +302,10 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    auto* d = director();
-    d->getActionManager().removeAllActionsFromTarget(this);
-    d->getScheduler().unscheduleAllForTarget(this);
-    d->getEventDispatcher().removeEventListenersForTarget(this);
+    SceneServices& s = services();
+    s.removeAllActionsFromTarget(this);
+    s.unscheduleAllForTarget(this);
+    s.removeEventListenersForTarget(this);
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids) c->cleanup();
 }
@@ -314,44 +314,54 @@ void Node::cleanup() {
 
 void Node::update(float) {}
 
-void Node::scheduleUpdate(int priority) { director()->getScheduler().scheduleUpdate(this, priority, !running_); }
-void Node::unscheduleUpdate() { director()->getScheduler().unscheduleUpdate(this); }
-bool Node::isUpdateScheduled() const { return director()->getScheduler().isUpdateScheduled(this); }
+void Node::scheduleUpdate(int priority) {
+    services().scheduleUpdate(this, priority, !running_);
+}
+void Node::unscheduleUpdate() {
+    services().unscheduleUpdate(this);
+}
+bool Node::isUpdateScheduled() const {
+    return services().isUpdateScheduled(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, float intervalSec, const std::string& key) {
-    director()->getScheduler().schedule(std::move(callback), this, intervalSec, Scheduler::kForever, intervalSec,
-                                        !running_, key);
+    services().schedule(std::move(callback), this, intervalSec, SceneServices::kRepeatForever, intervalSec, !running_,
+                        key);
 }
 
 void Node::schedule(std::function<void(float)> callback, float intervalSec, unsigned repeats, float delaySec,
                     const std::string& key) {
-    director()->getScheduler().schedule(std::move(callback), this, intervalSec, repeats, delaySec, !running_, key);
+    services().schedule(std::move(callback), this, intervalSec, repeats, delaySec, !running_, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delaySec, const std::string& key) {
-    director()->getScheduler().schedule(std::move(callback), this, 0, 0, delaySec, !running_, key);
+    services().schedule(std::move(callback), this, 0, 0, delaySec, !running_, key);
 }
 
-void Node::unschedule(const std::string& key) { director()->getScheduler().unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return director()->getScheduler().isScheduled(key, this); }
+void Node::unschedule(const std::string& key) {
+    services().unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return services().isScheduled(key, this);
+}
 
 void Node::unscheduleAllCallbacks() {
-    auto& s = director()->getScheduler();
+    SceneServices& s = services();
     bool hadUpdate = s.isUpdateScheduled(this);
     s.unscheduleAllForTarget(this);
     if (hadUpdate) s.scheduleUpdate(this, 0, !running_);
 }
 
 void Node::pause() {
-    auto* d = director();
-    d->getScheduler().pauseTarget(this);
-    d->getActionManager().pauseTarget(this);
+    SceneServices& s = services();
+    s.pauseTimers(this);
+    s.pauseActions(this);
 }
 
 void Node::resume() {
-    auto* d = director();
-    d->getScheduler().resumeTarget(this);
-    d->getActionManager().resumeTarget(this);
+    SceneServices& s = services();
+    s.resumeTimers(this);
+    s.resumeActions(this);
 }
 
 // --- Actions --------------------------------------------------------------------------------
@@ -359,16 +369,28 @@ void Node::resume() {
 Action* Node::runAction(Action* action) {
     assert(action && "runAction(nullptr): the action failed to create");
     if (!action) return nullptr;
-    director()->getActionManager().addAction(action, this, !running_);
+    services().addAction(action, this, !running_);
     return action;
 }
 
-void Node::stopAllActions() { director()->getActionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { director()->getActionManager().removeAction(action); }
-void Node::stopActionByTag(int tag) { director()->getActionManager().removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { director()->getActionManager().removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return director()->getActionManager().getActionByTag(tag, this); }
-size_t Node::getNumberOfRunningActions() const { return director()->getActionManager().numberOfRunningActions(this); }
+void Node::stopAllActions() {
+    services().removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    services().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    services().removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    services().removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return services().getActionByTag(tag, this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return services().numberOfRunningActions(this);
+}
 
 // --- Physics --------------------------------------------------------------------------------
 

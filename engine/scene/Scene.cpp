@@ -1,8 +1,8 @@
 #include "scene/Scene.h"
 
-#include "director/Director.h"
 #include "render/Renderer.h"
 #include "scene/PhysicsHooks.h"
+#include "scene/SceneServices.h"
 #include "scene/Transition.h"
 
 #include <algorithm>
@@ -26,8 +26,7 @@ Scene::~Scene() {
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    Director* d = Director::getInstance();
-    setContentSize(d->getDesignResolutionSize());
+    setContentSize(SceneServices::get().designResolutionSize());
     setAnchorPoint({0, 0});
     return true;
 }
@@ -50,7 +49,7 @@ void Scene::stepPhysics(float dt) {
 
 void Scene::render(Renderer& renderer) {
     visit(renderer, Affine::identity(), 255, true);
-    if (world_ && Director::getInstance()->isPhysicsDebugDraw()) physics_hooks::drawDebug(world_, renderer);
+    if (world_ && SceneServices::get().isPhysicsDebugDraw()) physics_hooks::drawDebug(world_, renderer);
 }
 
 Layer* Layer::create() {
@@ -59,7 +58,7 @@ Layer* Layer::create() {
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    setContentSize(Director::getInstance()->getDesignResolutionSize());
+    setContentSize(SceneServices::get().designResolutionSize());
     return true;
 }
 
@@ -124,8 +123,8 @@ void TransitionFade::swap() {
 void TransitionFade::advance(float dt) {
     if (finished_) return;
     elapsed_ += dt;
-    if (!swapped_ && elapsed_ + Scheduler::kTimeEpsilonSec >= duration_ / 2) swap();
-    if (elapsed_ + Scheduler::kTimeEpsilonSec >= duration_) finished_ = true;
+    if (!swapped_ && elapsed_ + kTimeEpsilonSec >= duration_ / 2) swap();
+    if (elapsed_ + kTimeEpsilonSec >= duration_) finished_ = true;
 }
 
 void TransitionFade::finishNow() {

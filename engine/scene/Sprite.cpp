@@ -1,10 +1,11 @@
 #include "scene/Sprite.h"
 
 #include "base/EventLog.h"
-#include "director/Director.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
+#include "render/TextureCache.h"
 #include "scene/Animation.h"
+#include "scene/SceneServices.h"
 #include "scene/SpriteFrame.h"
 
 #include <cmath>
@@ -15,13 +16,15 @@ namespace {
 // Rectangles are given in points and meet the image in pixels: allow for rounding.
 constexpr float kRectSlackPx = 0.5f;
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() {
+    return SceneServices::get().contentScaleFactor();
+}
 } // namespace
 
 // --- SpriteFrame ----------------------------------------------------------------------------
 
 SpriteFrame* SpriteFrame::create(const std::string& path, const Rect& rectPoints, bool rotated) {
-    Texture* t = Director::getInstance()->getTextureCache().addImage(path);
+    Texture* t = SceneServices::get().textures().addImage(path);
     return t ? createWithTexture(t, rectPoints, rotated) : nullptr;
 }
 
@@ -105,12 +108,12 @@ bool Sprite::init() {
 }
 
 bool Sprite::initWithFile(const std::string& path) {
-    Texture* t = Director::getInstance()->getTextureCache().addImage(path);
+    Texture* t = SceneServices::get().textures().addImage(path);
     return t && initWithTexture(t);
 }
 
 bool Sprite::initWithFile(const std::string& path, const Rect& rectPoints) {
-    Texture* t = Director::getInstance()->getTextureCache().addImage(path);
+    Texture* t = SceneServices::get().textures().addImage(path);
     return t && initWithTexture(t, rectPoints, false);
 }
 

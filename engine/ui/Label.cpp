@@ -1,11 +1,13 @@
 #include "ui/Label.h"
 
+#include "assets/AssetLocator.h"
 #include "assets/FileCheck.h"
 
 #include "base/EventLog.h"
-#include "director/Director.h"
 #include "render/Renderer.h"
 #include "render/Texture.h"
+#include "render/TextureCache.h"
+#include "scene/SceneServices.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -50,8 +52,7 @@ TTF_Font* openFont(const std::string& file, int pixelSize, std::string& why) {
 }
 
 float pixelsPerPoint() {
-    Director* d = Director::getInstance();
-    return std::max(1.0f, d->getViewScale());
+    return std::max(1.0f, SceneServices::get().viewScale());
 }
 } // namespace
 
@@ -107,7 +108,8 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 
 void Label::render() {
     if (!dirty_) return;
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    SceneServices& services = SceneServices::get();
+    Renderer* renderer = services.renderer();
     if (!renderer) return;  // drawn once a renderer exists
     dirty_ = false;
     if (texture_) {
@@ -117,7 +119,7 @@ void Label::render() {
     textSize_ = {};
     const float ppp = pixelsPerPoint();
     if (!text_.empty()) {
-        const std::string file = Director::getInstance()->getAssets().resolve(fontPath_);
+        const std::string file = services.assets().resolve(fontPath_);
         std::string why;
         TTF_Font* font = file.empty() ? nullptr : openFont(file, std::max(1, int(std::lround(fontSize_ * ppp))), why);
         if (!font) {
@@ -139,6 +141,7 @@ void Label::render() {
             if (s) {
                 texture_ = Texture::createFromSurface(renderer->sdl(), s, fontPath_);
                 if (texture_) {
+                    texture_->setView(services.textures().view());
                     texture_->retain();
                     textSize_ = {float(s->w) / ppp, float(s->h) / ppp};
                 }

@@ -1,8 +1,9 @@
 #include "ui/Menu.h"
 
-#include "director/Director.h"
+#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 
@@ -212,7 +213,7 @@ Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
 
 Menu::~Menu() {
     if (listener_) {
-        Director::getInstance()->getEventDispatcher().removeEventListener(listener_);
+        if (SceneServices* services = SceneServices::current()) services->events().removeEventListener(listener_);
         listener_->release();
     }
 }
@@ -233,13 +234,13 @@ bool Menu::init() {
 void Menu::onEnter() {
     Node::onEnter();
     if (!listener_->isRegistered())
-        Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
+        SceneServices::get().events().addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
 void Menu::onExit() {
     if (pressed_) pressed_->unselected();
     pressed_ = nullptr;
-    Director::getInstance()->getEventDispatcher().removeEventListener(listener_);
+    SceneServices::get().events().removeEventListener(listener_);
     Node::onExit();
 }
 
@@ -303,12 +304,11 @@ void Menu::onTouchCancelled(Touch*) {
 
 std::vector<MenuItem*> MenuFocus::itemsOnScreen() {
     std::vector<MenuItem*> items;
-    Director* d = Director::getInstance();
-    Scene* scene = d->getRunningScene();
-    // During a scene change touches reach nobody; neither do the mouse and the keys.
-    if (!scene || d->isSceneChangePending() || scene != d->getCurrentScene()) return items;
+    const SceneServices& services = SceneServices::get();
+    Scene* scene = services.sceneTakingInput();
+    if (!scene) return items;
     collectItems(scene, true, items);
-    const Rect view{d->getVisibleOrigin(), d->getVisibleSize()};
+    const Rect view = services.visibleRect();
     std::erase_if(items, [&](MenuItem* item) {
         const Rect box = worldBox(item);
         return !view.contains({box.midX(), box.midY()});

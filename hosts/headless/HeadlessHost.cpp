@@ -285,7 +285,7 @@ eng::Json HeadlessHost::step(const eng::Json& command) {
 }
 
 void HeadlessHost::stepFrame() {
-    eng::Director::getInstance()->mainLoop(kHeadlessFrameSec);
+    loop_.runFrame(*eng::Director::getInstance());
     ++frame_;
     recorder_.frameDone();
 }
@@ -399,7 +399,7 @@ std::string HeadlessHost::writeScreenshot(const std::string& path) {
 
 void HeadlessHost::drawFrame() {
     if (!surface_) return;
-    eng::Director::getInstance()->drawScene();
+    loop_.draw(*eng::Director::getInstance());
     // The software renderer batches its copies; the frame is only drawn once they are flushed.
     SDL_RenderFlush(sdlRenderer_);
 }

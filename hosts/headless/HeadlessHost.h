@@ -4,6 +4,7 @@
 // (one JSON command per line, one JSON reply per line). Tests drive it in-process through
 // handleLine(); the pralvio-headless program wires it to stdin and stdout.
 
+#include "app/HostLoop.h"
 #include "automation/ReplayRecorder.h"
 #include "base/Json.h"
 
@@ -39,6 +40,9 @@ struct HeadlessOptions {
 /// Parses --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE, --replay FILE;
 /// false (with a message) on bad input.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
+
+/// The fixed frame time of the headless host, seconds.
+constexpr float kHeadlessFrameSec = 1.0f / 60.0f;
 
 class HeadlessHost {
 public:
@@ -88,6 +92,8 @@ private:
     bool started_ = false;
     std::string startError_;
     eng::ReplayRecorder recorder_;
+    // Frames on command, of exactly kHeadlessFrameSec: the protocol's time, never the clock's.
+    eng::HostLoop loop_{kHeadlessFrameSec};
 };
 
 /// Plays the replay at path back as fast as it can and compares every checkpoint: 0 when all
@@ -97,8 +103,5 @@ private:
 /// the file. Each checkpoint replayed is also written to checkpointsOut when given.
 int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, const HeadlessOptions& options = {},
                  std::ostream* checkpointsOut = nullptr);
-
-/// The fixed frame time of the headless host, seconds.
-constexpr float kHeadlessFrameSec = 1.0f / 60.0f;
 
 } // namespace host

@@ -58,6 +58,22 @@ TEST_F(AssetTest, SamePathGivesTheSameTexture) {
     EXPECT_EQ(cache().size(), 1u);
 }
 
+// A node or a handler may still hold a texture when the director goes: the texture must not
+// reach the renderer or the scale of an engine that has ended.
+TEST_F(AssetTest, ATextureHeldPastTheDirectorsEndMeasuresAtScaleOneAndIsNotDecodedForTheOldRenderer) {
+    writePng("kept.png", 16, 8, kRed);
+    director()->setContentScaleFactor(2);
+    eng::RefPtr<Texture> kept(cache().addImage("kept.png"));
+    ASSERT_NE(kept.get(), nullptr);
+    ASSERT_TRUE(kept->isPending()) << "on the software renderer an image waits to be decoded";
+    EXPECT_EQ(kept->getContentSize(), (eng::Size{8, 4}));
+    eng::Director::destroyInstance();
+    EXPECT_EQ(kept->getContentSize(), (eng::Size{16, 8}));
+    eng::EventLog::shared().clear();
+    EXPECT_EQ(kept->sdl(), nullptr);
+    EXPECT_EQ(logs("kept.png", "warning").size(), 1u);
+}
+
 TEST_F(AssetTest, RemovingAKeyDropsOnlyTheCachesReference) {
     writePng("a.png", 4, 4, kRed);
     eng::RefPtr<Sprite> user = Sprite::create("a.png");

@@ -441,253 +441,295 @@ bool writeScreenSheet(const std::vector<std::filesystem::path>& dirs, const std:
     return saved;
 }
 
-}  // namespace
+// What a run was asked for: where its pictures go, the assets, the frame and the shrinking.
+struct Options {
+    std::filesystem::path out;
+    std::string assets;
+    int frameW = 1080, frameH = 1920;
+    double scale = 1.0;
+    std::string sheetFile;  // empty: no contact sheet
+};
 
-int main(int argc, char** argv) {
+// Reads the command line into options; false (with exitCode) on a usage error.
+bool parseOptions(int argc, char** argv, Options& options, int& exitCode) {
+    exitCode = 2;
     // --sheet FILE may stand anywhere; the rest are positional.
-    std::string sheetFile;
-    std::vector<char*> args{argv[0]};
+    std::vector<const char*> args;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--sheet" && i + 1 < argc)
-            sheetFile = argv[++i];
+            options.sheetFile = argv[++i];
         else
             args.push_back(argv[i]);
     }
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    if (argc < 2) {
+    if (args.empty()) {
         std::fprintf(stderr, "usage: pralvio-screenshots OUT_DIR [ASSET_DIR] [FRAME_WxH] [SCALE] [--sheet FILE]\n");
-        return 2;
+        return false;
     }
-    const std::filesystem::path out = argv[1];
-    std::string assets = argc > 2 ? argv[2] : "";
+    options.out = args[0];
+    options.assets = args.size() > 1 ? args[1] : "";
 #ifdef PRALVIO_DEFAULT_ASSETS
-    if (assets.empty()) assets = PRALVIO_DEFAULT_ASSETS;
+    if (options.assets.empty()) options.assets = PRALVIO_DEFAULT_ASSETS;
 #endif
-    int frameW = 1080, frameH = 1920;
-    if (argc > 3 && (std::sscanf(argv[3], "%dx%d", &frameW, &frameH) != 2 || frameW <= 0 || frameH <= 0)) {
+    int& w = options.frameW;
+    int& h = options.frameH;
+    if (args.size() > 2 && (std::sscanf(args[2], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)) {
         std::fprintf(stderr, "pralvio-screenshots: the frame is WIDTHxHEIGHT, for example 540x960\n");
-        return 2;
+        return false;
     }
-    double scale = 1.0;
-    if (argc > 4 && (std::sscanf(argv[4], "%lf", &scale) != 1 || !(scale > 0 && scale <= 1))) {
+    double& scale = options.scale;
+    if (args.size() > 3 && (std::sscanf(args[3], "%lf", &scale) != 1 || !(scale > 0 && scale <= 1))) {
         std::fprintf(stderr, "pralvio-screenshots: the scale is a number above 0 and at most 1, for example 0.5\n");
-        return 2;
+        return false;
     }
-    std::filesystem::create_directories(out);
-    bool ok = true;
-    {
-        Session s(assets, frameW, frameH);
-        s.setScale(scale);
-        s.step(30);
-        s.shot(out / "menu-start.png");
-        s.tapItem("buttons.png", {2, 191, 440, 158});
-        s.step(kSlideFrames);
-        s.tapItem("mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
-        s.step(2);
-        s.shot(out / "menu-shirt.png");
-        s.tapItem("buttons.png", {2, 567, 440, 158});
-        s.step(kSlideFrames);
-        s.tapItem("mainmenu/player_selection.png", {512, 0, 256, 500});
-        s.step(2);
-        s.shot(out / "menu-avatar.png");
-        ok = ok && s.ok();
-    }
-    {
-        Session s(assets, frameW, frameH);
-        s.setScale(scale);
-        s.step(30);
-        s.tapItem("buttons.png", {456, 191, 440, 158});
-        s.step(kFadeFrames + 6 * 60);
-        s.shot(out / "credits.png");
-        ok = ok && s.ok();
-    }
-    {
-        // The pass game: aiming in each level (arrow and gauge up), and a victory panel.
-        const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
-        Session s(assets, frameW, frameH);
-        s.setScale(scale);
-        startPassGame(s, 1);
-        releasePass(s, aimPass(s, 0, k));
-        s.stepUntilStatus(kPassVictory, 20 * 60);
-        s.step(30);
-        s.shot(out / "pass-victory.png");
-        s.tapItem("buttons.png", {908, 888, 371, 133});
-        s.step(30);
-        // Second level: just right of the feet clears the opponent in front of the ball.
-        const Drag second = aimPass(s, 8, k);
-        s.shot(out / "pass-level2-aim.png");
-        releasePass(s, second);
-        s.stepUntilStatus(kPassVictory, 20 * 60);
-        s.tapItem("buttons.png", {908, 888, 371, 133});
-        s.step(30);
-        // Third level: the way to the feet is off the left wall; aim at it.
-        aimPass(s, -120, k);
-        s.shot(out / "pass-level3-aim.png");
-        ok = ok && s.ok();
-    }
-    {
-        const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
-        Session s(assets, frameW, frameH);
-        s.setScale(scale);
-        startPassGame(s, 2);
-        aimPass(s, 0, k);
-        s.shot(out / "pass-level1-aim.png");
-        ok = ok && s.ok();
-    }
-    {
-        // The bounce game: the ball in the air in level 1, its victory panel, and level 3 busy
-        // with falling objects and a bonus.
-        Session s(assets, frameW, frameH);
-        startBounceGame(s);
-        BounceAutopilot pilot(s);
-        // Up to the fourth hit, then the moment the ball is high on its way back down.
-        for (int f = 0; f < 60 * 60 && s.state()["hits"].asNumber() < 4; ++f) pilot.frame(true);
-        for (int f = 0; f < 4 * 60 && s.state()["ballVelocity"][1].asNumber() > -40; ++f) pilot.frame(true);
-        s.shot(out / "bounce-level1.png");
-        pilot.play(60 * 60);
-        s.stepUntilStatus(5, 120);
-        s.step(30);
-        s.shot(out / "bounce-victory.png");
-        s.tapItem("buttons.png", {908, 888, 371, 133});
-        s.step(2);
-        BounceAutopilot second(s);
-        second.play(75 * 60);
-        s.stepUntilStatus(5, 120);
-        s.tapItem("buttons.png", {908, 888, 371, 133});
-        s.step(2);
-        BounceAutopilot third(s);
-        // An object falling and a bonus, both well in view below the score bar.
-        auto busy = [&s]() {
-            const eng::Json st = s.state();
-            if (st["fallingObjects"].asNumber() < 1 || st["bonuses"].asNumber() < 1) return false;
-            const eng::Json reply = s.send(R"({"cmd":"tree"})");
-            bool object = false, bonus = false;
-            for (const auto& n : reply["nodes"].items()) {
-                const double y = n["box"][1].asNumber() + n["box"][3].asNumber() / 2;
-                if (y < 60 || y > 270) continue;
-                object = object || n["tag"].asNumber() == 512;
-                bonus = bonus || n["texture"].asString() == "bonus.png";
-            }
-            return object && bonus;
-        };
-        for (int f = 0; f < 80 * 60 && !busy(); ++f) third.frame(true);
-        s.shot(out / "bounce-level3.png");
-        ok = ok && s.ok();
-    }
-    {
-        // The penalty game: aiming past the keeper, a goal in the shot column, the frozen keeper.
-        const double k = AppDelegate::contentScaleForFrameHeight(float(frameH));
-        Session s(assets, frameW, frameH);
-        startPenaltyGame(s);
-        s.step(20);
-        const Drag first = aimPenalty(s, k);
-        s.shot(out / "penalty-aim.png");
-        releasePass(s, first);
-        s.stepFramesUntilStatus(kPenaltyIdle, 10 * 60);
-        s.step(6);
-        s.shot(out / "penalty-goal.png");
-        // Two more shots, then the fourth goes through the freezing bonus in the middle.
-        for (int shot = 1; shot < 3; ++shot) {
-            s.stepFramesUntilStatus(kPenaltyPlaying, 5 * 60);
-            s.step(2);
-            releasePass(s, aimPenalty(s, k));
-            s.stepFramesUntilStatus(kPenaltyIdle, 10 * 60);
+    return true;
+}
+
+// --- The sessions -----------------------------------------------------------------------------
+// Each plays one fresh session and saves its pictures into out; false when a moment it waits for
+// never came (a failed command already marks the session itself).
+
+// The main menu's pages: the start, a shirt picked, an avatar picked.
+bool menuPages(Session& s, const Options& o) {
+    s.step(30);
+    s.shot(o.out / "menu-start.png");
+    s.tapItem("buttons.png", {2, 191, 440, 158});
+    s.step(kSlideFrames);
+    s.tapItem("mainmenu/t_shirt_selection.png", {0, 0, 512, 512});
+    s.step(2);
+    s.shot(o.out / "menu-shirt.png");
+    s.tapItem("buttons.png", {2, 567, 440, 158});
+    s.step(kSlideFrames);
+    s.tapItem("mainmenu/player_selection.png", {512, 0, 256, 500});
+    s.step(2);
+    s.shot(o.out / "menu-avatar.png");
+    return true;
+}
+
+bool credits(Session& s, const Options& o) {
+    s.step(30);
+    s.tapItem("buttons.png", {456, 191, 440, 158});
+    s.step(kFadeFrames + 6 * 60);
+    s.shot(o.out / "credits.png");
+    return true;
+}
+
+// The pass game: aiming in each level (arrow and gauge up), and a victory panel.
+bool passLevels(Session& s, const Options& o) {
+    const double k = AppDelegate::contentScaleForFrameHeight(float(o.frameH));
+    startPassGame(s, 1);
+    releasePass(s, aimPass(s, 0, k));
+    s.stepUntilStatus(kPassVictory, 20 * 60);
+    s.step(30);
+    s.shot(o.out / "pass-victory.png");
+    s.tapItem("buttons.png", {908, 888, 371, 133});
+    s.step(30);
+    // Second level: just right of the feet clears the opponent in front of the ball.
+    const Drag second = aimPass(s, 8, k);
+    s.shot(o.out / "pass-level2-aim.png");
+    releasePass(s, second);
+    s.stepUntilStatus(kPassVictory, 20 * 60);
+    s.tapItem("buttons.png", {908, 888, 371, 133});
+    s.step(30);
+    // Third level: the way to the feet is off the left wall; aim at it.
+    aimPass(s, -120, k);
+    s.shot(o.out / "pass-level3-aim.png");
+    return true;
+}
+
+bool passFirstAim(Session& s, const Options& o) {
+    const double k = AppDelegate::contentScaleForFrameHeight(float(o.frameH));
+    startPassGame(s, 2);
+    aimPass(s, 0, k);
+    s.shot(o.out / "pass-level1-aim.png");
+    return true;
+}
+
+// The bounce game: the ball in the air in level 1, its victory panel, and level 3 busy with
+// falling objects and a bonus.
+bool bounceLevels(Session& s, const Options& o) {
+    startBounceGame(s);
+    BounceAutopilot pilot(s);
+    // Up to the fourth hit, then the moment the ball is high on its way back down.
+    for (int f = 0; f < 60 * 60 && s.state()["hits"].asNumber() < 4; ++f) pilot.frame(true);
+    for (int f = 0; f < 4 * 60 && s.state()["ballVelocity"][1].asNumber() > -40; ++f) pilot.frame(true);
+    s.shot(o.out / "bounce-level1.png");
+    pilot.play(60 * 60);
+    s.stepUntilStatus(5, 120);
+    s.step(30);
+    s.shot(o.out / "bounce-victory.png");
+    s.tapItem("buttons.png", {908, 888, 371, 133});
+    s.step(2);
+    BounceAutopilot second(s);
+    second.play(75 * 60);
+    s.stepUntilStatus(5, 120);
+    s.tapItem("buttons.png", {908, 888, 371, 133});
+    s.step(2);
+    BounceAutopilot third(s);
+    // An object falling and a bonus, both well in view below the score bar.
+    auto busy = [&s]() {
+        const eng::Json st = s.state();
+        if (st["fallingObjects"].asNumber() < 1 || st["bonuses"].asNumber() < 1) return false;
+        const eng::Json reply = s.send(R"({"cmd":"tree"})");
+        bool object = false, bonus = false;
+        for (const auto& n : reply["nodes"].items()) {
+            const double y = n["box"][1].asNumber() + n["box"][3].asNumber() / 2;
+            if (y < 60 || y > 270) continue;
+            object = object || n["tag"].asNumber() == 512;
+            bonus = bonus || n["texture"].asString() == "bonus.png";
         }
+        return object && bonus;
+    };
+    for (int f = 0; f < 80 * 60 && !busy(); ++f) third.frame(true);
+    s.shot(o.out / "bounce-level3.png");
+    return true;
+}
+
+// The penalty game: aiming past the keeper, a goal in the shot column, the frozen keeper.
+bool penaltyShots(Session& s, const Options& o) {
+    const double k = AppDelegate::contentScaleForFrameHeight(float(o.frameH));
+    startPenaltyGame(s);
+    s.step(20);
+    const Drag first = aimPenalty(s, k);
+    s.shot(o.out / "penalty-aim.png");
+    releasePass(s, first);
+    s.stepFramesUntilStatus(kPenaltyIdle, 10 * 60);
+    s.step(6);
+    s.shot(o.out / "penalty-goal.png");
+    // Two more shots, then the fourth goes through the freezing bonus in the middle.
+    for (int shot = 1; shot < 3; ++shot) {
         s.stepFramesUntilStatus(kPenaltyPlaying, 5 * 60);
         s.step(2);
-        releasePass(s, aimPenalty(s, k, 240));
-        s.step(36 + 14);
-        s.shot(out / "penalty-freeze.png");
-        ok = ok && s.ok();
+        releasePass(s, aimPenalty(s, k));
+        s.stepFramesUntilStatus(kPenaltyIdle, 10 * 60);
     }
-    {
-        // The dribbling run, steered: rows of opponents and a bonus on screen, the blinking
-        // after an impact, and the goal line coming up.
-        Session s(assets, frameW, frameH);
-        s.step(30);
-        s.send(R"({"cmd":"goto","scene":"DribblingGameScene","avatar":1})");
+    s.stepFramesUntilStatus(kPenaltyPlaying, 5 * 60);
+    s.step(2);
+    releasePass(s, aimPenalty(s, k, 240));
+    s.step(36 + 14);
+    s.shot(o.out / "penalty-freeze.png");
+    return true;
+}
+
+// The dribbling run, steered: rows of opponents and a bonus on screen, the blinking after an
+// impact, and the goal line coming up.
+bool dribblingRun(Session& s, const Options& o) {
+    s.step(30);
+    s.send(R"({"cmd":"goto","scene":"DribblingGameScene","avatar":1})");
+    s.step(kFadeFrames + 2);
+    s.tapItem("buttons.png", {2, 888, 371, 133});
+    s.step(2);
+    s.tapItem("buttons.png", {908, 888, 371, 133});
+    s.step(2);
+    bool run = false, hit = false, goal = false, down = false;
+    int hitAt = -1;
+    double target = 240;
+    for (int f = 0; f < 60 * 60 && s.ok() && !(run && hit && goal); ++f) {
+        const eng::Json st = s.state();
+        if (int(st["status"].asNumber(-1)) != kDribblingPlaying) break;
+        int opponents = 0, bonuses = 0;
+        for (const auto& obj : st["objects"].items()) {
+            const double y = obj["y"].asNumber();
+            if (obj["kind"].asString() == "bonus")
+                bonuses += y > 20 && y < 280;
+            else
+                opponents += y > 0 && y < 300;
+        }
+        if (!run && f > 300 && opponents >= 3 && bonuses >= 1 && !st["isHit"].asBool()) {
+            s.shot(o.out / "dribbling-run.png");
+            run = true;
+        }
+        if (hitAt < 0 && st["isHit"].asBool()) hitAt = f;
+        if (!hit && hitAt >= 0 && f - hitAt == 15) {
+            s.shot(o.out / "dribbling-hit.png");
+            hit = true;
+        }
+        if (!goal && st["goalDistance"].asNumber() < 110) {
+            s.shot(o.out / "dribbling-goal.png");
+            goal = true;
+        }
+        if (f % 6 == 0) target = dribblingSteer(st);
+        if (st["runSpeed"].asNumber() > 0.5) {
+            s.touch(down ? "moved" : "began", target, 100);
+            down = true;
+        } else if (down) {
+            s.touch("ended", target, 100);
+            down = false;
+        }
+        s.step(1);
+    }
+    if (!(run && hit && goal)) std::fprintf(stderr, "pralvio-screenshots: the dribbling run missed a moment\n");
+    return run && hit && goal;
+}
+
+// The press conference as the third flash is fully up, then the match mid-confetti.
+bool storyScenes(Session& s, const Options& o) {
+    s.step(30);
+    s.send(R"({"cmd":"goto","scene":"PressConferenceScene","avatar":1,"shirt":0,"score":23000})");
+    s.step(kFadeFrames / 2 + kThirdFlashUpFrames);
+    s.shot(o.out / "press-conference.png");
+    s.send(R"({"cmd":"goto","scene":"MatchScene","avatar":1,"shirt":0,"score":80000})");
+    s.step(kFadeFrames / 2 + kConfettiFrames);
+    s.shot(o.out / "match.png");
+    return true;
+}
+
+// Each title of both score screens, for one player.
+bool scoreTitles(Session& s, const Options& o) {
+    s.step(30);
+    const struct {
+        const char* scene;
+        int score;
+        const char* file;
+    } tiers[] = {
+        {"ScoreScene", 12000, "score-tier0.png"},           {"ScoreScene", 22000, "score-tier1.png"},
+        {"ScoreScene", 31000, "score-tier2.png"},           {"ScoreFinalScene", 48000, "scorefinal-tier0.png"},
+        {"ScoreFinalScene", 66000, "scorefinal-tier1.png"}, {"ScoreFinalScene", 90000, "scorefinal-tier2.png"},
+    };
+    for (const auto& t : tiers) {
+        s.send(std::string(R"({"cmd":"goto","scene":")") + t.scene + R"(","avatar":2,"shirt":1,"score":)" +
+               std::to_string(t.score) + "}");
         s.step(kFadeFrames + 2);
-        s.tapItem("buttons.png", {2, 888, 371, 133});
-        s.step(2);
-        s.tapItem("buttons.png", {908, 888, 371, 133});
-        s.step(2);
-        bool run = false, hit = false, goal = false, down = false;
-        int hitAt = -1;
-        double target = 240;
-        for (int f = 0; f < 60 * 60 && s.ok() && !(run && hit && goal); ++f) {
-            const eng::Json st = s.state();
-            if (int(st["status"].asNumber(-1)) != kDribblingPlaying) break;
-            int opponents = 0, bonuses = 0;
-            for (const auto& o : st["objects"].items()) {
-                const double y = o["y"].asNumber();
-                if (o["kind"].asString() == "bonus")
-                    bonuses += y > 20 && y < 280;
-                else
-                    opponents += y > 0 && y < 300;
-            }
-            if (!run && f > 300 && opponents >= 3 && bonuses >= 1 && !st["isHit"].asBool()) {
-                s.shot(out / "dribbling-run.png");
-                run = true;
-            }
-            if (hitAt < 0 && st["isHit"].asBool()) hitAt = f;
-            if (!hit && hitAt >= 0 && f - hitAt == 15) {
-                s.shot(out / "dribbling-hit.png");
-                hit = true;
-            }
-            if (!goal && st["goalDistance"].asNumber() < 110) {
-                s.shot(out / "dribbling-goal.png");
-                goal = true;
-            }
-            if (f % 6 == 0) target = dribblingSteer(st);
-            if (st["runSpeed"].asNumber() > 0.5) {
-                s.touch(down ? "moved" : "began", target, 100);
-                down = true;
-            } else if (down) {
-                s.touch("ended", target, 100);
-                down = false;
-            }
-            s.step(1);
-        }
-        if (!(run && hit && goal)) std::fprintf(stderr, "pralvio-screenshots: the dribbling run missed a moment\n");
-        ok = ok && s.ok() && run && hit && goal;
+        s.shot(o.out / t.file);
     }
-    {
-        // The press conference as the third flash is fully up, then the match mid-confetti.
-        Session s(assets, frameW, frameH);
-        s.step(30);
-        s.send(R"({"cmd":"goto","scene":"PressConferenceScene","avatar":1,"shirt":0,"score":23000})");
-        s.step(kFadeFrames / 2 + kThirdFlashUpFrames);
-        s.shot(out / "press-conference.png");
-        s.send(R"({"cmd":"goto","scene":"MatchScene","avatar":1,"shirt":0,"score":80000})");
-        s.step(kFadeFrames / 2 + kConfettiFrames);
-        s.shot(out / "match.png");
-        ok = ok && s.ok();
+    return true;
+}
+
+// The sessions in the order they run. SCALE shrinks the pictures of the first four only: the
+// pictures of other frame shapes the README shows come from those.
+struct SessionRow {
+    bool (*play)(Session&, const Options&);
+    bool shrunk;
+};
+constexpr SessionRow kSessions[] = {
+    {menuPages, true},     {credits, true},       {passLevels, true},   {passFirstAim, true}, {bounceLevels, false},
+    {penaltyShots, false}, {dribblingRun, false}, {storyScenes, false}, {scoreTitles, false},
+};
+
+// Plays every session, each in a fresh host; whether all of them worked.
+bool runSessions(const Options& o) {
+    bool ok = true;
+    for (const SessionRow& row : kSessions) {
+        Session s(o.assets, o.frameW, o.frameH);
+        if (row.shrunk) s.setScale(o.scale);
+        const bool played = row.play(s, o);
+        ok = ok && s.ok() && played;
     }
-    {
-        // Each title of both score screens, for one player.
-        Session s(assets, frameW, frameH);
-        s.step(30);
-        const struct {
-            const char* scene;
-            int score;
-            const char* file;
-        } tiers[] = {
-            {"ScoreScene", 12000, "score-tier0.png"},           {"ScoreScene", 22000, "score-tier1.png"},
-            {"ScoreScene", 31000, "score-tier2.png"},           {"ScoreFinalScene", 48000, "scorefinal-tier0.png"},
-            {"ScoreFinalScene", 66000, "scorefinal-tier1.png"}, {"ScoreFinalScene", 90000, "scorefinal-tier2.png"},
-        };
-        for (const auto& t : tiers) {
-            s.send(std::string(R"({"cmd":"goto","scene":")") + t.scene + R"(","avatar":2,"shirt":1,"score":)" +
-                   std::to_string(t.score) + "}");
-            s.step(kFadeFrames + 2);
-            s.shot(out / t.file);
-        }
-        ok = ok && s.ok();
-    }
-    if (!sheetFile.empty()) {
-        ok = shootEveryScreen(assets, frameW, frameH, out / "screens") && ok;
-        ok = writeScreenSheet({out / "screens", out}, assets + "/fonts/Dosis-ExtraBold.otf", sheetFile) && ok;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    int exitCode = 0;
+    if (!parseOptions(argc, argv, options, exitCode)) return exitCode;
+    std::filesystem::create_directories(options.out);
+    bool ok = runSessions(options);
+    if (!options.sheetFile.empty()) {
+        ok = shootEveryScreen(options.assets, options.frameW, options.frameH, options.out / "screens") && ok;
+        ok = writeScreenSheet({options.out / "screens", options.out}, options.assets + "/fonts/Dosis-ExtraBold.otf",
+                              options.sheetFile) &&
+             ok;
     }
     return ok ? 0 : 1;
 }
