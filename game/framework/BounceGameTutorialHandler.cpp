@@ -5,5 +5,5 @@ BounceGameTutorialHandler* BounceGameTutorialHandler::create() {
 }
 
 void BounceGameTutorialHandler::load() {
-    loadPanel(kBackgroundImage, {"bounce/bounce00.png", "bounce/bounce01.png"});
+    loadPanel(kBackgroundImage, {{"bounce/bounce00.png", true}, {"bounce/bounce01.png", true}});
 }

@@ -6,5 +6,5 @@ DribblingGameTutorialHandler* DribblingGameTutorialHandler::create() {
 }
 
 void DribblingGameTutorialHandler::load() {
-    loadPanel(kBackgroundImage, {"dribbling/dribbling00.png", "dribbling/dribbling01.png"});
+    loadPanel(kBackgroundImage, {{"dribbling/dribbling00.png", true}, {"dribbling/dribbling01.png", true}});
 }

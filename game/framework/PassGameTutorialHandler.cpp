@@ -5,5 +5,5 @@ PassGameTutorialHandler* PassGameTutorialHandler::create() {
 }
 
 void PassGameTutorialHandler::load() {
-    loadPanel(kBackgroundImage, {"pass/pass00.png", "pass/pass01.png"});
+    loadPanel(kBackgroundImage, {{"pass/pass00.png", true}, {"pass/pass01.png"}});
 }

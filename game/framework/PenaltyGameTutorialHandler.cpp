@@ -5,5 +5,5 @@ PenaltyGameTutorialHandler* PenaltyGameTutorialHandler::create() {
 }
 
 void PenaltyGameTutorialHandler::load() {
-    loadPanel(kBackgroundImage, {"penalty/penalty00.png", "penalty/penalty01.png"});
+    loadPanel(kBackgroundImage, {{"penalty/penalty00.png", true}, {"penalty/penalty01.png"}});
 }
