@@ -58,7 +58,7 @@ void TutorialHandler::loadPanel(const char* backgroundImage, std::initializer_li
         // Without the player's own picture (the cache has named it) the page shows the one every player shares.
         if (!texture) texture = cache.addImage(image.path);
         // A page whose image is missing is left out; the others keep their place numbers.
-        if (TutorialPage* page = TutorialPage::createFromTexture(texture, number)) pages.push_back(page);
+        if (TutorialPage* page = TutorialPage::createFromTexture(texture, number)) pages.emplace_back(page);
         ++number;
     }
     currentPage = 0;

@@ -106,7 +106,7 @@ void ScoreSceneHandler::loadStage() {
 
 std::string ScoreSceneHandler::buildBasePathByResult(int score) {
     resultTier = 0;
-    while (resultTier + 1 < kTierCount && score >= tierScores[size_t(resultTier + 1)]) ++resultTier;
+    while (resultTier + 1 < kTierCount && score >= tierScores[size_t(resultTier) + 1]) ++resultTier;
     char part[8];
     std::snprintf(part, sizeof part, "/%02d/", int(resultTier));
     return part;

@@ -181,7 +181,7 @@ std::string loudnessTables(const std::vector<HeardSound>& heard, const Loudness&
         if (h.music) name += " (music)";
         if (h.bed) name += " (bed, outside the window)";
         if (h.copies > 1) name += " (" + std::to_string(h.copies) + " at once)";
-        if (h.carries) name = "**" + name + "**";
+        if (h.carries) name.insert(0, "**").append("**");
         char gap[32] = "";
         if (reference && !h.music) std::snprintf(gap, sizeof gap, "%+.1f", h.loudness.speakerDb - reference->speakerDb);
         std::snprintf(line, sizeof line, "| %s | %.1f | %.1f | %s |\n", name.c_str(), h.loudness.flatDb,
