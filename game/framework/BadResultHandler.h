@@ -7,5 +7,5 @@
 
 class BadResultHandler final : public PanelOfPages<BadResultHandler> {
 public:
-    static constexpr std::array kPages{"results_bad.png"};
+    static constexpr std::array<PageImage, 1> kPages{{{"results_bad.png"}}};
 };

@@ -7,5 +7,5 @@
 
 class GoodResultHandler final : public PanelOfPages<GoodResultHandler> {
 public:
-    static constexpr std::array kPages{"results_good.png"};
+    static constexpr std::array<PageImage, 1> kPages{{{"results_good.png"}}};
 };

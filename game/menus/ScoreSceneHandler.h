@@ -34,6 +34,8 @@ public:
     static constexpr const char* kVictorySound = "sounds/vittoria.3gp";
     /// One share description per tier, lowest first.
     static constexpr int kTierCount = 3;
+    /// What the screen says a better title needs: "ancora N punti per TITLE".
+    static constexpr const char* kNextTitleFormat = "ancora %d punti per %s";
 
     static ScoreSceneHandler* create();
     ~ScoreSceneHandler() override;
@@ -80,6 +82,9 @@ public:
     /// Shares the tier's description, with the image address made now (also the permission action).
     void permissionCallback();
 
+    /// What the next title needs for score ("ancora 3700 punti per PIE DE SODIOS"); empty at the top title.
+    std::string nextTitleText(int score) const;
+
     /// The image address shared for a tier's image name: base + name + player index + ".png".
     static std::string shareImageAddress(const std::string& imageBase, const std::string& imageName, int playerIndex);
 
@@ -100,11 +105,18 @@ protected:
 
     std::unique_ptr<FBShareListener> shareListener;
     std::array<eng::ShareInfo, kTierCount> shareInfos;
+    // Each tier's lowest career score and its title, lowest tier first.
+    std::array<int, kTierCount> tierScores{0, 20000, 25000};
+    std::array<const char*, kTierCount> tierTitles{"BOL-LENTO", "PIE DE SODIOS", "BOLLEADOR"};
+    // Where the next title's line stands, a fraction of the visible height: where the art leaves room.
+    float nextTitleHeight = 0.19f;
     int32_t resultTier = 0;
     std::string imageFolder = "score";
     std::string imagePath;  // as shown, for the protocol
 
 private:
+    /// The line saying what the next title needs, under the picture.
+    void loadNextTitleText(int score, eng::Size visible, eng::Vec2 origin, float k);
     /// Leaves the plug-in without this screen's listener (only if it is still this screen's).
     void detachShareListener();
 };

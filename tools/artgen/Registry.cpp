@@ -59,6 +59,13 @@ constexpr Route kRoutes[] = {
     {"credits/credits.png", true, paintCredits},
     {"credits/mask_top.png", true, paintCreditsMask},
     {"credits/mask_bottom.png", true, paintCreditsMask},
+    // The tutorial pages that show the player, one per player (avatar + 4 x shirt): "pass/pass00_05.png".
+    {"pass/pass00_", false, paintTutorialPage},
+    {"bounce/bounce00_", false, paintTutorialPage},
+    {"bounce/bounce01_", false, paintTutorialPage},
+    {"dribbling/dribbling00_", false, paintTutorialPage},
+    {"dribbling/dribbling01_", false, paintTutorialPage},
+    {"penalty/penalty00_", false, paintTutorialPage},
     {"pass/player", false, paintCharacterSheet},
     {"bounce/player", false, paintCharacterSheet},
     {"dribbling/player", false, paintCharacterSheet},

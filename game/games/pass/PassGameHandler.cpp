@@ -246,6 +246,7 @@ void PassGameHandler::createTeammate() {
 void PassGameHandler::createTarget() {
     nodes.target = PassTargetEntity::create(targetRadii, 3);
     if (!nodes.target) return;
+    nodes.target->setRestSpeed(restSpeed);
     sceneLayer->addChild(nodes.target);
     if (nodes.teammate) nodes.target->setPosition(nodes.teammate->getPosition());
 }

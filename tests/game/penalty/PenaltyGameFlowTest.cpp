@@ -246,6 +246,73 @@ TEST(PenaltyGame, ABallThatLeavesTheScreenIsAMissOnceItHasSlowedToAFifthOfAPoint
     EXPECT_NEAR(frames, kKickFrames + std::log(1000 * power / 0.2) * kFramesPerSec, 3);
 }
 
+TEST(PenaltyGame, TheWholeGoalShowsUnderTheScoreBarAndNoBonusIsEverDrawnOverTheKeeper) {
+    PenaltySession s;
+    s.startPlaying();
+    // The goal's picture, crossbar included, is below the score bar and inside the view.
+    const eng::Json goal = s.findNode("penalty/penaltybg.png", {9, 0, 1184, 290});
+    eng::Json bar;
+    for (const eng::Json& n : s.game.visibleNodes("MenuItemImage", "buttons.png"))
+        if (testsupport::rectOf(n) == std::vector<int>({0, 1038, 966, 109})) bar = n;
+    ASSERT_FALSE(goal.isNull());
+    ASSERT_FALSE(bar.isNull());
+    const double goalTop = goal["box"][1].asNumber() + goal["box"][3].asNumber();
+    EXPECT_LE(goalTop, bar["box"][1].asNumber()) << "the score bar would hide the crossbar";
+    EXPECT_GT(goal["box"][1].asNumber(), 0);
+    // Wherever he walks, the keeper's picture spans the same heights; every bonus of every
+    // shot of every level lies wholly above or below them.
+    const eng::Rect keeper = handler()->getGoalkeeper()->getBoundingBox();
+    BonusEntity* probe = BonusEntity::createFromModel(0);
+    ASSERT_NE(probe, nullptr);
+    const float halfHeight = probe->getBoundingBox().size.height / 2;
+    const float visibleHeight = eng::Director::getInstance()->getVisibleSize().height;
+    for (const auto& level : PenaltyGameHandler::mLevelSettings)
+        for (const auto& shot : level)
+            for (const PenaltyGameBonusSetting& b : shot) {
+                const float y = visibleHeight * b.relativePosition.y;
+                EXPECT_TRUE(y + halfHeight < keeper.minY() || y - halfHeight > keeper.maxY())
+                    << "a bonus at " << b.relativePosition.y << " of the height crosses the keeper";
+            }
+}
+
+TEST(PenaltyGame, AGoalShowsItsBannerAndTheNetsRippleWhileTheNextShotComesAsAfterAMiss) {
+    // Frames from the decision to the next shot's Playing, after a miss and after a goal.
+    int framesToNextShot[2] = {0, 0};
+    for (bool goal : {false, true}) {
+        SCOPED_TRACE(goal ? "goal" : "miss");
+        PenaltySession s;
+        s.startPlaying();
+        PenaltySession::moveBonusesAside();
+        if (goal)
+            s.shoot(s.planShot());
+        else
+            s.missOnTheSpot();
+        s.stepUntilDecided();
+        ASSERT_EQ(s.slots()[0], goal ? PenaltyScoreSlotStatusGoal : PenaltyScoreSlotStatusMissed);
+        const auto banners = s.game.visibleNodes("Label");
+        int shown = 0;
+        for (const eng::Json& n : banners) shown += n["text"].asString() == PenaltyGameHandler::kGoalBannerText;
+        EXPECT_EQ(shown, goal ? 2 : 0) << "the banner and its shadow";
+        // The net's picture ripples in place of the goal's, whose bodies stay as they are.
+        EXPECT_EQ(handler()->getGoal()->getOpacity(), goal ? 0 : 255);
+        // Still there a moment later, over a pitch that has begun to fade out.
+        s.game.step(30);
+        shown = 0;
+        for (const eng::Json& n : s.game.visibleNodes("Label")) shown += n["text"].asString() == "GOL!";
+        EXPECT_EQ(shown, goal ? 2 : 0);
+        EXPECT_EQ(handler()->getGoal()->getOpacity(), 255) << "the ripple is over";
+        int frames = 30;
+        while (s.status() != MiniGameHandlerStatusPlaying && frames < 600) {
+            s.game.step(1);
+            ++frames;
+        }
+        framesToNextShot[goal] = frames;
+        for (const eng::Json& n : s.game.visibleNodes("Label")) EXPECT_NE(n["text"].asString(), "GOL!");
+    }
+    EXPECT_EQ(framesToNextShot[0], framesToNextShot[1]);
+    EXPECT_EQ(framesToNextShot[1], int(2 * PenaltyGameHandler::shotFadeSec * kFramesPerSec));
+}
+
 TEST(PenaltyGame, AfterAGoalTheNextShotStartsWithTheBallAtRestOnTheSpot) {
     PenaltySession s;
     s.startPlaying();
@@ -388,7 +455,7 @@ TEST(PenaltyGame, TheExtraShotBonusGivesASixthSlotAndShotWhereThreeOfSixStillWin
     ASSERT_EQ(sixth.size(), 1u);
     EXPECT_EQ(sixth[0]->getBonusType(), BonusTypePoints);
     EXPECT_NEAR(sixth[0]->getPositionX(), 240, 1e-3);
-    EXPECT_NEAR(sixth[0]->getPositionY(), 256, 1e-3);
+    EXPECT_NEAR(sixth[0]->getPositionY(), 320 * 0.64f, 1e-3);
     ASSERT_TRUE(s.scoreWithoutBonuses());
     st = s.game.state();
     EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusVictory);
