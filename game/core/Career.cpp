@@ -69,3 +69,10 @@ std::optional<CareerScreen> Career::fromSceneName(std::string_view name) {
         if (s.sceneName == name) return s.screen;
     return std::nullopt;
 }
+
+std::vector<std::string> Career::sceneNames() {
+    std::vector<std::string> names;
+    for (const Step& s : kSteps)
+        if (s.factory) names.emplace_back(s.sceneName);
+    return names;
+}

@@ -4,7 +4,9 @@
 // no factory; asking for it sends the player back to the main menu, never to a dead end.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 class Scene;
@@ -37,4 +39,6 @@ public:
     static std::string_view sceneName(CareerScreen screen);
     /// The screen whose scene layer is called name, if any.
     static std::optional<CareerScreen> fromSceneName(std::string_view name);
+    /// The scene layers' names of every screen that is part of the game, in career order.
+    static std::vector<std::string> sceneNames();
 };
