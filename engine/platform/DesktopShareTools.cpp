@@ -51,8 +51,10 @@ std::vector<uint8_t> drawFramePng() {
         ok = rw && IMG_SavePNG_RW(pixels, rw, 0) == 0;
         const Sint64 size = rw ? SDL_RWtell(rw) : -1;
         if (rw) SDL_RWclose(rw);
-        if (ok && size > 0) png.resize(size_t(size));
-        else png.clear();
+        if (ok && size > 0)
+            png.resize(size_t(size));
+        else
+            png.clear();
     }
     if (pixels) SDL_FreeSurface(pixels);
     if (target) SDL_DestroyTexture(target);

@@ -171,7 +171,7 @@ std::string DesktopSocialPlugin::saveCard(const std::string& folder, const std::
     // when nothing holds it, not even a link, and in one step, so nothing is written through.
     const std::string stem = name.substr(0, name.size() - 4);
     for (int n = 1; n <= kMaxCardsPerName; ++n) {
-        const std::string card =
+        std::string card =
             (std::filesystem::path(folder) / (n == 1 ? name : stem + "-" + std::to_string(n) + ".png")).string();
         int moved = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, card.c_str(), RENAME_NOREPLACE);
         // A file system without that kind of rename still makes hard links, which never replace.
@@ -208,8 +208,9 @@ void DesktopSocialPlugin::dialog(const ShareInfo& info) {
     if (last_.folder.empty() || !std::filesystem::is_directory(last_.folder, ec))
         last_.failure = "no folder to write the share card into";
     else
-        last_.card = saveCard(last_.folder, cardFileName(info.image), tools_.drawCard ? tools_.drawCard() : std::vector<uint8_t>(),
-                              tools_.writeBytes, last_.failure);
+        last_.card =
+            saveCard(last_.folder, cardFileName(info.image),
+                     tools_.drawCard ? tools_.drawCard() : std::vector<uint8_t>(), tools_.writeBytes, last_.failure);
     if (!last_.card.empty()) {
         log("share: card written to %s", last_.card.c_str());
         const std::string page = sharePageFor(info.link);

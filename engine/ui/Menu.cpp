@@ -1,8 +1,8 @@
 #include "ui/Menu.h"
 
 #include "director/Director.h"
-#include "render/Renderer.h"
 #include "input/EventListener.h"
+#include "render/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
@@ -128,8 +128,8 @@ void MenuItemSprite::draw(Renderer& renderer, const Affine& world, uint8_t opaci
     Color4B color = kHighlightOutline;
     color.a = uint8_t((unsigned(color.a) * opacity + 127) / 255);
     const float w = size.width, h = size.height;
-    for (const Rect& bar : {Rect{-tx, -ty, w + 2 * tx, ty}, Rect{-tx, h, w + 2 * tx, ty}, Rect{-tx, 0, tx, h},
-                            Rect{w, 0, tx, h}})
+    for (const Rect& bar :
+         {Rect{-tx, -ty, w + 2 * tx, ty}, Rect{-tx, h, w + 2 * tx, ty}, Rect{-tx, 0, tx, h}, Rect{w, 0, tx, h}})
         renderer.fillRect(bar, world, color);
 }
 

@@ -352,9 +352,9 @@ void MiniGameHandler::pauseButtonCallback(eng::Ref*) {
 }
 
 bool MiniGameHandler::closeExitQuestion() {
-    for (TutorialHandler* panel : {static_cast<TutorialHandler*>(tutorialScreen),
-                                   static_cast<TutorialHandler*>(goodResultScreen),
-                                   static_cast<TutorialHandler*>(badResultScreen)})
+    for (TutorialHandler* panel :
+         {static_cast<TutorialHandler*>(tutorialScreen), static_cast<TutorialHandler*>(goodResultScreen),
+          static_cast<TutorialHandler*>(badResultScreen)})
         if (panel && panel->isVisible() && panel->getConfirmationMenu()) {
             panel->noCallback(nullptr);
             return true;

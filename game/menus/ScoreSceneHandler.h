@@ -34,8 +34,10 @@ public:
     /// On a desktop a share is a picture saved on the machine: the sentences say where.
     static constexpr const char* kCardSavedMessage = "Abbiamo salvato il tuo risultato in\n";
     static constexpr const char* kCardPageMessage = "\nIl browser apre la pagina per condividerlo.";
-    static constexpr const char* kCardNotSavedMessage = "La condivisione è fallita!\nNon abbiamo potuto salvare l'immagine in\n";
-    static constexpr const char* kPageNotOpenedMessage = "La condivisione è fallita!\nIl browser non si è aperto; l'immagine è in\n";
+    static constexpr const char* kCardNotSavedMessage =
+        "La condivisione è fallita!\nNon abbiamo potuto salvare l'immagine in\n";
+    static constexpr const char* kPageNotOpenedMessage =
+        "La condivisione è fallita!\nIl browser non si è aperto; l'immagine è in\n";
     static constexpr const char* kVictorySound = "sounds/vittoria.3gp";
     /// One share description per tier, lowest first.
     static constexpr int kTierCount = 3;

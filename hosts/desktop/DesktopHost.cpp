@@ -212,10 +212,10 @@ bool DesktopHost::openWindow() {
     normalH_ = winH;
     SDL_SetWindowMinimumSize(window_, DesktopSettings::kMinWindowWidthPx, DesktopSettings::kMinWindowHeightPx);
     setIcon(window_, opt_.assets);
-    sdl_ = opt_.software ? nullptr
-                         : SDL_CreateRenderer(window_, -1,
-                                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                  SDL_RENDERER_TARGETTEXTURE);
+    sdl_ = opt_.software
+               ? nullptr
+               : SDL_CreateRenderer(window_, -1,
+                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_) {
         std::fprintf(stderr, "pralvio: no renderer: %s\n", SDL_GetError());
@@ -284,9 +284,9 @@ void DesktopHost::waitForNextFrame() {
     if (leftSec <= 0) return;
     // The time until the next frame goes first to the engine's work between frames (memory of
     // a screen that has gone, images being decoded, a copy being made ahead), then to sleep.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(leftSec));
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(leftSec));
     eng::Director::getInstance()->useIdleTime(deadline);
     const double leftMs =
         std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now()).count();
@@ -297,42 +297,51 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
     auto* director = eng::Director::getInstance();
     using Phase = eng::EventDispatcher::TouchPhase;
     switch (e.type) {
-    case SDL_QUIT: running_ = false; break;
-    case SDL_WINDOWEVENT: handleWindowEvent(e); break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
-    case SDL_KEYDOWN: handleKey(e); break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && !life_.inBackground()) {
-            // A click in the bars is no touch at all.
-            const eng::Vec2 p = toPoint(e.button.x, e.button.y);
-            mouseDown_ = director->handleScreenTouch(Phase::Began, 0, p);
-            if (mouseDown_)
-                recorder_.touch(Phase::Began, p);
-            else
-                trace("click outside the game picture: ignored");
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(e);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redraw_ = true;
+            break;
+        case SDL_KEYDOWN:
+            handleKey(e);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !life_.inBackground()) {
+                // A click in the bars is no touch at all.
+                const eng::Vec2 p = toPoint(e.button.x, e.button.y);
+                mouseDown_ = director->handleScreenTouch(Phase::Began, 0, p);
+                if (mouseDown_)
+                    recorder_.touch(Phase::Began, p);
+                else
+                    trace("click outside the game picture: ignored");
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            const eng::Vec2 p = toPoint(e.motion.x, e.motion.y);
+            if (mouseDown_) {
+                if (director->handleScreenTouch(Phase::Moved, 0, p)) recorder_.touch(Phase::Moved, p);
+            } else if (!life_.inBackground()) {
+                // Only a move that changes the highlight changes the game.
+                const eng::MenuItem* before = eng::MenuFocus::highlighted();
+                eng::MenuFocus::hoverAt(p);
+                if (eng::MenuFocus::highlighted() != before) recorder_.hover(p);
+            }
+            break;
         }
-        break;
-    case SDL_MOUSEMOTION: {
-        const eng::Vec2 p = toPoint(e.motion.x, e.motion.y);
-        if (mouseDown_) {
-            if (director->handleScreenTouch(Phase::Moved, 0, p)) recorder_.touch(Phase::Moved, p);
-        } else if (!life_.inBackground()) {
-            // Only a move that changes the highlight changes the game.
-            const eng::MenuItem* before = eng::MenuFocus::highlighted();
-            eng::MenuFocus::hoverAt(p);
-            if (eng::MenuFocus::highlighted() != before) recorder_.hover(p);
-        }
-        break;
-    }
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-            mouseDown_ = false;
-            const eng::Vec2 p = toPoint(e.button.x, e.button.y);
-            if (director->handleScreenTouch(Phase::Ended, 0, p)) recorder_.touch(Phase::Ended, p);
-        }
-        break;
-    default: break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                const eng::Vec2 p = toPoint(e.button.x, e.button.y);
+                if (director->handleScreenTouch(Phase::Ended, 0, p)) recorder_.touch(Phase::Ended, p);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -358,8 +367,8 @@ void DesktopHost::handleWindowEvent(const SDL_Event& e) {
     }
     if (e.window.event == SDL_WINDOWEVENT_RESIZED && !isFullscreen() &&
         !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) {
-        const PixelRect portrait = portraitWindowSize(e.window.data1, e.window.data2, DesktopSettings::kMinWindowWidthPx,
-                                                      DesktopSettings::kMinWindowHeightPx);
+        const PixelRect portrait = portraitWindowSize(
+            e.window.data1, e.window.data2, DesktopSettings::kMinWindowWidthPx, DesktopSettings::kMinWindowHeightPx);
         if (portrait.w != e.window.data1 || portrait.h != e.window.data2)
             SDL_SetWindowSize(window_, portrait.w, portrait.h);
     }
@@ -372,23 +381,32 @@ void DesktopHost::handleKey(const SDL_Event& e) {
     if (life_.inBackground()) return;
     const KeyAction action = keyAction(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
     switch (action) {
-    case KeyAction::Back: trace(std::string("back: ") + (GameKeys::back() ? "done" : "nothing")); break;
-    case KeyAction::Pause: trace(std::string("pause: ") + (GameKeys::pause() ? "done" : "nothing")); break;
-    case KeyAction::Sound: trace(std::string("sound: ") + (GameKeys::toggleSound() ? "done" : "nothing")); break;
-    case KeyAction::Fullscreen:
-        rememberNormalWindow();
-        SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        break;
-    case KeyAction::Quit: running_ = false; break;
-    case KeyAction::FocusNext:
-    case KeyAction::FocusPrevious:
-        eng::MenuFocus::moveFocus(action == KeyAction::FocusNext ? 1 : -1);
-        trace("focus moved");
-        break;
-    case KeyAction::Activate:
-        trace(std::string("enter: ") + (eng::MenuFocus::activateFocused() ? "done" : "nothing"));
-        break;
-    case KeyAction::None: break;
+        case KeyAction::Back:
+            trace(std::string("back: ") + (GameKeys::back() ? "done" : "nothing"));
+            break;
+        case KeyAction::Pause:
+            trace(std::string("pause: ") + (GameKeys::pause() ? "done" : "nothing"));
+            break;
+        case KeyAction::Sound:
+            trace(std::string("sound: ") + (GameKeys::toggleSound() ? "done" : "nothing"));
+            break;
+        case KeyAction::Fullscreen:
+            rememberNormalWindow();
+            SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
+        case KeyAction::Quit:
+            running_ = false;
+            break;
+        case KeyAction::FocusNext:
+        case KeyAction::FocusPrevious:
+            eng::MenuFocus::moveFocus(action == KeyAction::FocusNext ? 1 : -1);
+            trace("focus moved");
+            break;
+        case KeyAction::Activate:
+            trace(std::string("enter: ") + (eng::MenuFocus::activateFocused() ? "done" : "nothing"));
+            break;
+        case KeyAction::None:
+            break;
     }
     recorder_.key(action);
 }
@@ -518,7 +536,8 @@ int DesktopHost::shutdown() {
     std::string steps;
     auto done = [&](const char* step) {
         char ms[32];
-        std::snprintf(ms, sizeof ms, " %.0f", std::chrono::duration<double, std::milli>(Clock::now() - quitStart).count());
+        std::snprintf(ms, sizeof ms, " %.0f",
+                      std::chrono::duration<double, std::milli>(Clock::now() - quitStart).count());
         steps += std::string(" ") + step + ms;
     };
     auto& audio = eng::AudioEngine::shared();

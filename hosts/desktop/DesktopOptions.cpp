@@ -146,7 +146,9 @@ std::string desktopHelpText(const std::vector<std::string>& sceneNames) {
            scenes +
            "  --avatar N, --shirt N, --score N\n"
            "                   the player (0-3), the shirt (0 blue, 1 white) and the career score\n"
-           "                   (0-" + std::to_string(DesktopOptions::kMaxStartScore) + ") that --start opens its screen with\n"
+           "                   (0-" +
+           std::to_string(DesktopOptions::kMaxStartScore) +
+           ") that --start opens its screen with\n"
            "  --settings FILE  the game's settings (the share addresses), instead of\n"
            "                   ~/.config/pralvio/settings.json when that exists\n"
            "  --record FILE    record the session into FILE, a replay that pralvio-headless\n"

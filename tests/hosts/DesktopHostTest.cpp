@@ -107,10 +107,9 @@ TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
 }
 
 TEST(DesktopOptionsTest, TheEdgesOfEachRangeAreTakenAndOnlyFrameMarksTheFrameAsTheRunsOwn) {
-    const std::vector<std::vector<const char*>> good = {{"--frame", "180x320"},  {"--frame", "320x180"},
-                                                        {"--frame", "8192x8192"}, {"--score", "0"},
-                                                        {"--score", "999999"},    {"--avatar", "3"},
-                                                        {"--shirt", "0"}};
+    const std::vector<std::vector<const char*>> good = {
+        {"--frame", "180x320"}, {"--frame", "320x180"}, {"--frame", "8192x8192"}, {"--score", "0"},
+        {"--score", "999999"},  {"--avatar", "3"},      {"--shirt", "0"}};
     for (const auto& args : good) {
         DesktopOptions o;
         std::string error;
@@ -139,9 +138,9 @@ TEST(DesktopOptionsTest, AnOffScreenDriverIsTakenOnlyWhenAskedForByName) {
         const char* requested;
         bool refused;
     } cases[] = {
-        {"x11", nullptr, false},       {"wayland", nullptr, false}, {"offscreen", nullptr, true},
-        {"dummy", nullptr, true},      {"dummy", "dummy", false},   {"offscreen", "offscreen", false},
-        {"offscreen", "x11", true},    {nullptr, nullptr, true},
+        {"x11", nullptr, false},    {"wayland", nullptr, false}, {"offscreen", nullptr, true},
+        {"dummy", nullptr, true},   {"dummy", "dummy", false},   {"offscreen", "offscreen", false},
+        {"offscreen", "x11", true}, {nullptr, nullptr, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(offScreenUnasked(c.driver, c.requested), c.refused)

@@ -373,8 +373,7 @@ struct DesktopShareRun {
 
     explicit DesktopShareRun(eng::DesktopShareTools tools) {
         plugin = std::make_unique<eng::DesktopSocialPlugin>(
-            [this](std::function<void()> fn) { scheduler.performInMainThread(std::move(fn)); }, log,
-            std::move(tools));
+            [this](std::function<void()> fn) { scheduler.performInMainThread(std::move(fn)); }, log, std::move(tools));
         plugin->setListener(&listener);
     }
     std::vector<std::string> share(const ShareInfo& info = ::share()) {

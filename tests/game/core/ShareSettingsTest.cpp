@@ -95,8 +95,8 @@ TEST_F(ShareSettingsTest, AnythingButAPlainWebAddressIsRefusedWithOneWarningAndC
         // Percent-encoded into the web share page it must still be one argument of xdg-open.
         {"a link too long", nullptr},
     };
-    const std::string longLink = R"({"campaignLink":"https://x.test/zumbo/)" +
-                                 std::string(ShareSettings::kMaxAddressChars, 'a') + R"("})";
+    const std::string longLink =
+        R"({"campaignLink":"https://x.test/zumbo/)" + std::string(ShareSettings::kMaxAddressChars, 'a') + R"("})";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         eng::EventLog::shared().clear();

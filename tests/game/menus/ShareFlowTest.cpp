@@ -198,14 +198,14 @@ public:
     bool isLoggedIn() const override { return loggedIn; }
     void login(const std::vector<std::string>& permissions) override {
         recordLogin(permissions);
-        held.push_back([this](eng::SocialListener& l) {
+        held.emplace_back([this](eng::SocialListener& l) {
             loggedIn = true;
             l.onLogin(true, "logged in");
         });
     }
     void dialog(const eng::ShareInfo& info) override {
         recordShare(info);
-        held.push_back([](eng::SocialListener& l) { l.onSharedSuccess("shared"); });
+        held.emplace_back([](eng::SocialListener& l) { l.onSharedSuccess("shared"); });
     }
     /// Delivers the oldest open request's result at the next tick.
     void answer() {
@@ -278,8 +278,8 @@ protected:
             opened.push_back(url);
             return browserStarts;
         };
-        eng::SocialPlugin::install(std::make_unique<eng::DesktopSocialPlugin>(
-            eng::SocialPlugin::mainThreadPoster(), eng::EventLog::shared(), tools));
+        eng::SocialPlugin::install(std::make_unique<eng::DesktopSocialPlugin>(eng::SocialPlugin::mainThreadPoster(),
+                                                                              eng::EventLog::shared(), tools));
     }
     GameHost game;
     std::filesystem::path folder;
