@@ -123,17 +123,19 @@ bool offScreenUnasked(const char* driver, const char* requested) {
 }
 
 std::string desktopHelpText(const std::vector<std::string>& sceneNames) {
-    std::string scenes;
-    // The list is wrapped like the other lines of the text.
-    std::string line = "                   ";
-    for (const std::string& n : sceneNames) {
-        if (line.size() + n.size() + 2 > 88) {
+    // The scenes, wrapped like the other lines of the text.
+    const std::string indent = "                   ";
+    std::string scenes, line = indent + "the scenes:";
+    for (size_t i = 0; i < sceneNames.size(); ++i) {
+        const std::string name = sceneNames[i] + (i + 1 < sceneNames.size() ? "," : "");
+        if (line.size() + 1 + name.size() > 88) {
             scenes += line + "\n";
-            line = "                   ";
+            line = indent + name;
+        } else {
+            line += " " + name;
         }
-        line += n + (&n == &sceneNames.back() ? "" : ", ");
     }
-    if (!sceneNames.empty()) scenes = "                   the scenes: \n" + scenes + line + "\n";
+    if (!sceneNames.empty()) scenes += line + "\n";
     return "usage: pralvio [OPTION]...\n"
            "The game in a window; the mouse is the finger.\n"
            "\n"
