@@ -63,23 +63,26 @@ TEST(GameKeys, BackOrPauseOnThePausesPanelGoBackToPlayAsItsCloseButtonDoes) {
 }
 
 TEST(GameKeys, BackOnTheExitQuestionMeansNoAndPauseLeavesItAlone) {
-    PassSession s;
-    s.startPlaying();
-    ASSERT_TRUE(acted(s.game, "pause"));
-    MiniGameHandler* h = PassSession::handler();
-    ASSERT_NE(h, nullptr);
-    TutorialHandler* panel = h->getTutorialScreen();
-    ASSERT_NE(panel, nullptr);
-    panel->exitCallback(panel->getExitButton());
-    ASSERT_NE(panel->getConfirmationMenu(), nullptr);
-    EXPECT_FALSE(acted(s.game, "pause")) << "P does not answer the question";
-    EXPECT_NE(panel->getConfirmationMenu(), nullptr);
-    EXPECT_TRUE(acted(s.game, "back"));
-    EXPECT_EQ(panel->getConfirmationMenu(), nullptr) << "the question is closed";
-    s.game.step(2);
-    EXPECT_EQ(s.game.state()["scene"].asString(), "PassGameScene") << "and the game stays";
-    EXPECT_EQ(s.status(), MiniGameHandlerStatusTutorial);
-    // The first tutorial of a game was not the pause's: keys leave it to its buttons.
+    {
+        PassSession s;
+        s.startPlaying();
+        ASSERT_TRUE(acted(s.game, "pause"));
+        MiniGameHandler* h = PassSession::handler();
+        ASSERT_NE(h, nullptr);
+        TutorialHandler* panel = h->getTutorialScreen();
+        ASSERT_NE(panel, nullptr);
+        panel->exitCallback(panel->getExitButton());
+        ASSERT_NE(panel->getConfirmationMenu(), nullptr);
+        EXPECT_FALSE(acted(s.game, "pause")) << "P does not answer the question";
+        EXPECT_NE(panel->getConfirmationMenu(), nullptr);
+        EXPECT_TRUE(acted(s.game, "back"));
+        EXPECT_EQ(panel->getConfirmationMenu(), nullptr) << "the question is closed";
+        s.game.step(2);
+        EXPECT_EQ(s.game.state()["scene"].asString(), "PassGameScene") << "and the game stays";
+        EXPECT_EQ(s.status(), MiniGameHandlerStatusTutorial);
+    }
+    // The first tutorial of a game was not the pause's: keys leave it to its buttons (one game
+    // at a time: the first session is gone).
     PassSession fresh;
     fresh.startFromMenu(0, 0);
     fresh.game.step(2);
