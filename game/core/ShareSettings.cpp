@@ -26,6 +26,7 @@ const char* ShareSettings::defaultCampaignImageBase() {
 }
 
 bool ShareSettings::isPlainWebAddress(std::string_view text) {
+    if (text.size() > kMaxAddressChars) return false;
     std::string_view rest;
     if (text.starts_with("https://"))
         rest = text.substr(8);

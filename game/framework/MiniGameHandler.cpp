@@ -97,6 +97,7 @@ eng::PhysicsWorld* MiniGameHandler::physicsWorld() const {
 
 void MiniGameHandler::changeStatus(MiniGameHandlerStatus newStatus) {
     status = newStatus;
+    pausedByPlayer = false;
     eng::PhysicsWorld* world = physicsWorld();
     if (world) world->setSpeed(1.0f);
     if (inGameMenu.pauseButton) inGameMenu.pauseButton->setEnabled(false);
@@ -346,11 +347,33 @@ void MiniGameHandler::pauseButtonCallback(eng::Ref*) {
     if (tutorialScreen) {
         tutorialScreen->show(screenName, currentLevel);
         changeStatus(MiniGameHandlerStatusTutorial);
+        pausedByPlayer = true;
     }
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
+bool MiniGameHandler::closeExitQuestion() {
+    for (TutorialHandler* panel :
+         {static_cast<TutorialHandler*>(tutorialScreen), static_cast<TutorialHandler*>(goodResultScreen),
+          static_cast<TutorialHandler*>(badResultScreen)})
+        if (panel && panel->isVisible() && panel->getConfirmationMenu()) {
+            panel->noCallback(nullptr);
+            return true;
+        }
+    return false;
+}
+
+bool MiniGameHandler::resumeFromPause() {
+    TutorialHandler* panel = tutorialScreen;
+    if (!pausedByPlayer || status != MiniGameHandlerStatusTutorial || !panel || !panel->isVisible() ||
+        panel->getStatus() != TutorialStatusShown || panel->getConfirmationMenu())
+        return false;
+    panel->confirmCallback(panel->getCloseButton());
+    return true;
+}
+
 bool MiniGameHandler::backRequested() {
+    if (closeExitQuestion() || resumeFromPause()) return true;
     eng::MenuItemImage* pause = inGameMenu.pauseButton;
     if (!pause || !pause->isEnabled() || !pause->isVisible()) return false;
     pauseButtonCallback(pause);

@@ -132,9 +132,15 @@ public:
     /// Registers listener on the director's dispatcher for target (the scene layer when null) and keeps it for
     /// clearScene.
     void addEventListener(eng::EventListener* listener, eng::Node* target = nullptr);
-    /// The screen's way back (Escape on a desktop): in the base, the pause button's action while
-    /// it is enabled. Returns whether anything happened.
+    /// The screen's way back (Escape on a desktop): in the base, "no" to an open exit question,
+    /// else back to play from the panel the pause button showed, else the pause button's action
+    /// while it is enabled. Returns whether anything happened.
     virtual bool backRequested();
+    /// Closes the tutorial panel that the pause button showed (as its close button does), unless
+    /// its exit question is open; false when there is no such panel on show.
+    bool resumeFromPause();
+    /// Answers "no" to the exit question of the panel on show; false when none is open.
+    bool closeExitQuestion();
     /// Adds this screen's keys to the automation protocol's state reply.
     virtual void describeState(eng::Json& state) const;
     /// The score as the score bar shows it: decimal, padded with zeros to five digits.
@@ -236,6 +242,7 @@ protected:
     int32_t levelCount = kLevelCount;
     InGameMenu inGameMenu;
     bool showTutorialOnLoad = true;
+    bool pausedByPlayer = false;  // the tutorial panel on show is the pause button's
     int32_t bonusScore = 0;
     std::string screenName;
     CareerScreen careerScreen = CareerScreen::MainMenu;

@@ -234,6 +234,9 @@ void ScoreSceneHandler::nextCallback(eng::Ref*) {
 
 void ScoreSceneHandler::shareCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
+    // One share at a time: a second tap before the outcome would post the result twice.
+    if (shareInProgress) return;
+    shareInProgress = true;
     eng::SocialPlugin& plugin = eng::SocialPlugin::shared();
     if (FBBridgeHeaderCanUseNative() || plugin.isLoggedIn()) {
         permissionCallback();
@@ -246,19 +249,34 @@ void ScoreSceneHandler::loginShareCallback() {
     if (FBBridgeHeaderCanUseNative() || eng::SocialPlugin::shared().isLoggedIn())
         permissionCallback();
     else
-        showMessage(kShareFailedMessage);
+        finishShare(kShareFailedMessage, false);
 }
 
 void ScoreSceneHandler::successShareCallback() {
-    showMessage(kSharedMessage);
+    finishShare(kSharedMessage, true);
 }
 
 void ScoreSceneHandler::failedShareCallback() {
-    showMessage(kShareFailedMessage);
+    finishShare(kShareFailedMessage, true);
 }
 
 void ScoreSceneHandler::cancelledShareCallback() {
-    showMessage(kShareFailedMessage);
+    finishShare(kShareFailedMessage, false);
+}
+
+void ScoreSceneHandler::finishShare(const char* sentence, bool shareOutcome) {
+    shareInProgress = false;
+    const auto* desktop = dynamic_cast<const eng::DesktopSocialPlugin*>(&eng::SocialPlugin::shared());
+    if (desktop && shareOutcome)
+        showMessage(desktopShareSentence(desktop->lastShare()));
+    else
+        showMessage(sentence);
+}
+
+std::string ScoreSceneHandler::desktopShareSentence(const eng::DesktopShareResult& result) {
+    if (result.card.empty()) return kCardNotSavedMessage + (result.folder.empty() ? std::string("?") : result.folder);
+    if (!result.failure.empty()) return kPageNotOpenedMessage + result.card;
+    return kCardSavedMessage + result.card + (result.pageOpened ? kCardPageMessage : "");
 }
 
 std::string ScoreSceneHandler::shareImageAddress(const std::string& imageBase, const std::string& imageName,
@@ -267,18 +285,29 @@ std::string ScoreSceneHandler::shareImageAddress(const std::string& imageBase, c
 }
 
 void ScoreSceneHandler::permissionCallback() {
-    if (resultTier < 0 || resultTier >= kTierCount) return;
+    if (resultTier < 0 || resultTier >= kTierCount) {
+        shareInProgress = false;
+        return;
+    }
+    shareInProgress = true;
     eng::ShareInfo info = shareInfos[size_t(resultTier)];
     GameManager* gm = GameManager::getInstance();
     info.image = shareImageAddress(gm->getShareSettings().getCampaignImageBase(), info.image,
                                    gm->getGameSettings()->playerIndex());
-    if (FBBridgeHeaderCanUseNative())
+    if (FBBridgeHeaderCanUseNative()) {
         FBBridgeHeaderShare(this, info);
-    else
-        eng::SocialPlugin::shared().dialog(info);
+        return;
+    }
+    // The desktop's plug-in draws its card from the screen during the call: the picture, the
+    // title and the score, without the buttons.
+    eng::Menu* buttons = inGameMenu.sideMenu;
+    const bool shown = buttons && buttons->isVisible();
+    if (buttons) buttons->setVisible(false);
+    eng::SocialPlugin::shared().dialog(info);
+    if (buttons) buttons->setVisible(shown);
 }
 
-void ScoreSceneHandler::showMessage(const char* sentence) {
+void ScoreSceneHandler::showMessage(const std::string& sentence) {
     // "Zumbo" first and the sentence second, as on the phone; the desktop's box puts the
     // sentence, which has line breaks, in its body.
     eng::MessageBox::show(kMessageTitle, sentence);

@@ -83,13 +83,68 @@ TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
                                                        {"--seed"},
                                                        {"--seed", "7x"},
                                                        {"--bogus"},
-                                                       {"PassGameScene"}};
+                                                       {"PassGameScene"},
+                                                       // A frame too small to read or too large to draw.
+                                                       {"--frame", "10x10"},
+                                                       {"--frame", "179x320"},
+                                                       {"--frame", "180x319"},
+                                                       {"--frame", "320x179"},
+                                                       {"--frame", "180x8193"},
+                                                       // A career's state out of its range.
+                                                       {"--score", "-5"},
+                                                       {"--score", "1000000"},
+                                                       {"--score", "2147483647"},
+                                                       {"--avatar", "4"},
+                                                       {"--avatar", "-1"},
+                                                       {"--shirt", "2"}};
     for (const auto& args : bad) {
         DesktopOptions o;
         std::string error;
         EXPECT_FALSE(parse(args, o, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
     }
+}
+
+TEST(DesktopOptionsTest, TheEdgesOfEachRangeAreTakenAndOnlyFrameMarksTheFrameAsTheRunsOwn) {
+    const std::vector<std::vector<const char*>> good = {
+        {"--frame", "180x320"}, {"--frame", "320x180"}, {"--frame", "8192x8192"}, {"--score", "0"},
+        {"--score", "999999"},  {"--avatar", "3"},      {"--shirt", "0"}};
+    for (const auto& args : good) {
+        DesktopOptions o;
+        std::string error;
+        EXPECT_TRUE(parse(args, o, error)) << args[0] << " " << args[1] << ": " << error;
+        EXPECT_EQ(o.frameGiven, std::string(args[0]) == "--frame");
+    }
+}
+
+TEST(DesktopOptionsTest, StartTakesOnlyAKnownSceneAndTheHelpListsThem) {
+    const std::vector<std::string> scenes = {"MainMenuScene", "PassGameScene", "CreditsScene"};
+    DesktopOptions o;
+    std::string error;
+    std::vector<const char*> args = {"pralvio", "--start", "PassGameScene"};
+    EXPECT_TRUE(parseDesktopOptions(int(args.size()), args.data(), o, error, scenes)) << error;
+    args = {"pralvio", "--start", "PasGameScene"};
+    EXPECT_FALSE(parseDesktopOptions(int(args.size()), args.data(), o, error, scenes));
+    for (const std::string& scene : scenes) {
+        EXPECT_NE(error.find(scene), std::string::npos) << error;
+        EXPECT_NE(desktopHelpText(scenes).find(scene), std::string::npos);
+    }
+}
+
+TEST(DesktopOptionsTest, AnOffScreenDriverIsTakenOnlyWhenAskedForByName) {
+    const struct {
+        const char* driver;
+        const char* requested;
+        bool refused;
+    } cases[] = {
+        {"x11", nullptr, false},    {"wayland", nullptr, false}, {"offscreen", nullptr, true},
+        {"dummy", nullptr, true},   {"dummy", "dummy", false},   {"offscreen", "offscreen", false},
+        {"offscreen", "x11", true}, {nullptr, nullptr, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(offScreenUnasked(c.driver, c.requested), c.refused)
+            << (c.driver ? c.driver : "none") << " asked " << (c.requested ? c.requested : "none");
 }
 
 class DesktopSettingsTest : public ::testing::Test {

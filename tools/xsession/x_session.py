@@ -318,6 +318,16 @@ def main():
         if game.size() != (900, 921):
             fail(f"the window size was not kept: {game.size()}")
         game.quit()
+        # A run with a frame of its own leaves the window size of the player's runs alone.
+        game = Game(pralvio, env, ["--frame", "720x1280"])
+        game.xdo("windowsize", "--sync", game.window, "500", "889")
+        time.sleep(0.3)
+        game.quit()
+        if "window-width=900" not in open(settings).read():
+            fail(f"a --frame run changed the kept window size: {open(settings).read()!r}")
+        refused = subprocess.run([pralvio, "--frame", "10x10"], env=env, capture_output=True, text=True, timeout=10)
+        if refused.returncode != 2 or len(refused.stderr.strip().splitlines()) != 1:
+            fail(f"--frame 10x10: exit {refused.returncode}, {refused.stderr!r}")
 
         # A corrupt settings file: a warning and the defaults.
         with open(settings, "wb") as f:
@@ -326,7 +336,7 @@ def main():
         game.wait("warning: the settings file", "the warning about the damaged file")
         game.wait('"sound":true', "the default sound switch")
         game.quit()
-        print("x-session: the settings survive a restart; a corrupt file gives the defaults")
+        print("x-session: the settings survive a restart, a --frame run keeps them; a corrupt file gives the defaults")
 
         # --mute. (Fullscreen needs a window manager to grant it, which this X server has not.)
         game = Game(pralvio, env, ["--mute"])

@@ -5,6 +5,7 @@
 
 #include "core/GameManager.h"
 #include "framework/MiniGameHandler.h"
+#include "framework/TutorialHandler.h"
 #include "ui/Menu.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,55 @@ TEST(GameKeys, BackAndPauseInPlayShowTheTutorialAsThePauseButtonDoes) {
         for (auto& e : s.game.events())
             clicked |= e["type"].asString() == "sfx" && e["path"].asString() == "sounds/suonoTasto.3gp";
         EXPECT_TRUE(clicked);
-        // The pause button is off under the panel: neither key does anything more.
-        EXPECT_FALSE(acted(s.game, "back"));
-        EXPECT_FALSE(acted(s.game, "pause"));
+    }
+}
+
+TEST(GameKeys, BackOrPauseOnThePausesPanelGoBackToPlayAsItsCloseButtonDoes) {
+    for (const char* first : {"back", "pause"})
+        for (const char* second : {"back", "pause"}) {
+            SCOPED_TRACE(std::string(first) + " then " + second);
+            PassSession s;
+            s.startPlaying();
+            ASSERT_TRUE(acted(s.game, first));
+            s.game.step(1);
+            ASSERT_EQ(s.status(), MiniGameHandlerStatusTutorial);
+            s.game.events();
+            EXPECT_TRUE(acted(s.game, second));
+            s.game.step(1);
+            EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+            bool whistle = false;
+            for (auto& e : s.game.events()) whistle |= e["path"].asString() == MiniGameHandler::kWhistleSound;
+            EXPECT_TRUE(whistle) << "play starts again as after the close button";
+        }
+}
+
+TEST(GameKeys, BackOnTheExitQuestionMeansNoAndPauseLeavesItAlone) {
+    {
+        PassSession s;
+        s.startPlaying();
+        ASSERT_TRUE(acted(s.game, "pause"));
+        MiniGameHandler* h = PassSession::handler();
+        ASSERT_NE(h, nullptr);
+        TutorialHandler* panel = h->getTutorialScreen();
+        ASSERT_NE(panel, nullptr);
+        panel->exitCallback(panel->getExitButton());
+        ASSERT_NE(panel->getConfirmationMenu(), nullptr);
+        EXPECT_FALSE(acted(s.game, "pause")) << "P does not answer the question";
+        EXPECT_NE(panel->getConfirmationMenu(), nullptr);
+        EXPECT_TRUE(acted(s.game, "back"));
+        EXPECT_EQ(panel->getConfirmationMenu(), nullptr) << "the question is closed";
+        s.game.step(2);
+        EXPECT_EQ(s.game.state()["scene"].asString(), "PassGameScene") << "and the game stays";
         EXPECT_EQ(s.status(), MiniGameHandlerStatusTutorial);
     }
+    // The first tutorial of a game was not the pause's: keys leave it to its buttons (one game
+    // at a time: the first session is gone).
+    PassSession fresh;
+    fresh.startFromMenu(0, 0);
+    fresh.game.step(2);
+    ASSERT_EQ(fresh.status(), MiniGameHandlerStatusTutorial);
+    EXPECT_FALSE(acted(fresh.game, "back"));
+    EXPECT_FALSE(acted(fresh.game, "pause"));
 }
 
 TEST(GameKeys, SoundGoesThroughTheSoundButtonSoItsLookFollows) {

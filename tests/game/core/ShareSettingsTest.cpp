@@ -92,11 +92,15 @@ TEST_F(ShareSettingsTest, AnythingButAPlainWebAddressIsRefusedWithOneWarningAndC
         {"no host", R"({"campaignImageBase":"https:///zumbo/kervo/"})"},
         {"a base without its last slash", R"({"campaignImageBase":"https://x.test/zumbo/kervo"})"},
         {"a number", R"({"campaignLink":7})"},
+        // Percent-encoded into the web share page it must still be one argument of xdg-open.
+        {"a link too long", nullptr},
     };
+    const std::string longLink =
+        R"({"campaignLink":"https://x.test/zumbo/)" + std::string(ShareSettings::kMaxAddressChars, 'a') + R"("})";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         eng::EventLog::shared().clear();
-        SettingsFile file(c.text);
+        SettingsFile file(c.text ? std::string(c.text) : longLink);
         ShareSettings s;
         s.loadFile(file.path());
         EXPECT_EQ(s.getCampaignLink(), ShareSettings::defaultCampaignLink());
