@@ -111,6 +111,10 @@ TEST_F(HeadlessProtocol, BadLinesGetAnErrorAndTheHostGoesOn) {
         EXPECT_FALSE(r["ok"].asBool(true)) << line;
         EXPECT_FALSE(r["error"].asString().empty()) << line;
     }
+    // What follows a NUL is part of the line too: the step is refused, not taken.
+    const eng::Json nul = send(std::string(R"({"cmd":"step","frames":3})") + '\0' + "garbage");
+    EXPECT_FALSE(nul["ok"].asBool(true));
+    EXPECT_NE(nul["error"].asString().find("NUL"), std::string::npos) << nul.dump();
     EXPECT_EQ(send(R"({"cmd":"step","frames":2})")["frame"].asNumber(), 2);
 }
 

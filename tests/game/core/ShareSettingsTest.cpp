@@ -110,7 +110,10 @@ TEST_F(ShareSettingsTest, AnythingButAPlainWebAddressIsRefusedWithOneWarningAndC
 TEST_F(ShareSettingsTest, AMissingOrBrokenFileKeepsTheDefaultsWithOneWarningNamingIt) {
     SettingsFile broken("{\"campaignLink\": \"https://x.test/zumbo/\"");
     SettingsFile notAnObject("[\"https://x.test/zumbo/\"]");
-    for (const std::string& path : {broken.path(), notAnObject.path(), std::string("/nonexistent/settings.json")}) {
+    // Bytes after a NUL are part of the file: it is not the object before them.
+    SettingsFile nul(std::string(R"({"campaignLink":"https://x.test/zumbo/"})") + '\0' + "garbage");
+    for (const std::string& path :
+         {broken.path(), notAnObject.path(), nul.path(), std::string("/nonexistent/settings.json")}) {
         SCOPED_TRACE(path);
         eng::EventLog::shared().clear();
         ShareSettings s;
