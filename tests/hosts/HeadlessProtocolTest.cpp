@@ -242,6 +242,24 @@ TEST_F(HeadlessProtocol, TouchesInTheBackgroundReachNobody) {
     EXPECT_EQ(app->taps, 1) << "back on screen, touches work again";
 }
 
+// Nor can the keyboard's focus: it neither moves nor presses a button in the background.
+TEST_F(HeadlessProtocol, FocusMovesInTheBackgroundReachNobody) {
+    send(R"({"cmd":"step","frames":1})");
+    send(R"({"cmd":"lifecycle","to":"background"})");
+    EXPECT_FALSE(send(R"({"cmd":"focus","move":"next"})")["acted"].asBool(true));
+    EXPECT_FALSE(send(R"({"cmd":"focus","move":"activate"})")["acted"].asBool(true));
+    EXPECT_TRUE(send(R"({"cmd":"hover","x":240,"y":160})")["ok"].asBool());
+    EXPECT_FALSE(send(R"({"cmd":"focus","move":"sideways"})")["ok"].asBool(true)) << "a bad move is still an error";
+    send(R"({"cmd":"lifecycle","to":"foreground"})");
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(app->taps, 0);
+    EXPECT_EQ(eng::MenuFocus::highlighted(), nullptr) << "the hover in the background lit the button";
+    EXPECT_TRUE(send(R"({"cmd":"focus","move":"next"})")["acted"].asBool());
+    EXPECT_TRUE(send(R"({"cmd":"focus","move":"activate"})")["acted"].asBool());
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(app->taps, 1);
+}
+
 // A finger on a button when the game leaves the screen is cancelled, so lifting it on return taps nothing.
 TEST_F(HeadlessProtocol, AFingerDownWhenTheGameGoesToTheBackgroundIsCancelled) {
     send(R"({"cmd":"step","frames":1})");
