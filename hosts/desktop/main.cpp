@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     desktop::DesktopSettings settings =
         prefs.empty() ? desktop::DesktopSettings{} : desktop::loadDesktopSettings(prefs, warning);
     if (!warning.empty()) std::fprintf(stderr, "pralvio: warning: %s\n", warning.c_str());
+    settings = desktop::fitWindowToItsDisplay(settings);
 
     std::unique_ptr<eng::Application> app(eng::createApplication());
     if (opt.settings.empty()) {
@@ -471,7 +472,7 @@ int main(int argc, char** argv) {
         }
         out.fullscreen = isFullscreen();
         out.sound = GameManager::getInstance()->getGameSettings()->isSoundEnabled();
-        if (!desktop::saveDesktopSettings(prefs, out))
+        if (!desktop::saveDesktopSettings(prefs, desktop::fitWindowToItsDisplay(out)))
             std::fprintf(stderr, "pralvio: warning: cannot write the settings file %s\n", prefs.c_str());
     }
     if (socialPlugin) socialPlugin->setOutcomeObserver(nullptr);
