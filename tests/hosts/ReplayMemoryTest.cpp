@@ -88,7 +88,7 @@ namespace fs = std::filesystem;
 
 // The replay of the session start, with count lines of a social outcome at frame 0 after it.
 fs::path writeReplay(const std::string& name, long count) {
-    const fs::path path = fs::temp_directory_path() / ("pralvio-replay-memory-" + std::to_string(::getpid()) + name);
+    fs::path path = fs::temp_directory_path() / ("pralvio-replay-memory-" + std::to_string(::getpid()) + name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << R"({"pralvioReplay":1,"build":"test","seed":4,"frame":[1080,1920],)"
         << R"("start":{"scene":"MainMenuScene","avatar":1,"shirt":0,"score":0,"lives":3,"sound":true}})" << '\n';
