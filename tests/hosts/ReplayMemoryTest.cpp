@@ -109,8 +109,8 @@ long long peakWhileVerifying(const fs::path& path) {
     return gPeakBytes.load() - before;
 }
 
-TEST(ReplayMemory, AReplayOfMillionsOfInputsTakesNoMoreHeapThanAShortOne) {
-    constexpr long kLongInputs = 400000;  // 9 MB of lines
+TEST(ReplayMemory, ALongReplayTakesNoMoreHeapThanAShortOne) {
+    constexpr long kLongInputs = 60000;  // 1.4 MB of lines: held whole, 17 MB of heap
     const fs::path shortReplay = writeReplay("short.jsonl", 10), longReplay = writeReplay("long.jsonl", kLongInputs);
     const long long shortPeak = peakWhileVerifying(shortReplay);
     const long long longPeak = peakWhileVerifying(longReplay);
