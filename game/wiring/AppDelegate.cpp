@@ -98,7 +98,7 @@ bool AppDelegate::applyReplayStartState(const eng::Json& state, std::string& err
     }
     int avatar = 0, shirt = 0, score = 0, lives = 0;
     if (!whole("avatar", 0, 3, avatar) || !whole("shirt", 0, 1, shirt) ||
-        !whole("score", -2147483648.0, 2147483647.0, score) || !whole("lives", 0, 2147483647.0, lives))
+        !whole("score", 0, GamePlayer::kMaxScore, score) || !whole("lives", 0, 2147483647.0, lives))
         return false;
     if (!state["sound"].isBool()) {
         error = "\"sound\" must be true or false";

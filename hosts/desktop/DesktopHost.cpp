@@ -165,6 +165,7 @@ void DesktopHost::loadSettings() {
     std::string warning;
     if (!prefs_.empty()) settings_ = loadDesktopSettings(prefs_, warning);
     if (!warning.empty()) std::fprintf(stderr, "pralvio: warning: %s\n", warning.c_str());
+    settings_ = fitWindowToItsDisplay(settings_);
     app_.reset(eng::createApplication());
     if (opt_.settings.empty()) {
         std::error_code ec;
@@ -526,7 +527,7 @@ void DesktopHost::saveSettings() {
     }
     out.fullscreen = isFullscreen();
     out.sound = GameManager::getInstance()->getGameSettings()->isSoundEnabled();
-    if (!saveDesktopSettings(prefs_, out))
+    if (!saveDesktopSettings(prefs_, fitWindowToItsDisplay(out)))
         std::fprintf(stderr, "pralvio: warning: cannot write the settings file %s\n", prefs_.c_str());
 }
 

@@ -31,7 +31,16 @@ DesktopSettings loadDesktopSettings(const std::string& path, std::string& warnin
 std::string formatDesktopSettings(const DesktopSettings& settings);
 /// Parses a file's text; false with the fault in why when any line is damaged.
 bool parseDesktopSettings(const std::string& text, DesktopSettings& out, std::string& why);
-/// Writes settings to path (through a temporary file, so a crash never leaves half a file).
+/// Writes settings to path through a fresh temporary file beside it, renamed over it: a crash
+/// never leaves half a file, and nothing planted at another name is written.
 bool saveDesktopSettings(const std::string& path, const DesktopSettings& settings);
+
+/// settings with a window that fits a display's usable area of usableWidthPx × usableHeightPx:
+/// a larger one is scaled down keeping its shape (never below the smallest window); one that
+/// fits, or no size at all, is kept; without an area (0) the size is dropped, to be fitted anew.
+DesktopSettings fitWindowToDisplay(const DesktopSettings& settings, int usableWidthPx, int usableHeightPx);
+/// The same for the display the window opens on: the one holding its saved place, else the
+/// first; its usable area as SDL reports it (video must be initialised).
+DesktopSettings fitWindowToItsDisplay(const DesktopSettings& settings);
 
 }  // namespace desktop

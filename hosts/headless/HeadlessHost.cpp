@@ -267,7 +267,16 @@ eng::Json HeadlessHost::dispatch(const eng::Json& command, bool& quit) {
         quit = true;
         return ok();
     }
-    if (auto handler = eng::automation::commandHandler(cmd)) return handler(command);
+    if (auto handler = eng::automation::commandHandler(cmd)) {
+        const std::string& key = command["key"].asString();
+        // A bad key is still the game's error; a good one does nothing.
+        if (cmd == "key" && inBackground_ && (key == "back" || key == "pause" || key == "sound")) {
+            eng::Json r = ok();
+            r.set("acted", false);
+            return r;
+        }
+        return handler(command);
+    }
     if (cmd.empty()) return error("missing \"cmd\"");
     return error("unknown command " + cmd);
 }
@@ -330,18 +339,18 @@ eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
     if (to == "background") app_->applicationDidEnterBackground();
     else if (to == "foreground") app_->applicationWillEnterForeground();
     else return error("\"to\" must be background or foreground");
+    inBackground_ = to == "background";
     return ok();
 }
 
 eng::Json HeadlessHost::focus(const eng::Json& command) {
     const std::string& move = command["move"].asString();
     bool acted = false;
-    if (move == "next" || move == "previous")
-        acted = eng::MenuFocus::moveFocus(move == "next" ? 1 : -1);
-    else if (move == "activate")
-        acted = eng::MenuFocus::activateFocused();
-    else
+    if (move != "next" && move != "previous" && move != "activate")
         return error("\"move\" must be next, previous or activate");
+    if (!inBackground_)
+        acted =
+            move == "activate" ? eng::MenuFocus::activateFocused() : eng::MenuFocus::moveFocus(move == "next" ? 1 : -1);
     eng::Json r = ok();
     r.set("acted", acted);
     return r;
@@ -351,7 +360,7 @@ eng::Json HeadlessHost::hover(const eng::Json& command) {
     if (!command["x"].isNumber() || !command["y"].isNumber()) return error("hover needs numbers \"x\" and \"y\"");
     const float x = float(command["x"].asNumber()), y = float(command["y"].asNumber());
     if (!std::isfinite(x) || !std::isfinite(y)) return error("hover coordinates must be finite");
-    eng::MenuFocus::hoverAt({x, y});
+    if (!inBackground_) eng::MenuFocus::hoverAt({x, y});
     return ok();
 }
 

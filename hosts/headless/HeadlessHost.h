@@ -90,6 +90,9 @@ private:
     std::unique_ptr<eng::Renderer> renderer_;
     long frame_ = 0;
     bool started_ = false;
+    // Between lifecycle background and foreground: keys, focus moves and hovers reach nobody,
+    // as on the desktop, whose window then takes no input.
+    bool inBackground_ = false;
     std::string startError_;
     eng::ReplayRecorder recorder_;
     // Frames on command, of exactly kHeadlessFrameSec: the protocol's time, never the clock's.

@@ -13,8 +13,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +207,87 @@ TEST_F(DesktopSettingsTest, ADamagedFileGivesTheDefaultsAndOneWarningNamingIt) {
     std::string warning;
     EXPECT_EQ(loadDesktopSettings(path_, warning), DesktopSettings{});
     EXPECT_FALSE(warning.empty());
+}
+
+// Whatever a stranger plants at the names beside the file, the save writes only the settings
+// file itself, and leaves it a regular file.
+TEST_F(DesktopSettingsTest, SavingNeverFollowsALinkBesideTheFileOrAtIt) {
+    const std::string victim = dir_ + "/victim.txt", other = dir_ + "/other.txt";
+    std::ofstream(victim) << "the victim's text\n";
+    std::ofstream(other) << "another file\n";
+    std::filesystem::create_symlink(victim, path_ + ".new");
+    std::filesystem::create_symlink(other, path_);
+    DesktopSettings s;
+    s.sound = false;
+    ASSERT_TRUE(saveDesktopSettings(path_, s));
+    auto text = [](const std::string& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text(victim), "the victim's text\n");
+    EXPECT_EQ(text(other), "another file\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path_)));
+    EXPECT_EQ(text(path_), formatDesktopSettings(s));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4) << "no temporary file is left behind";
+}
+
+TEST_F(DesktopSettingsTest, AFifoAtTheNameIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    std::string warning;
+    EXPECT_EQ(loadDesktopSettings(path_, warning), DesktopSettings{});
+    EXPECT_NE(warning.find("not a file"), std::string::npos) << warning;
+}
+
+// A size the file allows (up to 16384 px a side) opens and is saved only as large as the display takes.
+TEST(DesktopWindowFit, ASavedWindowLargerThanTheDisplayIsScaledDownKeepingItsShape) {
+    const struct {
+        const char* what;
+        int w, h;                // saved
+        int displayW, displayH;  // usable area
+        int fitW, fitH;
+    } cases[] = {
+        {"fits: kept", 540, 960, 1920, 1040, 540, 960},
+        {"exactly the area: kept", 1920, 1040, 1920, 1040, 1920, 1040},
+        {"the largest the file takes", 16384, 16384, 1920, 1040, 1040, 1040},
+        {"too tall", 1080, 1920, 1920, 1040, 585, 1040},
+        {"too wide", 4000, 1000, 1920, 1040, 1920, 480},
+        {"a display smaller than the smallest window", 1080, 1920, 200, 300, 270, 480},
+        {"no area known: fitted anew", 16384, 16384, 0, 0, 0, 0},
+        {"no size saved", 0, 0, 1920, 1040, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopSettings s;
+        s.windowX = 10;
+        s.windowY = 20;
+        s.windowWidthPx = c.w;
+        s.windowHeightPx = c.h;
+        const DesktopSettings fit = fitWindowToDisplay(s, c.displayW, c.displayH);
+        EXPECT_EQ(fit.windowWidthPx, c.fitW);
+        EXPECT_EQ(fit.windowHeightPx, c.fitH);
+        EXPECT_EQ(fit.windowX, s.windowX);
+        EXPECT_EQ(fit.windowY, s.windowY);
+    }
+}
+
+// The display SDL reports (the dummy driver's, where there is no screen) bounds what is saved.
+TEST(DesktopWindowFit, TheDisplayTheWindowOpensOnBoundsTheSize) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    DesktopSettings s;
+    s.windowWidthPx = s.windowHeightPx = DesktopSettings::kMaxWindowSidePx;
+    const DesktopSettings fit = fitWindowToItsDisplay(s);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_LE(fit.windowWidthPx, std::max(usable.w, DesktopSettings::kMinWindowWidthPx));
+    EXPECT_LE(fit.windowHeightPx, std::max(usable.h, DesktopSettings::kMinWindowHeightPx));
+    EXPECT_GT(fit.windowWidthPx, 0);
 }
 
 TEST_F(DesktopSettingsTest, CommentsBlankLinesAndLaterKeysAreAccepted) {

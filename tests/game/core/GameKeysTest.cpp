@@ -128,6 +128,33 @@ TEST(GameKeys, BackOnTheMenuGoesToThePreviousPageAndNothingFromTheStartPage) {
     EXPECT_EQ(game.state()["scene"].asString(), "MainMenuScene");
 }
 
+// A game off screen takes no keys and no focus moves, as the desktop's window in the background.
+TEST(GameKeys, InTheBackgroundNoKeyOrFocusMoveActs) {
+    GameHost game;
+    game.step(2);
+    eng::Json go = GameHost::command("goto");
+    go.set("scene", "CreditsScene");
+    game.send(go);
+    game.step(kFadeFrames + 2);
+    ASSERT_EQ(game.state()["scene"].asString(), "CreditsScene");
+    eng::Json to = GameHost::command("lifecycle");
+    to.set("to", "background");
+    game.send(to);
+    for (const char* name : {"back", "pause", "sound"}) EXPECT_FALSE(acted(game, name)) << name;
+    for (const char* move : {"next", "activate", "previous", "activate"}) {
+        eng::Json focus = GameHost::command("focus");
+        focus.set("move", move);
+        EXPECT_FALSE(game.send(focus)["acted"].asBool(true)) << move;
+    }
+    to.set("to", "foreground");
+    game.send(to);
+    game.step(kFadeFrames + 2);
+    const eng::Json st = game.state();
+    EXPECT_EQ(st["scene"].asString(), "CreditsScene");
+    EXPECT_TRUE(st["sound"].asBool(false));
+    EXPECT_TRUE(acted(game, "back")) << "back on screen, the keys work again";
+}
+
 TEST(GameKeys, AnUnknownKeyIsRefused) {
     GameHost game;
     eng::Json c = GameHost::command("key");
