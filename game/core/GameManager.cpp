@@ -32,7 +32,7 @@ void GameManager::returnToMainMenu() {
     changeScene(MainMenuScene::createScene());
 }
 
-void GameManager::changeToScreen(CareerScreen screen) {
+void GameManager::changeToScreen(CareerScreen screen, int level) {
     if (changeAlreadyAsked()) return;
     if (!Career::isAvailable(screen)) {
         const std::string name(Career::sceneName(screen));
@@ -40,7 +40,11 @@ void GameManager::changeToScreen(CareerScreen screen) {
         returnToMainMenu();
         return;
     }
-    changeScene(Career::createScene(screen));
+    // Read by the screen's handler while the scene is built, and by nobody after.
+    startLevel = level;
+    eng::Scene* scene = Career::createScene(screen);
+    startLevel = 0;
+    changeScene(scene);
 }
 
 void GameManager::changeToNextScreen(CareerScreen from) {
@@ -49,10 +53,34 @@ void GameManager::changeToNextScreen(CareerScreen from) {
 
 void GameManager::newGame() {
     if (player) player->reset();
+    careerSave.clear();
+}
+
+void GameManager::saveCareerAt(CareerScreen screen, int level) {
+    CareerPlace p;
+    p.screen = screen;
+    p.level = level;
+    p.score = player->getScore();
+    p.lives = player->getLives();
+    p.avatar = int(settings->getAvatar());
+    p.shirt = int(settings->getTShirtColor());
+    careerSave.save(p);
+}
+
+bool GameManager::resumeCareer() {
+    const std::optional<CareerPlace> p = careerSave.saved();
+    if (!p || changeAlreadyAsked()) return false;
+    settings->setAvatar(GameSettingsPlayerAvatar(p->avatar));
+    settings->setTShirtColor(GameSettingsPlayerTShirt(p->shirt));
+    player->set(p->score, p->lives);
+    changeToScreen(p->screen, p->level);
+    return true;
 }
 
 void GameManager::resetState() {
     *settings = GameSettings();
     *player = GamePlayer();
     shareSettings = ShareSettings();
+    careerSave = CareerSave();
+    startLevel = 0;
 }

@@ -1,5 +1,7 @@
 #include "DesktopSettings.h"
 
+#include <SDL.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +133,20 @@ bool saveDesktopSettings(const std::string& path, const DesktopSettings& setting
         if (!out) return false;
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+std::shared_ptr<eng::SaveStore> careerSaveStore() {
+    std::string folder;
+    if (const char* dir = std::getenv("PRALVIO_SAVE_DIR"); dir && *dir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        folder = std::string(dir) + "/";
+    } else if (char* prefs = SDL_GetPrefPath("Pralvio", "pralvio")) {
+        folder = prefs;
+        SDL_free(prefs);
+    }
+    if (folder.empty()) return nullptr;
+    return std::make_shared<eng::FileSaveStore>(folder + "career.json");
 }
 
 }  // namespace desktop

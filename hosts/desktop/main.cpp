@@ -13,6 +13,7 @@
 #include "DesktopSettings.h"
 
 #include "app/Application.h"
+#include "assets/AssetPack.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "automation/Replay.h"
@@ -113,9 +114,7 @@ int main(int argc, char** argv) {
         std::fputs(desktop::desktopHelpText().c_str(), stdout);
         return 0;
     }
-#ifdef PRALVIO_DEFAULT_ASSETS
-    if (opt.assets.empty()) opt.assets = PRALVIO_DEFAULT_ASSETS;
-#endif
+    opt.assets = eng::findAssetPack(opt.assets, PRALVIO_DEFAULT_ASSETS);
     // The software renderer presents through the window's own framebuffer (X11 shared memory);
     // SDL's default on X11 goes through an OpenGL texture, which without a GPU means Mesa's
     // software GL, a second copy of every frame and a tenth of a second at start-up to load it.
@@ -141,6 +140,7 @@ int main(int argc, char** argv) {
         if (std::filesystem::exists(mine, ec)) opt.settings = mine;
     }
     app->setSettingsFile(opt.settings);
+    app->setSaveStore(desktop::careerSaveStore());
     const eng::ContextAttributes attrs = app->contextAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
