@@ -53,9 +53,7 @@ protected:
         return o;
     }
     std::string record() const { return folder + "/career.json"; }
-    void writeRecord(const std::string& text) const {
-        std::ofstream(record(), std::ios::binary) << text;
-    }
+    void writeRecord(const std::string& text) const { std::ofstream(record(), std::ios::binary) << text; }
     std::optional<CareerPlace> keptPlace() const {
         std::ifstream in(record(), std::ios::binary);
         if (!in) return std::nullopt;
@@ -184,15 +182,24 @@ TEST_F(CareerSaveTest, ADamagedOrForeignRecordIsOneWarningAndNoButton) {
         {"an empty file", ""},
         {"a list", "[1,2,3]"},
         {"another program's JSON", R"({"name":"something else","scene":"BounceGameScene","level":1})"},
-        {"another version", R"({"game":"pralvio-career","version":2,"scene":"BounceGameScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
-        {"an unknown screen", R"({"game":"pralvio-career","version":1,"scene":"NoScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
-        {"the main menu", R"({"game":"pralvio-career","version":1,"scene":"MainMenuScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
-        {"the credits", R"({"game":"pralvio-career","version":1,"scene":"CreditsScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
-        {"a fourth level", R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":3,"score":0,"lives":3,"avatar":0,"shirt":0})"},
-        {"a fifth player", R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0,"score":0,"lives":3,"avatar":4,"shirt":0})"},
-        {"negative lives", R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0,"score":0,"lives":-1,"avatar":0,"shirt":0})"},
-        {"a score past 32 bits", R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0,"score":1e12,"lives":3,"avatar":0,"shirt":0})"},
-        {"a fractional level", R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0.5,"score":0,"lives":3,"avatar":0,"shirt":0})"},
+        {"another version",
+         R"({"game":"pralvio-career","version":2,"scene":"BounceGameScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
+        {"an unknown screen",
+         R"({"game":"pralvio-career","version":1,"scene":"NoScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
+        {"the main menu",
+         R"({"game":"pralvio-career","version":1,"scene":"MainMenuScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
+        {"the credits",
+         R"({"game":"pralvio-career","version":1,"scene":"CreditsScene","level":0,"score":0,"lives":3,"avatar":0,"shirt":0})"},
+        {"a fourth level",
+         R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":3,"score":0,"lives":3,"avatar":0,"shirt":0})"},
+        {"a fifth player",
+         R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0,"score":0,"lives":3,"avatar":4,"shirt":0})"},
+        {"negative lives",
+         R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0,"score":0,"lives":-1,"avatar":0,"shirt":0})"},
+        {"a score past 32 bits",
+         R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0,"score":1e12,"lives":3,"avatar":0,"shirt":0})"},
+        {"a fractional level",
+         R"({"game":"pralvio-career","version":1,"scene":"PassGameScene","level":0.5,"score":0,"lives":3,"avatar":0,"shirt":0})"},
         {"a file too large to be ours", good + std::string(eng::SaveStore::kMaxRecordBytes, ' ')},
     };
     for (const Case& c : cases) {
