@@ -9,15 +9,18 @@
 
 #include "core/AppDelegate.h"
 #include "core/Career.h"
+#include "core/CareerSave.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,9 +34,10 @@ constexpr double kVisibleLeft = 150;
 // Drives one session through the protocol, as a tester would.
 class Session {
 public:
-    Session(const std::string& assets, int frameW, int frameH) {
+    Session(const std::string& assets, int frameW, int frameH, const std::string& saveDir = {}) {
         host::HeadlessOptions options;
         options.assetRoot = assets;
+        options.saveDir = saveDir;
         options.seed = 1;
         options.frameWidth = frameW;
         options.frameHeight = frameH;
@@ -492,6 +496,21 @@ int main(int argc, char** argv) {
         s.step(2);
         s.shot(out / "menu-avatar.png");
         ok = ok && s.ok();
+    }
+    {
+        // A career kept from an earlier launch: the start page offers to resume it.
+        char folder[] = "/tmp/pralvio-screenshots-XXXXXX";
+        if (::mkdtemp(folder)) {
+            std::ofstream(std::string(folder) + "/career.json")
+                << CareerSave::encode({CareerScreen::BounceGame, 1, 16000, 3, 0, 0});
+            Session s(assets, frameW, frameH, folder);
+            s.setScale(scale);
+            s.step(30);
+            s.shot(out / "menu-resume.png");
+            ok = ok && s.ok();
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
     {
         Session s(assets, frameW, frameH);
