@@ -177,7 +177,7 @@ TEST_F(CareerSaveTest, ADamagedOrForeignRecordIsOneWarningAndNoButton) {
         std::string text;
     };
     const std::vector<Case> cases{
-        {"bytes that are no JSON", std::string("\x00\xff\xfe garbage", 12)},
+        {"bytes that are no JSON", std::string("\x00\xff\xfe garbage", 11)},
         {"a record cut short", good.substr(0, good.size() / 2)},
         {"an empty file", ""},
         {"a list", "[1,2,3]"},
