@@ -4,6 +4,7 @@
 // damaged or foreign record is one warning and no resume button; a new game and the end of
 // the career remove it; a host without a save folder keeps nothing.
 
+#include "pass/PassBot.h"
 #include "support/GameHost.h"
 
 #include "core/CareerSave.h"
@@ -281,6 +282,31 @@ TEST_F(CareerSaveTest, QuittingToTheMenuMidCareerKeepsItToResume) {
     game.tapNode(*resume);
     game.step(kFadeFrames);
     EXPECT_EQ(game.state()["scene"].asString(), "DribblingGameScene");
+}
+
+TEST_F(CareerSaveTest, AWonLevelKeepsTheCareerAtTheNextLevelWithItsPoints) {
+    GameHost game(options());
+    passtest::PassSession pass(game);
+    pass.startPlaying(1, 2);
+    EXPECT_EQ(*keptPlace(), (CareerPlace{CareerScreen::PassGame, 0, 0, 3, 2, 1}));
+    passtest::playLevel(pass);
+    pass.stepUntilResolved();
+    game.step(1);
+    ASSERT_EQ(pass.status(), MiniGameHandlerStatusVictory);
+    const int score = int(game.state()["score"].asNumber());
+    ASSERT_GT(score, 0);
+    // Sent to the background with the victory panel up, the career stands after the won level.
+    eng::Json c = GameHost::command("lifecycle");
+    c.set("to", "background");
+    game.send(c);
+    EXPECT_EQ(*keptPlace(), (CareerPlace{CareerScreen::PassGame, 1, score, 3, 2, 1}));
+    c.set("to", "foreground");
+    game.send(c);
+    game.step(30);
+    pass.closeResult();
+    game.step(2);
+    ASSERT_EQ(game.state()["level"].asNumber(), 1);
+    EXPECT_EQ(*keptPlace(), (CareerPlace{CareerScreen::PassGame, 1, score, 3, 2, 1}));
 }
 
 TEST_F(CareerSaveTest, TheBackgroundKeepsTheLevelOnShow) {
