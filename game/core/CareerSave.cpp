@@ -72,6 +72,7 @@ std::optional<CareerPlace> CareerSave::decode(std::string_view text, std::string
 void CareerSave::setStore(std::shared_ptr<eng::SaveStore> newStore) {
     store = std::move(newStore);
     place.reset();
+    stored = false;
     if (!store) return;
     std::string text, error;
     switch (store->read(text, error)) {
@@ -84,21 +85,25 @@ void CareerSave::setStore(std::shared_ptr<eng::SaveStore> newStore) {
             break;
     }
     place = decode(text, error);
+    stored = place.has_value();
     if (!place) eng::logWarning("%s is left alone: %s", store->where().c_str(), error.c_str());
 }
 
 void CareerSave::save(const CareerPlace& p) {
     if (!store || !isResumable(p.screen)) return;
-    // The same place again (a screen rebuilt, the game sent to the background twice) costs no write.
-    if (place == p) return;
+    // The same place again (a screen rebuilt, the game sent to the background twice) costs no
+    // write once it is in the store; after a failed write, the next save tries again.
+    if (place == p && stored) return;
     place = p;
     std::string error;
-    if (!store->write(encode(p), error)) eng::logWarning("the career could not be saved: %s", error.c_str());
+    stored = store->write(encode(p), error);
+    if (!stored) eng::logWarning("the career could not be saved: %s", error.c_str());
 }
 
 void CareerSave::clear() {
     if (!store) return;
     place.reset();
+    stored = false;
     std::string error;
     // A damaged record is removed too: a new career replaces whatever was there.
     if (!store->erase(error)) eng::logWarning("the saved career could not be removed: %s", error.c_str());

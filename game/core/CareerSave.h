@@ -52,4 +52,5 @@ public:
 private:
     std::shared_ptr<eng::SaveStore> store;
     std::optional<CareerPlace> place;
+    bool stored = false;  // place is what the store holds
 };

@@ -237,6 +237,22 @@ TEST_F(CareerSaveTest, SomethingElseInTheRecordsPlaceIsLeftAlone) {
     EXPECT_FALSE(visibleButton(game, kResumeRect).has_value());
 }
 
+TEST_F(CareerSaveTest, AWriteThatFailsIsOneWarningAndTheSamePlaceIsWrittenAgainLater) {
+    GameHost game(options());
+    game.step(2);
+    // A folder where the temporary file goes makes every write fail, whoever runs the test.
+    fs::create_directory(record() + ".new");
+    goTo(game, "BounceGameScene", 500, 3, 0, 0);
+    EXPECT_EQ(warningsAbout(game.events(), "could not be saved"), 1);
+    EXPECT_FALSE(keptPlace().has_value());
+    fs::remove(record() + ".new");
+    eng::Json c = GameHost::command("lifecycle");
+    c.set("to", "background");
+    game.send(c);
+    ASSERT_TRUE(keptPlace().has_value());
+    EXPECT_EQ(*keptPlace(), (CareerPlace{CareerScreen::BounceGame, 0, 500, 3, 0, 0}));
+}
+
 TEST_F(CareerSaveTest, ANewGameRemovesTheKeptCareer) {
     writeRecord(CareerSave::encode({CareerScreen::PenaltyGame, 2, 40000, 1, 3, 1}));
     GameHost game(options());
