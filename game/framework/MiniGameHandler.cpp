@@ -75,9 +75,15 @@ void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
     assert(layer && "startGameWithSceneLayer needs the scene layer that hosts the screen");
     if (!layer) return;
     sceneLayer = layer;
+    GameManager* gm = GameManager::getInstance();
+    // A resumed career opens its mini-game at the level it stood at.
+    const int32_t startLevel = gm->getStartLevel();
+    if (startLevel > 0 && startLevel < levelCount) currentLevel = startLevel;
     status = MiniGameHandlerStatusLoading;
     buildScreen();
     trackScreen(screenName, 0);
+    // Every screen of the career reached is kept, whichever way it was reached.
+    if (CareerSave::isResumable(careerScreen)) gm->saveCareerAt(careerScreen, currentLevel);
 }
 
 void MiniGameHandler::buildScreen() {
@@ -218,6 +224,7 @@ void MiniGameHandler::loadNextLevelOrScreen() {
     currentLevel += 1;
     if (currentLevel < levelCount) {
         loadSceneLevel();
+        if (CareerSave::isResumable(careerScreen)) GameManager::getInstance()->saveCareerAt(careerScreen, currentLevel);
         return;
     }
     changeStatus(MiniGameHandlerStatusCompleted);

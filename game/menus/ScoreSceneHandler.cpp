@@ -216,6 +216,8 @@ void ScoreSceneHandler::backCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
     if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
+    // Back from the final score screen ends the career: there is nothing left to resume.
+    if (careerScreen == CareerScreen::FinalScore) GameManager::getInstance()->endCareer();
     GameManager::getInstance()->returnToMainMenu();
 }
 

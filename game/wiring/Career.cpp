@@ -101,7 +101,7 @@ std::optional<CareerScreen> Career::fromSceneName(std::string_view name) {
 }
 
 CareerRoutes Career::routes() {
-    return {&Career::next, &Career::createScene, &Career::sceneName};
+    return {&Career::next, &Career::createScene, &Career::sceneName, &Career::fromSceneName, &Career::isAvailable};
 }
 
 std::vector<std::string> Career::sceneNames() {

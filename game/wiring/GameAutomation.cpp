@@ -113,4 +113,5 @@ void GameAutomation::describe(eng::Json& state) {
     state.set("avatar", int(gm->getGameSettings()->getAvatar()));
     state.set("shirt", int(gm->getGameSettings()->getTShirtColor()));
     state.set("sound", gm->getGameSettings()->isSoundEnabled());
+    state.set("savedCareer", gm->getCareerSave().saved().has_value());
 }

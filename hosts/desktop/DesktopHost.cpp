@@ -1,6 +1,7 @@
 #include "DesktopHost.h"
 
 #include "app/Application.h"
+#include "assets/AssetPack.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "automation/Replay.h"
@@ -131,7 +132,7 @@ bool DesktopHost::parseOptions(int argc, char** argv, int& exitCode) {
         return false;
     }
 #ifdef PRALVIO_DEFAULT_ASSETS
-    if (opt_.assets.empty()) opt_.assets = PRALVIO_DEFAULT_ASSETS;
+    opt_.assets = eng::findAssetPack(opt_.assets, PRALVIO_DEFAULT_ASSETS);
 #endif
     return true;
 }
@@ -173,6 +174,7 @@ void DesktopHost::loadSettings() {
         if (std::filesystem::exists(mine, ec)) opt_.settings = mine;
     }
     app_->setSettingsFile(opt_.settings);
+    app_->setSaveStore(careerSaveStore());
 }
 
 bool DesktopHost::openWindow() {

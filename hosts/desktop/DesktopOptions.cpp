@@ -168,7 +168,9 @@ std::string desktopHelpText(const std::vector<std::string>& sceneNames) {
            "Keys: Escape back (pause in a game), P pause, M sound, F11 fullscreen, Ctrl+Q quit;\n"
            "the arrows and Tab move between the buttons on screen, Enter presses the lit one.\n"
            "Window size, position, fullscreen and the sound switch are kept in settings.txt in\n"
-           "the game's folder of SDL's preferences path (~/.local/share/Pralvio/pralvio/).\n";
+           "the game's folder of SDL's preferences path (~/.local/share/Pralvio/pralvio/), and\n"
+           "the career in progress in career.json beside it ($PRALVIO_SAVE_DIR instead when set):\n"
+           "the next start offers to resume it.\n";
 }
 
 }  // namespace desktop

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace desktop {
@@ -159,6 +160,20 @@ DesktopSettings fitWindowToItsDisplay(const DesktopSettings& settings) {
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
         usable = {0, 0, 0, 0};
     return fitWindowToDisplay(settings, usable.w, usable.h);
+}
+
+std::shared_ptr<eng::SaveStore> careerSaveStore() {
+    std::string folder;
+    if (const char* dir = std::getenv("PRALVIO_SAVE_DIR"); dir && *dir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        folder = std::string(dir) + "/";
+    } else if (char* prefs = SDL_GetPrefPath("Pralvio", "pralvio")) {
+        folder = prefs;
+        SDL_free(prefs);
+    }
+    if (folder.empty()) return nullptr;
+    return std::make_shared<eng::FileSaveStore>(folder + "career.json");
 }
 
 }  // namespace desktop

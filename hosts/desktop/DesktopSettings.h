@@ -1,9 +1,12 @@
 #pragma once
 // What the desktop game remembers between runs: the window's size, position and fullscreen
-// state, and the sound switch (the career itself is never kept). A small text file of
+// state, and the sound switch (the career in progress is kept apart, see careerSaveStore). A small text file of
 // "key=value" lines in the user's settings folder; a damaged or unreadable file gives one
 // warning and the defaults, never a crash.
 
+#include "platform/SaveStore.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,5 +45,9 @@ DesktopSettings fitWindowToDisplay(const DesktopSettings& settings, int usableWi
 /// The same for the display the window opens on: the one holding its saved place, else the
 /// first; its usable area as SDL reports it (video must be initialised).
 DesktopSettings fitWindowToItsDisplay(const DesktopSettings& settings);
+/// Where the career in progress is kept: career.json in $PRALVIO_SAVE_DIR when it is set
+/// (scripted sessions keep away from the player's own), else in SDL's preferences folder
+/// beside settings.txt; null when there is neither.
+std::shared_ptr<eng::SaveStore> careerSaveStore();
 
 }  // namespace desktop

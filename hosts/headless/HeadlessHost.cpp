@@ -7,6 +7,7 @@
 #include "automation/Replay.h"
 #include "base/EventLog.h"
 #include "director/Director.h"
+#include "platform/SaveStore.h"
 #include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -125,6 +128,13 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
                 return false;
             }
             out.assetRoot = v;
+        } else if (arg == "--save-dir") {
+            const char* v = value();
+            if (!v || !*v) {
+                err = "--save-dir needs a folder";
+                return false;
+            }
+            out.saveDir = v;
         } else if (arg == "--physics-debug") {
             out.physicsDebug = true;
         } else if (arg == "--exact") {
@@ -138,7 +148,8 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
             (arg == "--record" ? out.recordPath : out.replayPath) = v;
         } else {
             err = "unknown option " + arg +
-                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE,"
+                  " (options: --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact, --record "
+                  "FILE,"
                   " --replay FILE)";
             return false;
         }
@@ -189,6 +200,12 @@ bool HeadlessHost::start() {
     d->setFrameSize({float(options_.frameWidth), float(options_.frameHeight)});
     d->setDrawEveryFrame(false);
     d->setPhysicsDebugDraw(options_.physicsDebug);
+    // A store the application was given (a replay's) stands.
+    if (app_ && !app_->getSaveStore() && !options_.saveDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.saveDir, ec);
+        app_->setSaveStore(std::make_shared<eng::FileSaveStore>(options_.saveDir + "/career.json"));
+    }
     started_ = true;
     if (!app_ || !app_->applicationDidFinishLaunching()) {
         startError_ = "the application failed to start";

@@ -35,9 +35,11 @@ struct HeadlessOptions {
     std::string recordPath;
     /// The replay to play back and verify instead of reading commands; empty for none.
     std::string replayPath;
+    /// The folder the career in progress is kept in (career.json, made when missing); empty keeps none.
+    std::string saveDir;
 };
 
-/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE, --replay FILE;
+/// Parses --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact, --record FILE, --replay FILE;
 /// false (with a message) on bad input.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 

@@ -80,6 +80,7 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
     run.frameHeight = header.frameHeight;
     run.recordPath.clear();
     run.replayPath.clear();
+    run.saveDir.clear();
     HeadlessHost host(run, std::move(app));
     if (!host.start()) {
         err << "pralvio-headless: " << host.startError() << "\n";

@@ -369,6 +369,7 @@ void paintButtons(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     static const Pill kPills[] = {
         {"start", "GIOCA", palette::green, Icon::ArrowRight},
         {"credits", "CREDITI", palette::purple, Icon::None},
+        {"resume", "RIPRENDI", palette::teal, Icon::ArrowRight},
         {"share", "CONDIVIDI", palette::skyDeep, Icon::None},
         {"menu_next", "AVANTI", palette::orange, Icon::ArrowRight},
         {"menu_back", "INDIETRO", palette::greyDark, Icon::ArrowLeft},

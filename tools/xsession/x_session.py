@@ -232,9 +232,16 @@ def main():
             other.wait()
         game.quit()
         print("x-session: P, Escape and a lost focus pause play")
+        # The pass game was a screen of the career: kept beside the settings, and resumable.
+        career = os.path.join(home, "Pralvio", "pralvio", "career.json")
+        if '"scene":"PassGameScene"' not in open(career).read():
+            fail(f"the career was not kept in {career}")
+        print("x-session: the career is kept in the preferences folder")
 
         # The menu, in a window wider than the game: bars at the sides. Recorded as a replay.
+        # Without a kept career, the start page has its two buttons only.
         os.remove(settings)
+        os.remove(career)
         replay = os.path.join(home, "menu-session.jsonl")
         game = Game(pralvio, env, ["--record", replay])
         game.wait('"scene":"MainMenuScene"', "the menu")
