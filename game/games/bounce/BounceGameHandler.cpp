@@ -20,6 +20,7 @@
 #include "scene/Sprite.h"
 #include "ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,8 @@ const eng::PhysicsMaterial kHeadMaterial{1, 3, 0};
 // The foot is a flat wedge, in points of the player's own space.
 const eng::Vec2 kFootOutline[] = {{0, 0}, {4, 2}, {8, 2}, {12, 0}};
 const eng::PhysicsMaterial kFootMaterial{1, 5, 0};
+// The middle of the foot's wedge, where a kick sends the ball straight up.
+const eng::Vec2 kFootCentre{6, 1};
 const eng::Size kPlayerBoxPx{130, 330};
 const eng::PhysicsMaterial kPlayerBoxMaterial{1, 1, 1};
 
@@ -536,21 +539,33 @@ void BounceGameHandler::countHit(eng::PhysicsBody* ballBody) {
     playSFX(kBallHitSound, false, 1.0f, 0, 1.0f);
 }
 
+void BounceGameHandler::rebound(eng::PhysicsBody* ballBody, eng::PhysicsBody* sensor, const eng::Vec2& centre,
+                                float upSpeed) {
+    eng::Node* ball = ballBody->getNode();
+    eng::Node* at = sensor ? sensor->getNode() : nullptr;
+    const float offCentre = ball && at ? ball->getPositionX() - at->convertToWorldSpace(centre).x : 0;
+    const float side = ballBody->getVelocity().x * hitKeepSideShare + offCentre * hitSidePerSec;
+    ballBody->setVelocity({std::clamp(side, -hitMaxSideSpeed, hitMaxSideSpeed), upSpeed});
+}
+
 bool BounceGameHandler::playContact(eng::PhysicsContact& contact, int t, bool& decided) {
     decided = true;
     eng::PhysicsBody* ballBody =
         contact.getBodyA()->getTag() == PhysicsTagBall ? contact.getBodyA() : contact.getBodyB();
     switch (t) {
+        // The hit sets the ball's way out itself, so the ball passes through the sensor.
         case kBallHead:
+            rebound(ballBody, nodes.headBody, {0, 0}, headerUpSpeed);
             countHit(ballBody);
-            break;
+            return false;
         case kBallFoot:
+            rebound(ballBody, nodes.footBody, kFootCentre, kickUpSpeed);
             if (eng::Node* ball = ballBody->getNode()) {
                 const eng::Vec2 push = ball->convertToNodeSpace({(random01() - 0.5f) * kickImpulseRange, 0});
                 ballBody->applyImpulse(push);
             }
             countHit(ballBody);
-            break;
+            return false;
         case kFootPlayer:
         case kHeadPlayer:
             return false;

@@ -41,6 +41,16 @@ public:
     static constexpr float swipeMaxAngleDeg = 15.0f;
     /// The foot or the head takes the ball for this long after a kick or a header.
     static constexpr float hitWindowSec = 0.6f;
+    /// A hit sends the ball back up at a set speed, points per second, whatever it came in at:
+    /// high enough to walk under it again, low enough to stay on screen (it peaks at about two
+    /// thirds of the height). A ball met off centre does not fly off sideways nor drop.
+    static constexpr float headerUpSpeed = 220.0f;
+    static constexpr float kickUpSpeed = 240.0f;
+    /// Through a hit the ball keeps this share of its sideways speed, and gains hitSidePerSec
+    /// points per second for each point it met the head or foot off centre, up to hitMaxSideSpeed.
+    static constexpr float hitKeepSideShare = 0.5f;
+    static constexpr float hitSidePerSec = 4.0f;
+    static constexpr float hitMaxSideSpeed = 80.0f;
     /// A kick pushes the ball sideways by up to half this either way, mass × points per second.
     static constexpr float kickImpulseRange = 600.0f;
     /// A hit spins the ball by up to half this either way, radians per second.
@@ -168,6 +178,9 @@ private:
     void startHeader();
     /// Counts a hit of the foot or the head and spins the ball.
     void countHit(eng::PhysicsBody* ballBody);
+    /// Sends the ball up at upSpeed off the sensor it met, sideways by how far from the sensor's
+    /// centre (in the sensor node's points) it met it.
+    void rebound(eng::PhysicsBody* ballBody, eng::PhysicsBody* sensor, const eng::Vec2& centre, float upSpeed);
     /// The rules tried first while playing; sets decided when the pair's answer is final.
     bool playContact(eng::PhysicsContact& contact, int tags, bool& decided);
     /// The rules of every status.

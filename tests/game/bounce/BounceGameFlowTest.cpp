@@ -177,34 +177,82 @@ TEST(BounceGame, AKickIsRefusedDuringAHeaderAndTheTapIsUsedUp) {
 
 // --- The ball on the head and the foot --------------------------------------------------------
 
-TEST(BounceGame, TheHeadSendsTheBallBackThreeTimesAsFastAndTheFootFiveTimes) {
+// A hit sends the ball up at a set speed however fast it came, sideways by how far off centre it
+// met the head: a person's finger is never exact, and a ball met off centre must stay playable.
+TEST(BounceGame, AHeaderSendsTheBallUpAtItsSetSpeedAndSidewaysByHowFarOffCentreItMet) {
+    struct Case {
+        const char* what;
+        eng::Vec2 incoming;
+        float offCentre;  // the ball's x from the head's as it is put above it, points
+        float wantVx;
+    };
+    const float up = BounceGameHandler::headerUpSpeed, maxSide = BounceGameHandler::hitMaxSideSpeed;
+    const Case cases[] = {
+        {"a slow ball on the middle of the head", {0, -60}, 0, 0},
+        {"a fast ball on the middle of the head", {0, -160}, 0, 0},
+        {"a ball met 5 points right of the middle", {0, -100}, 5, 5 * BounceGameHandler::hitSidePerSec},
+        {"a ball coming in sideways keeps half of it", {40, -100}, 0, 40 * BounceGameHandler::hitKeepSideShare},
+        {"fast sideways: at most the cap", {200, -100}, -4, maxSide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BounceSession s;
+        s.startPlaying();
+        s.walkTo(200);  // the sensors hang on the player and go where it goes
+        s.game.step(2);
+        const eng::Vec2 head = s.head();
+        ASSERT_FLOAT_EQ(head.x, 200);
+        const float dy = std::sqrt(kHeadReach * kHeadReach - c.offCentre * c.offCentre);
+        BounceSession::placeBall({head.x + c.offCentre, head.y + dy + 3}, c.incoming);
+        s.swipe({200, 150}, {0, 3});
+        for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
+        ASSERT_EQ(s.hits(), 1);
+        EXPECT_NEAR(s.ballVelocity().y, up, 6);
+        EXPECT_NEAR(s.ballVelocity().x, c.wantVx, 3);
+        EXPECT_EQ(countEvents(s.events(), "sfx", "path", kBallHit), 1);
+    }
+}
+
+TEST(BounceGame, AKickSendsTheBallUpAtItsSetSpeedWithTheSpecifiedSmallSidewaysPush) {
     BounceSession s;
     s.startPlaying();
-    s.walkTo(200);  // the sensors hang on the player and go where it goes
+    s.walkTo(200);
     s.game.step(2);
-    const eng::Vec2 head = s.head();
-    ASSERT_FLOAT_EQ(head.x, 200);
-    BounceSession::placeBall({head.x, head.y + kHeadReach + 3}, {0, -100});
-    s.swipe({200, 150}, {0, 3});
-    for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
-    ASSERT_EQ(s.hits(), 1);
-    EXPECT_NEAR(s.ballVelocity().y, 300, 15);
-    EXPECT_NEAR(s.ballVelocity().x, 0, 1);
-    s.game.step(kWindowFrames);
-
-    // The foot's flat top, at the middle of its wedge (2 of its 12 points' width, at the player's scale).
+    // The foot's flat top, at the middle of its wedge (6 of its 12 points' width, at the player's scale).
     const eng::Vec2 foot = s.foot();
     const float scale = handler()->getStageScale();
-    const int before = s.hits();
     BounceSession::placeBall({foot.x + 6 * scale, foot.y + 2 * scale + 9.375f + 2}, {0, -100});
     s.game.tap(300, 150);
-    for (int f = 0; f < 10 && s.hits() == before; ++f) s.game.step(1);
-    ASSERT_EQ(s.hits(), before + 1);
-    EXPECT_NEAR(s.ballVelocity().y, 500, 25);
+    for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
+    ASSERT_EQ(s.hits(), 1);
+    EXPECT_NEAR(s.ballVelocity().y, BounceGameHandler::kickUpSpeed, 6);
     // The kick's push, a world point of at most 300 taken into the ball's own space, is a few
     // points per second sideways for a ball of mass 100.
     EXPECT_LE(std::abs(s.ballVelocity().x), 10.0f);
-    EXPECT_EQ(countEvents(s.events(), "sfx", "path", kBallHit), 2);
+    EXPECT_EQ(countEvents(s.events(), "sfx", "path", kBallHit), 1);
+}
+
+// Straight headers, one after another with nothing in the way, keep the ball under the level's
+// out-of-play circle and bring it down again within a few seconds: the level's pace.
+TEST(BounceGame, AStraightHeaderPeaksOnScreenAndComesBackWithinFourSeconds) {
+    BounceSession s;
+    s.startPlaying();
+    s.walkTo(240);
+    s.game.step(2);
+    const eng::Vec2 head = s.head();
+    BounceSession::placeBall({head.x, head.y + kHeadReach + 2}, {0, -120});
+    s.swipe({240, 150}, {0, 3});
+    for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
+    ASSERT_EQ(s.hits(), 1);
+    float peak = 0;
+    int frames = 0;
+    for (; frames < 6 * 60 && (s.ballVelocity().y > 0 || s.ball().y > head.y + kHeadReach); ++frames) {
+        peak = std::max(peak, s.ball().y);
+        s.game.step(1);
+    }
+    EXPECT_LT(peak, 320) << "the top edge of the screen";
+    EXPECT_GT(peak, 160) << "high enough to walk under it";
+    EXPECT_LT(frames, 4 * 60);
 }
 
 TEST(BounceGame, TwoHeadContactsInOneWindowCountTwoHits) {
