@@ -63,9 +63,9 @@ constexpr int kOpponentBonus = PhysicsTagOpponent | PhysicsTagBonus;
 }  // namespace
 
 const DribblingGameHandler::LevelSettings DribblingGameHandler::mLevelSettings[3] = {
-    {50, 7, 80},
-    {60, 10, 72},
-    {75, 12, 65},
+    {60, 7, 80},
+    {75, 10, 72},
+    {90, 12, 65},
 };
 
 DribblingGameHandler::DribblingGameHandler() : MiniGameHandler("Dribolling", CareerScreen::DribblingGame) {}

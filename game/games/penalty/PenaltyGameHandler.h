@@ -46,6 +46,10 @@ public:
     static constexpr float restSpeed = 0.2f;
     /// A freezing bonus holds the keeper this long from the contact, seconds.
     static constexpr float freezeSec = 3.0f;
+    /// A kicked ball whose straight way out (it only slows down, unless it meets something)
+    /// has missed the goal for this long, seconds, is a miss at once: a shot wide of the goal,
+    /// or one that came off the keeper away from it, does not wait for the ball to stop.
+    static constexpr float missSettleSec = 0.5f;
     /// Between two shots the screen fades out and in again, each this long, seconds.
     static constexpr float shotFadeSec = 1.5f;
     /// The keeper's speed factor in each level.
@@ -177,10 +181,14 @@ private:
     void restartPlay();
     /// The ball's speed, points per second (0 without a ball or body).
     float ballSpeed() const;
+    /// Whether the ball, going on straight and slowing down as it does, can still reach the goal.
+    bool ballCanReachTheGoal() const;
 
     LevelNodes nodes;
     AimedKick aim;
     int32_t shotCount = shotsPerLevel;
     int32_t currentShot = 0;
     PenaltyScoreSlotStatus shotResult = PenaltyScoreSlotStatusNone;
+    // How long the shot under way has been unable to reach the goal, seconds.
+    float wideForSec = 0;
 };
