@@ -252,6 +252,7 @@ void BounceGameHandler::createBall(const eng::Vec2& origin, const eng::Size& vis
     sceneLayer->addChild(ball, kBallZ);
     if (body) body->resetForces();
     ball->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height);
+    ballHoldLeft = ballHoldSec;
 
     eng::ContactListener* contacts = eng::ContactListener::create();
     contacts->onContactBegin = [this](eng::PhysicsContact& c) { return onContactBegin(c); };
@@ -412,6 +413,17 @@ void BounceGameHandler::update(float dt) {
 }
 
 void BounceGameHandler::updatePlaying(float dt) {
+    if (ballHoldLeft > 0 && nodes.ball) {
+        // The ball waits where it was put, the player may already walk under it.
+        ballHoldLeft -= dt;
+        if (eng::PhysicsBody* body = nodes.ball->getPhysicsBody()) {
+            body->setVelocity({0, 0});
+            body->setGravityEnable(ballHoldLeft <= 0);
+        }
+        if (isTouching) touchDuration += dt;
+        if (isTouching) movePlayer(touchLocation, dt);
+        return;
+    }
     // Without a level (its sheet missing) there is nothing to play: the clock waits rather
     // than handing out a victory of 0 hits out of 0.
     if (nodes.ball) timeLeft -= dt;
@@ -721,6 +733,7 @@ void BounceGameHandler::describeState(eng::Json& state) const {
     state.set("hits", hits);
     state.set("targetHits", targetHits);
     state.set("timeLeft", timeLeft);
+    state.set("ballHoldLeft", ballHoldLeft);
     state.set("playerSpeed", playerSpeed);
     state.set("footActive", footActive);
     state.set("headActive", headActive);

@@ -31,6 +31,9 @@ public:
     /// A speed bonus multiplies the walking speed by this, for boostSec seconds.
     static constexpr float boostFactor = 2.0f;
     static constexpr float boostSec = 10.0f;
+    /// A new level's ball waits at the top edge this long once play starts, seconds, so the
+    /// player sees it before it falls; the clock starts when it drops.
+    static constexpr float ballHoldSec = 1.0f;
     /// Tag of the action that ends a speed bonus.
     static constexpr int boostActionTag = 2048;
     /// A contact this short whose last move step is shorter than tapMaxStep points is a tap (a kick).
@@ -129,6 +132,7 @@ public:
     int32_t getHits() const { return hits; }
     int32_t getTargetHits() const { return targetHits; }
     float getTimeLeft() const { return timeLeft; }
+    float getBallHoldLeft() const { return ballHoldLeft; }
     float getPlayerSpeed() const { return playerSpeed; }
     bool isFootActive() const { return footActive; }
     bool isHeadActive() const { return headActive; }
@@ -200,6 +204,8 @@ private:
     int32_t hits = 0;
     int32_t targetHits = 0;
     float timeLeft = 0;
+    // What is left of the new ball's wait at the top edge, seconds.
+    float ballHoldLeft = 0;
     // 1 s at the start, so that no kick fires before the first touch.
     float touchDuration = 1.0f;
 };

@@ -312,6 +312,7 @@ TEST(BounceGame, EachWonLevelCountsOnlyTheBonusesCollectedInIt) {
 
     s.events();
     s.closeResult();
+    s.waitForTheDrop();
     eng::Json st = s.game.state();
     ASSERT_EQ(st["level"].asNumber(), 1);
     EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusPlaying);
@@ -349,9 +350,12 @@ TEST(BounceGame, TimeRunningOutShortOfTheTargetLosesAndTheSameLevelRestartsAtOnc
     EXPECT_EQ(countEvents(s.events(), "sfx", "path", kWhistle), 1);
     EXPECT_FALSE(handler()->getTutorialScreen()->isVisible());
     EXPECT_TRUE(handler()->getSpawner()->isActive());
-    // The new ball falls at once from the top centre.
-    EXPECT_LT(s.ball().y, 320);
+    // The new ball waits a moment at the top centre, then falls.
+    EXPECT_EQ(s.ball().y, 320);
     EXPECT_FLOAT_EQ(s.ball().x, 240);
+    s.waitForTheDrop();
+    s.game.step(10);
+    EXPECT_LT(s.ball().y, 320);
 }
 
 TEST(BounceGame, AFingerHeldWhileTheLevelIsRebuiltDoesNotWalkTheNewPlayer) {
@@ -401,7 +405,13 @@ TEST(BounceGame, TheBallWaitsAtTheTopWhileTheTutorialIsUp) {
     EXPECT_FALSE(handler()->getSpawner()->isActive());
     s.closeTutorial();
     EXPECT_EQ(countEvents(s.events(), "sfx", "path", kWhistle), 1);
-    s.game.step(30);
+    // Once the panel has closed the ball still waits a moment, the clock with it, so that a
+    // player who has just closed the panel sees where it is before it falls.
+    s.game.step(int(BounceGameHandler::ballHoldSec * kFramesPerSec) - 2);
+    EXPECT_EQ(s.ball().y, 320);
+    EXPECT_EQ(s.game.state()["timeLeft"].asNumber(), 60);
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    s.game.step(32);
     EXPECT_LT(s.ball().y, 320);
     EXPECT_EQ(handler()->getTimeLabel()->getString(), "59");
 }
@@ -492,8 +502,10 @@ TEST(BounceGame, TheSpawnerDropsOnlyWhilePlaying) {
     const eng::Json before = s.game.state();
     EXPECT_EQ(before["fallingObjects"].asNumber() + before["bonuses"].asNumber(), 0);
     s.closeTutorial();
+    const int waited = int(BounceGameHandler::ballHoldSec * kFramesPerSec);
+    s.waitForTheDrop();
     BounceSession::hangBall(kHangingBall);
-    s.game.step(4 * kFramesPerSec + 2);
+    s.game.step(4 * kFramesPerSec + 2 - waited);
     const eng::Json st = s.game.state();
     EXPECT_EQ(st["fallingObjects"].asNumber() + st["bonuses"].asNumber(), 1) << "one drop every 4 s in level 1";
 }
