@@ -34,6 +34,8 @@ const eng::Rect kLeftWallPx{1336, 0, 68, 2048};
 const eng::Rect kRightWallPx{1426, 0, 68, 2048};
 const eng::Rect kGroundPx{1426, 0, 2048, 20};
 const eng::Rect kBallPx{1716, 51, 119, 119};
+const eng::Rect kBallHaloPx{2260, 40, 160, 160};
+const eng::Rect kBallMarkerPx{2100, 60, 120, 100};
 
 // Bodies, px unless named otherwise, and their materials (density, restitution, friction).
 const eng::Size kWallBodyPx{68, 2048};
@@ -76,7 +78,8 @@ constexpr float kScoreboardFontSize = 15;
 const eng::Color4B kHitsColour{0, 174, 235, 255};
 const eng::Color4B kTimeColour{0, 168, 153, 255};
 
-constexpr int kBackgroundZ = 0, kWallZ = 1, kHitsLabelZ = 1, kTimeLabelZ = 2, kBallZ = 20;
+constexpr int kBackgroundZ = 0, kWallZ = 1, kHitsLabelZ = 1, kTimeLabelZ = 2, kBallZ = 20, kBallMarkerZ = 21;
+constexpr int kBallHaloZ = -1;  // behind the ball, inside it
 
 constexpr float kRadiansToDegrees = 57.29578f;
 
@@ -250,6 +253,19 @@ void BounceGameHandler::createBall(const eng::Vec2& origin, const eng::Size& vis
     ball->setTag(PhysicsTagBall);
     ball->setScale(stageScale);
     sceneLayer->addChild(ball, kBallZ);
+    if (eng::Sprite* halo = SpriteFrameUtils::createSprite(levelTexture.get(), kBallHaloPx)) {
+        halo->setAnchorPoint({0.5f, 0.5f});
+        halo->setPosition(ball->getContentSize().width / 2, ball->getContentSize().height / 2);
+        ball->addChild(halo, kBallHaloZ);
+    }
+    if (eng::Sprite* marker = SpriteFrameUtils::createSprite(levelTexture.get(), kBallMarkerPx)) {
+        // Its tip on the top edge, below the ball it points at.
+        marker->setAnchorPoint({0.5f, 1});
+        marker->setScale(stageScale);
+        marker->setVisible(false);
+        sceneLayer->addChild(marker, kBallMarkerZ);
+        nodes.ballMarker = marker;
+    }
     if (body) body->resetForces();
     ball->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height);
     ballHoldLeft = ballHoldSec;
@@ -409,6 +425,7 @@ void BounceGameHandler::update(float dt) {
             updatePanels();
             break;
     }
+    updateBallMarker();
     updateScoreboard();
 }
 
@@ -450,6 +467,24 @@ void BounceGameHandler::checkBallInPlay() {
     nodes.ball->setPosition(visible.width / 2 + origin.x, visible.height + origin.y);
     if (eng::PhysicsBody* body = nodes.ball->getPhysicsBody()) body->setVelocity({0, 0});
     changeStatus(MiniGameHandlerStatusResolving);
+}
+
+void BounceGameHandler::updateBallMarker() {
+    if (!nodes.ballMarker) return;
+    if (!nodes.ball) {
+        nodes.ballMarker->setVisible(false);
+        return;
+    }
+    auto* director = eng::Director::getInstance();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    const float top = origin.y + visible.height;
+    const float radius = nodes.ball->getContentSize().height * nodes.ball->getScaleY() / 2;
+    const eng::Vec2 ball = nodes.ball->getPosition();
+    nodes.ballMarker->setVisible(ball.y - radius > top);
+    const float halfWidth = nodes.ballMarker->getContentSize().width * nodes.ballMarker->getScaleX() / 2;
+    nodes.ballMarker->setPosition(
+        std::clamp(ball.x, origin.x + halfWidth, origin.x + visible.width - halfWidth), top);
 }
 
 void BounceGameHandler::updateScoreboard() {

@@ -138,6 +138,7 @@ public:
     bool isHeadActive() const { return headActive; }
     PlayerEntity* getPlayer() const { return nodes.player; }
     eng::Sprite* getBall() const { return nodes.ball; }
+    eng::Sprite* getBallMarker() const { return nodes.ballMarker; }
     eng::PhysicsBody* getFootBody() const { return nodes.footBody; }
     eng::PhysicsBody* getHeadBody() const { return nodes.headBody; }
     ObjectSpawner* getSpawner() const { return nodes.spawner; }
@@ -161,6 +162,7 @@ private:
     struct LevelNodes {
         PlayerEntity* player = nullptr;
         eng::Sprite* ball = nullptr;
+        eng::Sprite* ballMarker = nullptr;  // the arrow at the top edge under a ball above the screen
         eng::PhysicsBody* footBody = nullptr;
         eng::PhysicsBody* headBody = nullptr;
         ObjectSpawner* spawner = nullptr;
@@ -174,6 +176,8 @@ private:
     void updatePlaying(float dt);
     /// The scoreboard's two texts.
     void updateScoreboard();
+    /// Shows the arrow at the top edge, under the ball, while the ball is wholly above the screen.
+    void updateBallMarker();
     /// Puts the ball back at the top and ends the level when it has left the circle of play.
     void checkBallInPlay();
     /// Opens the kick window (unless a header window is open).

@@ -558,3 +558,52 @@ TEST(BounceGame, AMissingLevelSheetBuildsThePlayerAloneAndGivesNoFreeVictory) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bouncetest;
+
+// While the ball is wholly above the top edge an arrow on the edge shows where it is; it goes
+// when the ball comes back into sight, and it never leaves the screen's sides.
+TEST(BounceGame, AnArrowOnTheTopEdgeShowsWhereABallAboveTheScreenIs) {
+    struct Case {
+        const char* what;
+        eng::Vec2 ball;
+        bool shown;
+        float arrowX;
+    };
+    const Case cases[] = {
+        {"on the screen", {240, 200}, false, 0},
+        {"half out at the top", {240, 322}, false, 0},
+        {"wholly above, left of the middle", {200, 400}, true, 200},
+        {"wholly above, at the right wall", {329, 400}, true, -1},
+    };
+    BounceSession s;
+    s.startPlaying();
+    eng::Sprite* arrow = handler()->getBallMarker();
+    ASSERT_NE(arrow, nullptr);
+    const float halfWidth = arrow->getContentSize().width * arrow->getScaleX() / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BounceSession::hangBall(c.ball);
+        s.game.step(1);
+        EXPECT_EQ(arrow->isVisible(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_FLOAT_EQ(arrow->getPositionY(), 320) << "its tip on the top edge";
+        EXPECT_FLOAT_EQ(arrow->getPositionX(), c.arrowX < 0 ? 330 - halfWidth : c.arrowX);
+    }
+}
+
+// The ball carries a dark ring behind it, so it reads against the bright crowd.
+TEST(BounceGame, TheBallCarriesADarkRingBehindIt) {
+    BounceSession s;
+    s.startPlaying();
+    eng::Sprite* ball = handler()->getBall();
+    ASSERT_EQ(ball->getChildren().size(), 1u);
+    eng::Node* ring = ball->getChildren().front();
+    EXPECT_LT(ring->getLocalZOrder(), 0);
+    EXPECT_GT(ring->getContentSize().width, ball->getContentSize().width);
+    EXPECT_FLOAT_EQ(ring->getPositionX(), ball->getContentSize().width / 2);
+}
+
+}  // namespace
