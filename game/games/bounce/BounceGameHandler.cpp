@@ -446,6 +446,7 @@ void BounceGameHandler::updatePlaying(float dt) {
     if (nodes.ball) timeLeft -= dt;
     if (timeLeft < 0) {
         if (nodes.player) nodes.player->playAnimation("idle", true, false);
+        defeatReason = kTimeUpReason;
         changeStatus(MiniGameHandlerStatusResolving);
     } else {
         if (isTouching) touchDuration += dt;
@@ -466,6 +467,7 @@ void BounceGameHandler::checkBallInPlay() {
     if (nodes.ball->getPosition().distance(centre) < visible.height) return;
     nodes.ball->setPosition(visible.width / 2 + origin.x, visible.height + origin.y);
     if (eng::PhysicsBody* body = nodes.ball->getPhysicsBody()) body->setVelocity({0, 0});
+    defeatReason = kOutOfPlayReason;
     changeStatus(MiniGameHandlerStatusResolving);
 }
 
@@ -618,6 +620,7 @@ bool BounceGameHandler::playContact(eng::PhysicsContact& contact, int t, bool& d
             return false;
         case kBallGround:
             playSFX(kLandedSound, false, 1.0f, 0, 1.0f);
+            defeatReason = kGroundReason;
             changeStatus(MiniGameHandlerStatusResolving);
             break;
         case kObjectBall:
@@ -728,14 +731,19 @@ bool BounceGameHandler::checkLoseCondition() {
 
 void BounceGameHandler::onVictoryEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
-    GameManager::getInstance()->getGamePlayer()->addScore(hits * pointsPerHit + bonusScore);
+    const int32_t points = hits * pointsPerHit + bonusScore;
+    GameManager::getInstance()->getGamePlayer()->addScore(points);
     changeStatus(MiniGameHandlerStatusVictory);
+    // Two stars for a quarter more than the target's points, three for half as much again.
+    const int32_t target = targetHits * pointsPerHit;
+    showLevelPoints(points, target * 5 / 4, target * 3 / 2);
     MiniGameHandler::onVictoryEvent();
 }
 
 void BounceGameHandler::onLoseEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(defeatReason);
     MiniGameHandler::onLoseEvent();
 }
 

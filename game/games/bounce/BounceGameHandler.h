@@ -68,6 +68,10 @@ public:
     static constexpr const char* kBallHitSound = "sounds/pallaColpita.3gp";
     static constexpr const char* kLandedSound = "sounds/landed.3gp";
     static constexpr const char* kBonusSound = "sounds/spawn.3gp";
+    /// What the defeat panel says, by what ended the level.
+    static constexpr const char* kGroundReason = "La palla ha toccato terra.";
+    static constexpr const char* kOutOfPlayReason = "La palla è uscita dal campo.";
+    static constexpr const char* kTimeUpReason = "Tempo scaduto: servivano più palleggi.";
 
     static BounceGameHandler* create();
 
@@ -208,6 +212,8 @@ private:
     int32_t hits = 0;
     int32_t targetHits = 0;
     float timeLeft = 0;
+    // What ended the level, for the defeat panel.
+    const char* defeatReason = kTimeUpReason;
     // What is left of the new ball's wait at the top edge, seconds.
     float ballHoldLeft = 0;
     // 1 s at the start, so that no kick fires before the first touch.

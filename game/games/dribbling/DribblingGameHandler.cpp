@@ -595,9 +595,10 @@ void DribblingGameHandler::onVictoryEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
     runAction(eng::Sequence::create({eng::DelayTime::create(victoryDelaySec), eng::CallFunc::create([this]() {
                                          const int32_t seconds = std::max(0, int32_t(timeLeft));
-                                         GameManager::getInstance()->getGamePlayer()->addScore(
-                                             bonusScore + pointsPerSecondLeft * seconds);
+                                         const int32_t points = bonusScore + pointsPerSecondLeft * seconds;
+                                         GameManager::getInstance()->getGamePlayer()->addScore(points);
                                          changeStatus(MiniGameHandlerStatusVictory);
+                                         showLevelPoints(points, twoStarPoints, threeStarPoints);
                                          onVictoryEventPostponed();
                                      })}));
 }
@@ -609,6 +610,7 @@ void DribblingGameHandler::onVictoryEventPostponed() {
 void DribblingGameHandler::onLoseEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(kTimeUpReason);
     MiniGameHandler::onLoseEvent();
 }
 

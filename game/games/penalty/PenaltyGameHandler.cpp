@@ -529,12 +529,16 @@ void PenaltyGameHandler::onVictoryEvent() {
     changeStatus(MiniGameHandlerStatusVictory);
     const int goals = nodes.scorePanel ? nodes.scorePanel->getResults() : 0;
     GameManager::getInstance()->getGamePlayer()->addScore(goals * pointsPerGoal + bonusScore);
+    // Two stars for four goals, three for five.
+    showLevelPoints(goals * pointsPerGoal + bonusScore, (goalsToWin + 1) * pointsPerGoal,
+                    (goalsToWin + 2) * pointsPerGoal);
     stopAllCharacters();
     MiniGameHandler::onVictoryEvent();
 }
 
 void PenaltyGameHandler::onLoseEvent() {
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(kTooFewGoalsReason);
     GameManager::getInstance()->getGamePlayer()->removeLife();
     stopAllCharacters();
     MiniGameHandler::onLoseEvent();

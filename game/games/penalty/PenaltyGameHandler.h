@@ -36,6 +36,8 @@ public:
     static constexpr int32_t shotsPerLevel = 5;
     /// Goals needed to win a level.
     static constexpr int32_t goalsToWin = 3;
+    /// What the defeat panel says.
+    static constexpr const char* kTooFewGoalsReason = "Servivano almeno tre gol su cinque.";
     /// Points per goal of a won level.
     static constexpr int32_t pointsPerGoal = 500;
     /// What a score bonus adds to the level's bonus score.

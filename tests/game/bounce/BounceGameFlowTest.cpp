@@ -10,6 +10,7 @@
 #include "entities/ObjectSpawner.h"
 #include "entities/SpawnableObjectEntity.h"
 #include "framework/BadResultHandler.h"
+#include "framework/GoodResultHandler.h"
 #include "framework/TutorialHandler.h"
 #include "render/TextureCache.h"
 #include "ui/Label.h"
@@ -604,6 +605,66 @@ TEST(BounceGame, TheBallCarriesADarkRingBehindIt) {
     EXPECT_LT(ring->getLocalZOrder(), 0);
     EXPECT_GT(ring->getContentSize().width, ball->getContentSize().width);
     EXPECT_FLOAT_EQ(ring->getPositionX(), ball->getContentSize().width / 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bouncetest;
+
+// The defeat panel says in one line what ended the level.
+TEST(BounceGame, TheDefeatPanelSaysWhatEndedTheLevel) {
+    enum class End { Ground, OutOfPlay, Time };
+    struct Case {
+        const char* what;
+        End end;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the ball on the ground", End::Ground, BounceGameHandler::kGroundReason},
+        {"the ball out of play", End::OutOfPlay, BounceGameHandler::kOutOfPlayReason},
+        {"the time up", End::Time, BounceGameHandler::kTimeUpReason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BounceSession s;
+        s.startPlaying();
+        if (c.end == End::OutOfPlay) BounceSession::placeBall({240, 470}, {0, 300});
+        if (c.end == End::Time) BounceSession::hangBall(kHangingBall);
+        for (int f = 0; f < 70 * kFramesPerSec && s.status() != MiniGameHandlerStatusLose; ++f) s.game.step(1);
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+        EXPECT_EQ(handler()->getBadResultScreen()->getReason(), c.line);
+        ASSERT_NE(handler()->getBadResultScreen()->getReasonLabel(), nullptr);
+        EXPECT_EQ(handler()->getBadResultScreen()->getReasonLabel()->getString(), c.line);
+    }
+}
+
+// The victory panel shows the level's points, and lights a star for the win, a second from a
+// quarter more than the target's points and a third from half as much again.
+TEST(BounceGame, TheVictoryPanelShowsTheLevelsPointsAndItsStars) {
+    struct Case {
+        int hits;
+        int stars;
+    };
+    for (const Case c : {Case{10, 1}, Case{13, 2}, Case{15, 3}}) {
+        SCOPED_TRACE(std::to_string(c.hits) + " hits");
+        BounceSession s;
+        s.startPlaying();
+        s.headHits(c.hits);
+        for (int f = 0; f < 10 * kFramesPerSec && s.status() != MiniGameHandlerStatusVictory; ++f) s.game.step(1);
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusVictory);
+        GoodResultHandler* panel = handler()->getGoodResultScreen();
+        const int points = c.hits * BounceGameHandler::pointsPerHit + int(s.game.state()["bonusScore"].asNumber());
+        EXPECT_EQ(panel->getPoints(), points);
+        ASSERT_NE(panel->getPointsLabel(), nullptr);
+        EXPECT_EQ(panel->getPointsLabel()->getString(), "+" + std::to_string(points) + " punti");
+        EXPECT_EQ(panel->getStars(), MiniGameHandler::starsFor(points, 2500, 3000));
+        EXPECT_EQ(panel->getStarSprites().size(), size_t(panel->getStars()));
+        if (s.game.state()["bonusScore"].asNumber() == 0) {
+            EXPECT_EQ(panel->getStars(), c.stars);
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/Career.h"
 #include "entities/PlayerEntity.h"
 #include "entities/SpriteEntity.h"
+#include "framework/BadResultHandler.h"
 #include "physics/PhysicsBody.h"
 #include "ui/Label.h"
 #include "ui/Menu.h"
@@ -628,6 +629,21 @@ TEST(PenaltyGame, NoPointerOutlivesARebuildOrTheFadeBetweenShots) {
         ASSERT_EQ(s.takeShot(false), PenaltyScoreSlotStatusMissed);
         EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace penaltytest;
+
+// Five misses lose the level; its defeat panel says what was needed.
+TEST(PenaltyGame, TheDefeatPanelSaysThreeGoalsOfFiveWereNeeded) {
+    PenaltySession s;
+    s.startPlaying();
+    for (int shot = 0; shot < 5 && s.status() == MiniGameHandlerStatusPlaying; ++shot) s.takeShot(false);
+    ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+    EXPECT_EQ(PenaltySession::handler()->getBadResultScreen()->getReason(), PenaltyGameHandler::kTooFewGoalsReason);
 }
 
 }  // namespace
