@@ -20,7 +20,8 @@ void BadResultHandler::setReason(const std::string& text) {
         if (!reasonLabel) return;
         const float k = eng::Director::getInstance()->getContentScaleFactor();
         reasonLabel->setAnchorPoint({0.5f, 0.5f});
-        reasonLabel->setPosition(page->getContentSize().width / 2, page->getContentSize().height - kReasonFromTopPx / k);
+        reasonLabel->setPosition(page->getContentSize().width / 2,
+                                 page->getContentSize().height - kReasonFromTopPx / k);
         reasonLabel->setTextColor({20, 40, 90, 255});
         page->addChild(reasonLabel, 1);
     }

@@ -22,7 +22,7 @@ public:
     /// Loads "bgtutorial.png" and this panel's pages.
     void load() override;
     /// The line saying why the level was lost (empty: none).
-    void setReason(const std::string& reason);
+    void setReason(const std::string& text);
     const std::string& getReason() const { return reason; }
     eng::Label* getReasonLabel() const { return reasonLabel; }
 

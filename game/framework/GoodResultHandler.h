@@ -28,7 +28,7 @@ public:
     /// Loads "bgtutorial.png" and this panel's pages.
     void load() override;
     /// "+N punti" and stars (1 to 3) lit.
-    void showResult(int32_t points, int32_t stars);
+    void showResult(int32_t levelPoints, int32_t litStars);
     int32_t getPoints() const { return points; }
     int32_t getStars() const { return stars; }
     eng::Label* getPointsLabel() const { return pointsLabel; }
@@ -41,6 +41,6 @@ protected:
 private:
     int32_t points = 0;
     int32_t stars = 0;
-    eng::Label* pointsLabel = nullptr;     // a child of the page sprite
+    eng::Label* pointsLabel = nullptr;      // a child of the page sprite
     std::vector<eng::Sprite*> starSprites;  // children of the page sprite
 };

@@ -485,8 +485,7 @@ void BounceGameHandler::updateBallMarker() {
     const eng::Vec2 ball = nodes.ball->getPosition();
     nodes.ballMarker->setVisible(ball.y - radius > top);
     const float halfWidth = nodes.ballMarker->getContentSize().width * nodes.ballMarker->getScaleX() / 2;
-    nodes.ballMarker->setPosition(
-        std::clamp(ball.x, origin.x + halfWidth, origin.x + visible.width - halfWidth), top);
+    nodes.ballMarker->setPosition(std::clamp(ball.x, origin.x + halfWidth, origin.x + visible.width - halfWidth), top);
 }
 
 void BounceGameHandler::updateScoreboard() {

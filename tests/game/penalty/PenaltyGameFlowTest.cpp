@@ -234,8 +234,8 @@ TEST(PenaltyGame, ABallReachingTheGoalsBoxIsAGoalEvenIfItComesStraightOut) {
 TEST(PenaltyGame, AShotThatCanNoLongerGoInIsAMissWithinASecond) {
     struct Case {
         const char* what;
-        eng::Vec2 to;    // where the finger lets go
-        bool atKeeper;   // straight at the keeper, who stands still in the middle
+        eng::Vec2 to;     // where the finger lets go
+        bool atKeeper;    // straight at the keeper, who stands still in the middle
         float decideSec;  // at most, from the moment said below
     };
     const Case cases[] = {
