@@ -274,7 +274,8 @@ TEST(PenaltyGame, AShotThatCanNoLongerGoInIsAMissWithinASecond) {
             ASSERT_GE(off, 0) << "the ball left the screen";
             EXPECT_LE(kicked - off, c.decideSec * kFramesPerSec);
         }
-        std::printf("[ decided  ] %s: %.2f s after the kick\n", c.what, double(kicked) / kFramesPerSec);
+        std::printf("[ decided  ] %s: %.2f s after the kick, %.2f s after leaving the screen\n", c.what,
+                    double(kicked) / kFramesPerSec, off < 0 ? -1.0 : double(kicked - off) / kFramesPerSec);
     }
 }
 
