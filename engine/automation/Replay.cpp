@@ -1,5 +1,6 @@
 #include "automation/Replay.h"
 
+#include "base/NumberText.h"
 #include "director/Director.h"
 #include "scene/Transition.h"
 
@@ -67,9 +68,14 @@ std::string unexpectedKey(const Json& command, const std::vector<const char*>& a
 
 // The shortest text that reads back as exactly v.
 std::string exactNumber(double v) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's standard library cannot write a double with to_chars; this writes the same characters.
+    return shortestNumberText(v);
+#else
     char buf[kNumberChars];
     const auto result = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, result.ptr);
+#endif
 }
 
 }  // namespace
