@@ -1,0 +1,236 @@
+#!/usr/bin/python3
+"""The game in a real browser, driven as a phone: Debian's Chromium, headless, through the
+DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
+
+    browser_test.py WEB_DIR REPLAY_DIR [--screenshots DIR]
+
+As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
+real touch on its first button moves the menu on; the browser's back goes back; the page
+reports its frame times; every committed replay verifies in the page with the checkpoints
+recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
+when Chromium or python3-websocket is missing.
+"""
+
+import argparse
+import base64
+import functools
+import glob
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+try:
+    import websocket  # python3-websocket
+except ImportError:
+    print("skipped: python3-websocket is not installed (scripts/web installs it)")
+    sys.exit(SKIP)
+
+CHROMIUM = "/usr/bin/chromium"
+# The phone: a 360 x 640 viewport at three device pixels a CSS pixel, touch, mobile.
+PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True}
+# Loading 40 MB of pack and compiling the wasm on a busy machine.
+LOAD_TIMEOUT_SEC = 180
+# The menu button every committed career replay presses first, in game points.
+MENU_FIRST_BUTTON = (288.545, 33.09)
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def end_headers(self):
+        # A test reads the files of this build, never a cached copy.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
+class Page:
+    """One DevTools connection to a page: commands with replies, events dropped."""
+
+    def __init__(self, ws_url):
+        self.ws = websocket.create_connection(ws_url, timeout=600, suppress_origin=True)
+        self.next_id = 0
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("id") == self.next_id:
+                if "error" in msg:
+                    raise RuntimeError(f"{method}: {msg['error']}")
+                return msg.get("result", {})
+
+    def eval(self, expression):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('exception', {}).get('description')}")
+        return r["result"].get("value")
+
+    def touch(self, kind, x, y):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+
+def wait_for(page, expression, timeout_sec, what):
+    end = time.monotonic() + timeout_sec
+    while time.monotonic() < end:
+        if page.eval(expression):
+            return
+        time.sleep(0.2)
+    raise AssertionError(f"timed out after {timeout_sec} s waiting for {what}")
+
+
+def start_chromium(profile):
+    args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--remote-debugging-port=0",
+            "--remote-debugging-address=127.0.0.1", f"--user-data-dir={profile}", "about:blank"]
+    # Chromium refuses to run as root inside its sandbox.
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    port_file = os.path.join(profile, "DevToolsActivePort")
+    end = time.monotonic() + 60
+    while time.monotonic() < end and not os.path.exists(port_file):
+        time.sleep(0.1)
+    time.sleep(0.2)
+    with open(port_file) as f:
+        port = int(f.readline())
+    return proc, port
+
+
+def page_target(port):
+    import urllib.request
+    end = time.monotonic() + 30
+    while time.monotonic() < end:
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as r:
+            for t in json.load(r):
+                if t.get("type") == "page":
+                    return t["webSocketDebuggerUrl"]
+        time.sleep(0.2)
+    raise AssertionError("Chromium shows no page")
+
+
+def percentile(values, p):
+    s = sorted(values)
+    return s[min(len(s) - 1, int(p / 100.0 * len(s)))] if s else float("nan")
+
+
+def run(web_dir, replay_dir, shots):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web_dir))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    profile = tempfile.mkdtemp(prefix="pralvio-chromium-")
+    proc = None
+    try:
+        proc, port = start_chromium(profile)
+        page = Page(page_target(port))
+        page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.call("Runtime.enable")
+        t0 = time.monotonic()
+        page.call("Page.navigate", url=url)
+        wait_for(page, "window.pralvio && window.pralvio.ready === true", LOAD_TIMEOUT_SEC, "the first frame")
+        print(f"page up in {time.monotonic() - t0:.1f} s")
+
+        # Let the menu's entrance finish before looking at it.
+        time.sleep(2)
+        state = page.eval("pralvio.state()")
+        assert state.get("scene") == "MainMenuScene", f"the page does not show the main menu: {state}"
+        print(f"menu up: {json.dumps(state)}")
+        if shots:
+            page.screenshot(os.path.join(shots, "web-menu.png"))
+        times = page.eval("pralvio.frameTimes()")
+        time.sleep(3)
+        times = page.eval("pralvio.frameTimes()")
+        print(f"menu frames: {len(times)}, p50 {percentile(times, 50):.2f} ms, p99 {percentile(times, 99):.2f} ms")
+
+        # A real touch on the menu's first button: the menu moves on to its next page.
+        before = page.eval("JSON.stringify(pralvio.state().page)")
+        x, y = page.eval(f"pralvio.pointToPage({MENU_FIRST_BUTTON[0]}, {MENU_FIRST_BUTTON[1]})")
+        page.touch("touchStart", x, y)
+        time.sleep(0.1)
+        page.touch("touchEnd", x, y)
+        wait_for(page, f"JSON.stringify(pralvio.state().page) !== {json.dumps(before)}", 10,
+                 f"the menu to answer a touch at ({x:.0f}, {y:.0f}) CSS px")
+        after = page.eval("pralvio.state()")
+        print(f"touch at ({x:.0f}, {y:.0f}) px: menu page {before} -> {json.dumps(after.get('page'))}")
+        # The new page slides in; the way back waits for it.
+        time.sleep(1.5)
+        if shots:
+            page.screenshot(os.path.join(shots, "web-menu-touched.png"))
+
+        # The browser's back is the game's back key: the menu goes back a page.
+        page.eval("history.back()")
+        wait_for(page, f"JSON.stringify(pralvio.state().page) === {json.dumps(before)}", 10,
+                 "the browser's back to take the menu back")
+        print("the browser's back took the menu back")
+
+        # The automation protocol answers in the page.
+        reply = json.loads(page.eval('pralvio.command(\'{"cmd":"state"}\')'))
+        assert reply.get("ok") and reply.get("scene") == "MainMenuScene", f"state in the page: {reply}"
+        reply = json.loads(page.eval("pralvio.command('not json')"))
+        assert reply.get("ok") is False, f"a malformed line is refused: {reply}"
+        print("protocol: state and a refused line answered")
+
+        failed = 0
+        for path in sorted(glob.glob(os.path.join(replay_dir, "*.jsonl"))):
+            with open(path) as f:
+                text = f.read()
+            t = time.monotonic()
+            r = page.eval(f"pralvio.verifyReplay({json.dumps(text)})")
+            name = os.path.basename(path)
+            print(f"replay {name}: ok={r['ok']} frames={r['frames']} checkpoints={r['checkpoints']} "
+                  f"mismatches={r['mismatches']} ({time.monotonic() - t:.1f} s)")
+            if not r["ok"]:
+                print("  " + r.get("output", "").strip().replace("\n", "\n  "))
+                failed += 1
+        assert failed == 0, f"{failed} replays do not verify in the browser"
+        print("browser test passed")
+        return 0
+    finally:
+        if proc:
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("web_dir")
+    ap.add_argument("replay_dir")
+    ap.add_argument("--screenshots")
+    a = ap.parse_args()
+    if not os.access(CHROMIUM, os.X_OK):
+        print(f"skipped: {CHROMIUM} is not installed (scripts/web installs it)")
+        return SKIP
+    if not os.path.exists(os.path.join(a.web_dir, "index.html")):
+        print(f"skipped: no web build in {a.web_dir} (scripts/web makes it)")
+        return SKIP
+    if a.screenshots:
+        os.makedirs(a.screenshots, exist_ok=True)
+    try:
+        return run(a.web_dir, a.replay_dir, a.screenshots)
+    except (AssertionError, RuntimeError) as e:
+        print(f"FAILED: {e}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
