@@ -78,6 +78,11 @@ EM_JS(void, storeSettingsText, (const char* text), {
     } catch (e) {
     }
 });
+// The seed the page's address gives (?seed=N), or -1.
+EM_JS(int, seedInAddress, (), {
+    var v = new URLSearchParams(window.location.search).get("seed");
+    return v !== null && /^[0-9]{1,9}$/.test(v) ? Number(v) : -1;
+});
 // The page's script shows the canvas once the first frame is on it.
 EM_JS(void, announceFirstFrame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
@@ -173,7 +178,10 @@ bool startPlay() {
     director->setDrawEveryFrame(false);
     p->sound = loadSettings().sound;
     GameManager::getInstance()->getGameSettings()->enableSound(p->sound);
-    srand48(long(std::time(nullptr) % 2147483647));
+    // Random choices follow the clock unless the page's address gives ?seed=N.
+    const int given = seedInAddress();
+    const long seed = given >= 0 ? long(given) : long(std::time(nullptr) % 2147483647);
+    srand48(seed);
     if (!p->app->applicationDidFinishLaunching()) return false;
     p->lastMs = nowMs();
     page.play = std::move(p);
@@ -455,6 +463,19 @@ EMSCRIPTEN_KEEPALIVE const char* pralvio_frame_times() {
     reply = list.dump();
     page.frameMs.clear();
     page.nextFrameMs = 0;
+    return reply.c_str();
+}
+
+/// In the game on show, the protocol's goto (a {"cmd":"goto",...} line): the desktop's --start.
+EMSCRIPTEN_KEEPALIVE const char* pralvio_goto(const char* line) {
+    static std::string reply;
+    if (!page.play) return (reply = errorReply("the page is under the protocol: use its goto")).c_str();
+    std::string why;
+    const auto command = eng::Json::parse(line ? line : "", &why);
+    if (!command || !command->isObject() || (*command)["cmd"].asString() != "goto")
+        return (reply = errorReply("a goto command is needed" + (why.empty() ? "" : ": " + why))).c_str();
+    const auto handler = eng::automation::commandHandler("goto");
+    reply = handler ? handler(*command).dump() : errorReply("the game has no goto");
     return reply.c_str();
 }
 

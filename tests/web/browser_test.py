@@ -2,12 +2,13 @@
 """The game in a real browser, driven as a phone: Debian's Chromium, headless, through the
 DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
 
-    browser_test.py WEB_DIR REPLAY_DIR [--screenshots DIR]
+    browser_test.py WEB_DIR REPLAY_DIR [--screenshots DIR] [--expect-version V]
 
 As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
-real touch on its first button moves the menu on; the browser's back goes back; the page
-reports its frame times; every committed replay verifies in the page with the checkpoints
-recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
+real touch on its first button moves the menu on; the browser's back goes back; real touches
+win the pass game's first level; the page reports its frame times (the menu, the pass game);
+the protocol answers in the page; every committed replay verifies in the page with the
+checkpoints recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
 when Chromium or python3-websocket is missing.
 """
 
@@ -39,6 +40,11 @@ PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True}
 LOAD_TIMEOUT_SEC = 180
 # The menu button every committed career replay presses first, in game points.
 MENU_FIRST_BUTTON = (288.545, 33.09)
+# The pass game's first level, in game points: the tutorial panel's button, and the drag from
+# the ball straight up the pitch that the career bot plans for it (a pass to the feet).
+TUTORIAL_CLOSE = (269.635, 56.02)
+PASS_LEVEL1_DRAG = [(240, 15), (240, 22.88), (240, 30.75), (240, 38.63), (240, 46.51)]
+STATUS_TUTORIAL, STATUS_PLAYING, STATUS_VICTORY = 2, 3, 5
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -73,6 +79,14 @@ class Page:
         if "exceptionDetails" in r:
             raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('exception', {}).get('description')}")
         return r["result"].get("value")
+
+    def tap(self, x, y):
+        self.touch("touchStart", x, y)
+        time.sleep(0.05)
+        self.touch("touchEnd", x, y)
+
+    def to_page(self, point):
+        return self.eval(f"pralvio.pointToPage({point[0]}, {point[1]})")
 
     def touch(self, kind, x, y):
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
@@ -131,7 +145,8 @@ def percentile(values, p):
 def run(web_dir, replay_dir, shots):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web_dir))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    # A fixed seed, as the headless host's, for the same pitch every run.
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?seed=1"
     profile = tempfile.mkdtemp(prefix="pralvio-chromium-")
     proc = None
     try:
@@ -178,6 +193,42 @@ def run(web_dir, replay_dir, shots):
                  "the browser's back to take the menu back")
         print("the browser's back took the menu back")
 
+        # The pass game's first level, won by real touches: close the tutorial, drag from the
+        # ball up the pitch, let go; the ball stops on the receiver's feet.
+        r = page.eval('pralvio.start("PassGameScene")')
+        assert r.get("ok"), f"the page cannot open the pass game: {r}"
+        wait_for(page, f"pralvio.state().status === {STATUS_TUTORIAL}", 15, "the pass game's tutorial")
+        time.sleep(1)
+        if shots:
+            page.screenshot(os.path.join(shots, "web-pass-tutorial.png"))
+        for _ in range(5):
+            page.tap(*page.to_page(TUTORIAL_CLOSE))
+            time.sleep(0.5)
+            if page.eval("pralvio.state().status") == STATUS_PLAYING:
+                break
+        wait_for(page, f"pralvio.state().status === {STATUS_PLAYING}", 5, "the tutorial to close at a tap")
+        time.sleep(0.5)
+        times = page.eval("pralvio.frameTimes()")
+        time.sleep(3)
+        game_times = page.eval("pralvio.frameTimes()")
+        points = [page.to_page(p) for p in PASS_LEVEL1_DRAG]
+        page.touch("touchStart", *points[0])
+        for p in points[1:]:
+            time.sleep(0.05)
+            page.touch("touchMove", *p)
+        time.sleep(0.2)
+        if shots:
+            page.screenshot(os.path.join(shots, "web-pass-aim.png"))
+        page.touch("touchEnd", *points[-1])
+        wait_for(page, f"pralvio.state().status === {STATUS_VICTORY}", 30, "the pass to win the level")
+        st = page.eval("pralvio.state()")
+        print(f"pass game, level 1 won by touches: score {st.get('score')}, distance {st.get('distance')}")
+        print(f"pass game frames: {len(game_times)}, p50 {percentile(game_times, 50):.2f} ms, "
+              f"p99 {percentile(game_times, 99):.2f} ms")
+        time.sleep(1)
+        if shots:
+            page.screenshot(os.path.join(shots, "web-pass-victory.png"))
+
         # The automation protocol answers in the page.
         reply = json.loads(page.eval('pralvio.command(\'{"cmd":"state"}\')'))
         assert reply.get("ok") and reply.get("scene") == "MainMenuScene", f"state in the page: {reply}"
@@ -216,6 +267,7 @@ def main():
     ap.add_argument("web_dir")
     ap.add_argument("replay_dir")
     ap.add_argument("--screenshots")
+    ap.add_argument("--expect-version", help="skip a page built from another version of the sources")
     a = ap.parse_args()
     if not os.access(CHROMIUM, os.X_OK):
         print(f"skipped: {CHROMIUM} is not installed (scripts/web installs it)")
@@ -223,6 +275,16 @@ def main():
     if not os.path.exists(os.path.join(a.web_dir, "index.html")):
         print(f"skipped: no web build in {a.web_dir} (scripts/web makes it)")
         return SKIP
+    if a.expect_version:
+        try:
+            with open(os.path.join(a.web_dir, "version.txt")) as f:
+                built = f.read().strip()
+        except OSError:
+            built = "an unknown version"
+        if built != a.expect_version:
+            print(f"skipped: the page in {a.web_dir} was built from {built}, these sources are "
+                  f"{a.expect_version} (scripts/web builds it again and tests it)")
+            return SKIP
     if a.screenshots:
         os.makedirs(a.screenshots, exist_ok=True)
     try:
