@@ -446,6 +446,8 @@ EMSCRIPTEN_KEEPALIVE const char* pralvio_state() {
         st.set("transition", d->getRunningScene() != d->getCurrentScene());
         eng::automation::fillState(st);
     }
+    SDL_RendererInfo info;
+    if (page.sdl && SDL_GetRendererInfo(page.sdl, &info) == 0) st.set("renderer", info.name);
     if (page.play) {
         st.set("frame", int64_t(page.play->frames));
         st.set("background", page.play->life.inBackground());

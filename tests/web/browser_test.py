@@ -80,6 +80,11 @@ class Page:
             raise RuntimeError(f"{expression}: {r['exceptionDetails'].get('exception', {}).get('description')}")
         return r["result"].get("value")
 
+    def key(self, char):
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key=char, code="Key" + char.upper(),
+                      windowsVirtualKeyCode=ord(char.upper()), text=char if kind == "keyDown" else "")
+
     def tap(self, x, y):
         self.touch("touchStart", x, y)
         time.sleep(0.05)
@@ -93,7 +98,9 @@ class Page:
         self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
     def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+        # Half the phone's device pixels, the size of the README's other screenshots.
+        clip = {"x": 0, "y": 0, "width": PHONE["width"], "height": PHONE["height"], "scale": 0.5}
+        data = self.call("Page.captureScreenshot", format="png", clip=clip)["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
@@ -101,8 +108,11 @@ class Page:
 def wait_for(page, expression, timeout_sec, what):
     end = time.monotonic() + timeout_sec
     while time.monotonic() < end:
-        if page.eval(expression):
-            return
+        try:
+            if page.eval(expression):
+                return
+        except RuntimeError:
+            pass  # the page is being loaded again
         time.sleep(0.2)
     raise AssertionError(f"timed out after {timeout_sec} s waiting for {what}")
 
@@ -170,7 +180,7 @@ def run(web_dir, replay_dir, shots):
         times = page.eval("pralvio.frameTimes()")
         time.sleep(3)
         times = page.eval("pralvio.frameTimes()")
-        print(f"menu frames: {len(times)}, p50 {percentile(times, 50):.2f} ms, p99 {percentile(times, 99):.2f} ms")
+        print(f"menu: {len(times)} frames drawn in 3 s, work per frame p50 {percentile(times, 50):.2f} ms, p99 {percentile(times, 99):.2f} ms")
 
         # A real touch on the menu's first button: the menu moves on to its next page.
         before = page.eval("JSON.stringify(pralvio.state().page)")
@@ -223,11 +233,38 @@ def run(web_dir, replay_dir, shots):
         wait_for(page, f"pralvio.state().status === {STATUS_VICTORY}", 30, "the pass to win the level")
         st = page.eval("pralvio.state()")
         print(f"pass game, level 1 won by touches: score {st.get('score')}, distance {st.get('distance')}")
-        print(f"pass game frames: {len(game_times)}, p50 {percentile(game_times, 50):.2f} ms, "
+        print(f"pass game: {len(game_times)} frames drawn in 3 s, work per frame p50 {percentile(game_times, 50):.2f} ms, "
               f"p99 {percentile(game_times, 99):.2f} ms")
         time.sleep(1)
         if shots:
             page.screenshot(os.path.join(shots, "web-pass-victory.png"))
+
+        # A hidden page is the game's background: its sound paused; shown again, it plays on.
+        hide = ("(function (hidden) {"
+                " Object.defineProperty(document, 'hidden', {configurable: true, get: function () { return hidden; }});"
+                " Object.defineProperty(document, 'visibilityState', {configurable: true,"
+                "   get: function () { return hidden ? 'hidden' : 'visible'; }});"
+                " document.dispatchEvent(new Event('visibilitychange')); })")
+        page.eval(hide + "(true)")
+        wait_for(page, "pralvio.state().background === true && pralvio.state().audioPaused === true", 5,
+                 "a hidden page to send the game to the background")
+        page.eval(hide + "(false)")
+        wait_for(page, "pralvio.state().background === false && pralvio.state().audioPaused === false", 5,
+                 "a shown page to bring the game back")
+        print("hidden page: background, sound paused; shown: foreground again")
+
+        # The sound switch (M, as on the desktop) is kept in the browser's storage across a reload.
+        assert page.eval("pralvio.state().sound") is True, "the sound starts on"
+        page.key("m")
+        wait_for(page, "pralvio.state().sound === false", 5, "M to switch the sound off")
+        page.eval("window.pralvioOldPage = true")
+        page.call("Page.reload", ignoreCache=True)
+        wait_for(page, "!window.pralvioOldPage && window.pralvio && window.pralvio.ready === true", LOAD_TIMEOUT_SEC,
+                 "the page again")
+        assert page.eval("pralvio.state().sound") is False, "the sound switch was not kept across a reload"
+        page.key("m")
+        wait_for(page, "pralvio.state().sound === true", 5, "M to switch the sound back on")
+        print("the sound switch is kept across a reload")
 
         # The automation protocol answers in the page.
         reply = json.loads(page.eval('pralvio.command(\'{"cmd":"state"}\')'))
