@@ -11,8 +11,7 @@ namespace eng {
 template <class To, class From>
 To bitCast(const From& from) {
     static_assert(sizeof(To) == sizeof(From), "bitCast needs types of one size");
-    static_assert(std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>,
-                  "bitCast copies bytes");
+    static_assert(std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>, "bitCast copies bytes");
     To to;
     std::memcpy(&to, &from, sizeof to);
     return to;

@@ -402,8 +402,7 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
         reshape(body, m);
     cpBodySetPosition(bn.body, cpv(pos.x, pos.y));
     // Setting the angle it already has would only work out the same sine and cosine again.
-    if (bitCast<uint64_t>(cpBodyGetAngle(bn.body)) != bitCast<uint64_t>(theta))
-        cpBodySetAngle(bn.body, theta);
+    if (bitCast<uint64_t>(cpBodyGetAngle(bn.body)) != bitCast<uint64_t>(theta)) cpBodySetAngle(bn.body, theta);
     bn.angle = theta;
 }
 

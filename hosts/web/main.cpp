@@ -66,7 +66,7 @@ EM_JS(char*, storedSettingsText, (), {
         text = window.localStorage.getItem("pralvio.settings");
     } catch (e) {
     }
-    if (text === null) return 0;
+    if (text == = null) return 0;
     var size = lengthBytesUTF8(text) + 1;
     var out = _malloc(size);
     stringToUTF8(text, out, size);
@@ -81,7 +81,13 @@ EM_JS(void, storeSettingsText, (const char* text), {
 // The seed the page's address gives (?seed=N), or -1.
 EM_JS(int, seedInAddress, (), {
     var v = new URLSearchParams(window.location.search).get("seed");
-    return v !== null && /^[0-9]{1,9}$/.test(v) ? Number(v) : -1;
+    return v != = null && /
+                              ^[0 - 9] {
+                                1, 9
+                              } $ /
+                                  .test(v)
+                      ? Number(v)
+                      : -1;
 });
 // The page's script shows the canvas once the first frame is on it.
 EM_JS(void, announceFirstFrame, (), {
@@ -160,8 +166,8 @@ bool startPlay() {
     auto p = std::make_unique<Play>();
     p->window = page.window;
     p->sdl = page.sdl;
-    p->frame = SDL_CreateTexture(p->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kFrameWidthPx,
-                                 kFrameHeightPx);
+    p->frame =
+        SDL_CreateTexture(p->sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kFrameWidthPx, kFrameHeightPx);
     if (!p->frame) {
         std::fprintf(stderr, "pralvio: no frame texture: %s\n", SDL_GetError());
         return false;
@@ -250,10 +256,17 @@ void handleEvent(Play& p, const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (p.life.inBackground()) break;
             switch (desktop::keyAction(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) {
-                case desktop::KeyAction::Back: GameKeys::back(); break;
-                case desktop::KeyAction::Pause: GameKeys::pause(); break;
-                case desktop::KeyAction::Sound: GameKeys::toggleSound(); break;
-                default: break;
+                case desktop::KeyAction::Back:
+                    GameKeys::back();
+                    break;
+                case desktop::KeyAction::Pause:
+                    GameKeys::pause();
+                    break;
+                case desktop::KeyAction::Sound:
+                    GameKeys::toggleSound();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_FINGERDOWN:
@@ -279,7 +292,8 @@ void handleEvent(Play& p, const SDL_Event& e) {
             // Touches come as fingers; the mouse events SDL makes of them are left out.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || p.life.inBackground())
                 break;
-            p.mouseDown = director->handleScreenTouch(Phase::Began, 0, toPoint(p, float(e.button.x), float(e.button.y)));
+            p.mouseDown =
+                director->handleScreenTouch(Phase::Began, 0, toPoint(p, float(e.button.x), float(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !p.mouseDown) break;
@@ -338,8 +352,9 @@ void playFrame(Play& p) {
         p.presentedOnce = true;
         noteFrameTime(nowMs() - start);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                                 std::chrono::duration<double, std::milli>(kIdleBudgetMs));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double, std::milli>(kIdleBudgetMs));
     director->useIdleTime(deadline);
 }
 
@@ -351,7 +366,8 @@ void showAutomationFrame() {
     SDL_Surface* s = page.automation->frameSurface();
     if (!s) return;
     if (!page.automationFrame)
-        page.automationFrame = SDL_CreateTexture(page.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        page.automationFrame =
+            SDL_CreateTexture(page.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
     if (!page.automationFrame) return;
     SDL_UpdateTexture(page.automationFrame, nullptr, s->pixels, s->pitch);
     present(page.automationFrame);
@@ -393,8 +409,8 @@ EMSCRIPTEN_KEEPALIVE const char* pralvio_command(const char* line) {
     static std::string reply;
     if (!page.automation) {
         stopPlay();
-        page.automation = std::make_unique<host::HeadlessHost>(automationOptions(),
-                                                                std::unique_ptr<eng::Application>(eng::createApplication()));
+        page.automation = std::make_unique<host::HeadlessHost>(
+            automationOptions(), std::unique_ptr<eng::Application>(eng::createApplication()));
         if (!page.automation->start()) {
             reply = errorReply(page.automation->startError());
             page.automation.reset();
@@ -490,7 +506,8 @@ EMSCRIPTEN_KEEPALIVE const char* pralvio_point_to_page(double x, double y) {
     SDL_GetWindowSize(page.window, &w, &h);
     SDL_GetRendererOutputSize(page.sdl, &ow, &oh);
     const desktop::PixelRect box = desktop::letterbox(ow, oh, kFrameWidthPx, kFrameHeightPx);
-    const double outX = box.x + double(f.x) * box.w / kFrameWidthPx, outY = box.y + double(f.y) * box.h / kFrameHeightPx;
+    const double outX = box.x + double(f.x) * box.w / kFrameWidthPx,
+                 outY = box.y + double(f.y) * box.h / kFrameHeightPx;
     eng::Json at = eng::Json::array();
     at.push(eng::Json(outX * w / std::max(ow, 1)));
     at.push(eng::Json(outY * h / std::max(oh, 1)));

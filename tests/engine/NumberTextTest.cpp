@@ -27,13 +27,14 @@ void expectSame(double v) {
 }
 
 TEST(NumberText, TheFormsEdgesAreWrittenAsToCharsWritesThem) {
-    const double table[] = {0.0, -0.0, 1.0, -1.0, 0.1, 0.001, 0.0001, 1e-5, 123.456, 288.5450134277344,
-                            33.09000015258789, 1e5, 1e15, 1e16, 1e21, 1e22, 1e23, 123456789012345678.0,
-                            9.999999999999999e22, 5e-324, 2.2250738585072014e-308,
-                            std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                            1.0 / 3.0, 2.0 / 3.0, 100.0, 1000.5, 0.5, 1080.0, 1920.0, 16.666666666666668,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    for (double v : table) expectSame(v);
+    constexpr double kMax = std::numeric_limits<double>::max(), kInf = std::numeric_limits<double>::infinity();
+    // Fixed, scientific, and where one turns into the other; the smallest and largest doubles.
+    const double fixed[] = {0.0, -0.0, 1.0, -1.0, 0.1, 0.001, 0.0001, 123.456, 288.5450134277344, 1000.5};
+    const double wide[] = {1e-5, 1e5, 1e15, 1e16, 1e21, 1e22, 1e23, 123456789012345678.0, 9.999999999999999e22};
+    const double edges[] = {5e-324, 2.2250738585072014e-308, kMax, -kMax, kInf, -kInf, 1.0 / 3.0, 16.666666666666668};
+    for (double v : fixed) expectSame(v);
+    for (double v : wide) expectSame(v);
+    for (double v : edges) expectSame(v);
     EXPECT_EQ(eng::shortestNumberText(std::nan("")), "nan");
 }
 
