@@ -28,6 +28,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,40 +60,17 @@ constexpr size_t kFrameTimesKept = 1200;
 // The replay a page is given is read from this file of the page's memory.
 constexpr const char* kReplayFile = "/tmp/verify.jsonl";
 
-// The settings live in the browser's storage, as the text the desktop's file holds.
-EM_JS(char*, storedSettingsText, (), {
-    var text = null;
-    try {
-        text = window.localStorage.getItem("pralvio.settings");
-    } catch (e) {
-    }
-    if (text == = null) return 0;
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
-    return out;
-});
-EM_JS(void, storeSettingsText, (const char* text), {
-    try {
-        window.localStorage.setItem("pralvio.settings", UTF8ToString(text));
-    } catch (e) {
-    }
-});
-// The seed the page's address gives (?seed=N), or -1.
-EM_JS(int, seedInAddress, (), {
-    var v = new URLSearchParams(window.location.search).get("seed");
-    return v != = null && /
-                              ^[0 - 9] {
-                                1, 9
-                              } $ /
-                                  .test(v)
-                      ? Number(v)
-                      : -1;
-});
-// The page's script shows the canvas once the first frame is on it.
-EM_JS(void, announceFirstFrame, (), {
-    if (Module.onFirstFrame) Module.onFirstFrame();
-});
+}  // namespace
+
+// The page's side (library.js).
+extern "C" {
+char* pralvio_stored_settings_text();
+void pralvio_store_settings_text(const char* text);
+int pralvio_seed_in_address();
+void pralvio_announce_first_frame();
+}
+
+namespace {
 
 double nowMs() {
     return emscripten_get_now();
@@ -138,12 +116,12 @@ void noteFrameTime(double ms) {
 void saveSettings(bool sound) {
     desktop::DesktopSettings s;
     s.sound = sound;
-    storeSettingsText(desktop::formatDesktopSettings(s).c_str());
+    pralvio_store_settings_text(desktop::formatDesktopSettings(s).c_str());
 }
 
 desktop::DesktopSettings loadSettings() {
     desktop::DesktopSettings s;
-    char* text = storedSettingsText();
+    char* text = pralvio_stored_settings_text();
     if (!text) return s;
     std::string why;
     if (!desktop::parseDesktopSettings(text, s, why)) {
@@ -185,7 +163,7 @@ bool startPlay() {
     p->sound = loadSettings().sound;
     GameManager::getInstance()->getGameSettings()->enableSound(p->sound);
     // Random choices follow the clock unless the page's address gives ?seed=N.
-    const int given = seedInAddress();
+    const int given = pralvio_seed_in_address();
     const long seed = given >= 0 ? long(given) : long(std::time(nullptr) % 2147483647);
     srand48(seed);
     if (!p->app->applicationDidFinishLaunching()) return false;
@@ -348,7 +326,7 @@ void playFrame(Play& p) {
         SDL_SetRenderTarget(p.sdl, nullptr);
         p.redraw = false;
         present(p.frame);
-        if (!p.presentedOnce) announceFirstFrame();
+        if (!p.presentedOnce) pralvio_announce_first_frame();
         p.presentedOnce = true;
         noteFrameTime(nowMs() - start);
     }
@@ -531,9 +509,11 @@ int main() {
     }
     SDL_InitSubSystem(SDL_INIT_AUDIO);  // a page without sound still plays
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    const int cssW = EM_ASM_INT({ return window.innerWidth; }), cssH = EM_ASM_INT({ return window.innerHeight; });
+    // The page's style makes the canvas the viewport's size.
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     // Resizable: SDL keeps the canvas the size of the page, at the device's pixel density.
-    page.window = SDL_CreateWindow("Pralvio", 0, 0, std::max(cssW, 1), std::max(cssH, 1),
+    page.window = SDL_CreateWindow("Pralvio", 0, 0, std::max(int(cssW), 1), std::max(int(cssH), 1),
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!page.window) {
         std::fprintf(stderr, "pralvio: no canvas: %s\n", SDL_GetError());
