@@ -23,8 +23,10 @@ namespace {
 
 // Whole numbers a double holds exactly: frames and seeds beyond them would not read back.
 constexpr double kLargestWhole = 9007199254740992.0;
+#if !defined(__EMSCRIPTEN__)
 // Room for any double written out in full.
 constexpr size_t kNumberChars = 32;
+#endif
 
 bool isWhole(const Json& v, double lo, double hi) {
     if (!v.isNumber()) return false;
