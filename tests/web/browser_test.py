@@ -7,7 +7,8 @@ DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
 As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
 real touch on its first button moves the menu on; the browser's back goes back; real touches
 win the pass game's first level; the page reports its frame times (the menu, the pass game);
-the protocol answers in the page; every committed replay verifies in the page with the
+the page comes up offline from its service worker's cache and keeps the sound switch; the
+protocol answers in the page; every committed replay verifies in the page with the
 checkpoints recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
 when Chromium or python3-websocket is missing.
 """
@@ -45,6 +46,12 @@ MENU_FIRST_BUTTON = (288.545, 33.09)
 TUTORIAL_CLOSE = (269.635, 56.02)
 PASS_LEVEL1_DRAG = [(240, 15), (240, 22.88), (240, 30.75), (240, 38.63), (240, 46.51)]
 STATUS_TUTORIAL, STATUS_PLAYING, STATUS_VICTORY = 2, 3, 5
+# Whether the service worker's cache holds the build's largest file.
+CACHED_BUILD = ("caches.keys().then(function (names) {"
+                " var mine = names.filter(function (n) { return n.indexOf('pralvio-') === 0; });"
+                " if (!mine.length) return false;"
+                " return caches.open(mine[0]).then(function (c) { return c.match('index.data'); })"
+                "   .then(function (r) { return !!r; }); })")
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -257,10 +264,18 @@ def run(web_dir, replay_dir, shots):
         assert page.eval("pralvio.state().sound") is True, "the sound starts on"
         page.key("m")
         wait_for(page, "pralvio.state().sound === false", 5, "M to switch the sound off")
+        # The reload is made offline: the service worker has the whole build in its cache.
+        wait_for(page, CACHED_BUILD, LOAD_TIMEOUT_SEC, "the service worker to cache the build")
+        page.call("Network.enable")
+        page.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                  uploadThroughput=-1)
         page.eval("window.pralvioOldPage = true")
-        page.call("Page.reload", ignoreCache=True)
+        page.call("Page.reload")
         wait_for(page, "!window.pralvioOldPage && window.pralvio && window.pralvio.ready === true", LOAD_TIMEOUT_SEC,
-                 "the page again")
+                 "the page again, offline")
+        page.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                  uploadThroughput=-1)
+        print("the page comes up offline from the service worker's cache")
         assert page.eval("pralvio.state().sound") is False, "the sound switch was not kept across a reload"
         page.key("m")
         wait_for(page, "pralvio.state().sound === true", 5, "M to switch the sound back on")
