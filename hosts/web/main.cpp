@@ -13,6 +13,7 @@
 #include "DesktopInput.h"
 #include "DesktopSettings.h"
 #include "HeadlessHost.h"
+#include "WebSocialPlugin.h"
 
 #include "app/Application.h"
 #include "audio/AudioEngine.h"
@@ -22,6 +23,7 @@
 #include "core/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
+#include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
 
@@ -155,6 +157,7 @@ bool startPlay() {
     auto& audio = eng::AudioEngine::shared();
     // Browsers start a page's sound only after a touch; SDL resumes it at the first one.
     audio.init(eng::AudioEngine::Device::Default);
+    eng::SocialPlugin::install(std::make_unique<web::WebSocialPlugin>());
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(kAssetRoot);
     director->setRenderer(p->renderer.get());
@@ -177,6 +180,7 @@ void stopPlay() {
     eng::Director::destroyInstance();
     page.play->app.reset();
     eng::AudioEngine::shared().shutdown();
+    eng::SocialPlugin::install(nullptr);
     SDL_DestroyTexture(page.play->frame);
     page.play->renderer.reset();
     page.play.reset();

@@ -46,6 +46,13 @@ MENU_FIRST_BUTTON = (288.545, 33.09)
 TUTORIAL_CLOSE = (269.635, 56.02)
 PASS_LEVEL1_DRAG = [(240, 15), (240, 22.88), (240, 30.75), (240, 38.63), (240, 46.51)]
 STATUS_TUTORIAL, STATUS_PLAYING, STATUS_VICTORY = 2, 3, 5
+# The first score screen's share button, in game points.
+SCORE_SHARE_BUTTON = (250.8, 27.2)
+# The browser's share sheet, stood in for: what the page hands it is kept, and it reports a share.
+FAKE_SHARE_SHEET = ("navigator.canShare = function (d) { return true; };"
+                    " navigator.share = function (d) { window.pralvioShared = {title: d.title, text: d.text,"
+                    "   url: d.url, files: (d.files || []).map(function (f) { return [f.name, f.type, f.size]; })};"
+                    "   return Promise.resolve(); }; true")
 # Whether the service worker's cache holds the build's largest file.
 CACHED_BUILD = ("caches.keys().then(function (names) {"
                 " var mine = names.filter(function (n) { return n.indexOf('pralvio-') === 0; });"
@@ -245,6 +252,23 @@ def run(web_dir, replay_dir, shots):
         time.sleep(1)
         if shots:
             page.screenshot(os.path.join(shots, "web-pass-victory.png"))
+
+        # A share hands the score screen as a PNG card, the texts and the link to the browser's
+        # share sheet (stood in for: the test reaches nothing beyond 127.0.0.1).
+        r = page.eval('pralvio.start("ScoreScene")')
+        assert r.get("ok"), f"the page cannot open the score screen: {r}"
+        wait_for(page, "pralvio.state().scene === 'ScoreScene'", 10, "the score screen")
+        time.sleep(3)
+        page.eval(FAKE_SHARE_SHEET)
+        page.tap(*page.to_page(SCORE_SHARE_BUTTON))
+        wait_for(page, "!!window.pralvioShared", 10, "a tap on share to reach the browser's share sheet")
+        shared = page.eval("window.pralvioShared")
+        assert shared["files"] and shared["files"][0][1] == "image/png" and shared["files"][0][2] > 0, \
+            f"the share carries no PNG card: {shared}"
+        print(f"share: card {shared['files'][0][0]} ({shared['files'][0][2]} bytes), link {shared.get('url')}")
+        if shots:
+            time.sleep(1)
+            page.screenshot(os.path.join(shots, "web-score-shared.png"))
 
         # A hidden page is the game's background: its sound paused; shown again, it plays on.
         hide = ("(function (hidden) {"
