@@ -270,6 +270,12 @@ def run(web_dir, replay_dir, shots):
             time.sleep(1)
             page.screenshot(os.path.join(shots, "web-score-shared.png"))
 
+        # Every sound and picture the screens so far asked for was there and could be read.
+        warnings = page.eval("pralvio.warnings")
+        missing = [w for w in warnings if "sounds/" in w or "not found" in w or "cannot" in w]
+        assert not missing, f"the page warned: {missing}"
+        print(f"no missing or unreadable asset; the page's warnings: {warnings}")
+
         # A hidden page is the game's background: its sound paused; shown again, it plays on.
         hide = ("(function (hidden) {"
                 " Object.defineProperty(document, 'hidden', {configurable: true, get: function () { return hidden; }});"
