@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,7 +103,9 @@ TEST(MainMenuFlow, TheFirstFrameLoadsOnlyTheStartPagesArtAndTheOtherPagesFollow)
 }
 
 TEST(MainMenuFlow, EveryPageLooksTheSameWhetherTheStartIsTappedOnTheFirstFrameOrLater) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pralvio-menu-pages";
+    // A folder of this process's own: test runs of other trees at the same time use the same temp folder.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pralvio-menu-pages-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::vector<std::string> shots[2];
     for (const int waitFrames : {1, 10}) {
