@@ -31,6 +31,7 @@
 #include <SDL_image.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +60,8 @@ constexpr int kMaxFramesPerCallback = 4;
 constexpr double kIdleBudgetMs = 4.0;
 // How many of the last frames' times the page keeps for pralvio.frameTimes().
 constexpr size_t kFrameTimesKept = 1200;
+// Files the page makes are readable by all, writable by their owner.
+constexpr mode_t kFileCreationMask = 022;
 // The replay a page is given is read from this file of the page's memory.
 constexpr const char* kReplayFile = "/tmp/verify.jsonl";
 
@@ -505,6 +508,9 @@ EMSCRIPTEN_KEEPALIVE const char* pralvio_back() {
 }  // extern "C"
 
 int main() {
+    // The browser's C library starts with a umask that takes every permission away: a file
+    // written through a temporary one (a screenshot) would be unreadable, to the page too.
+    ::umask(kFileCreationMask);
     // Touches are read as fingers: SDL's mouse made of them would be a second finger.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

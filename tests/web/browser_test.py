@@ -3,12 +3,14 @@
 DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
 
     browser_test.py WEB_DIR REPLAY_DIR [--screenshots DIR] [--expect-version V]
+                    [--headless PRALVIO_HEADLESS --assets PACK]
 
 As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
 real touch on its first button moves the menu on; the browser's back goes back; real touches
 win the pass game's first level; the page reports its frame times (the menu, the pass game);
 the page comes up offline from its service worker's cache and keeps the sound switch; the
-protocol answers in the page; every committed replay verifies in the page with the
+protocol answers in the page, and its pictures (SDL's software renderer compiled for the
+browser) are the native headless host's within two levels a colour; every committed replay verifies in the page with the
 checkpoints recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
 when Chromium or python3-websocket is missing.
 """
@@ -26,6 +28,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 SKIP = 77
 try:
@@ -53,6 +56,14 @@ FAKE_SHARE_SHEET = ("navigator.canShare = function (d) { return true; };"
                     " navigator.share = function (d) { window.pralvioShared = {title: d.title, text: d.text,"
                     "   url: d.url, files: (d.files || []).map(function (f) { return [f.name, f.type, f.size]; })};"
                     "   return Promise.resolve(); }; true")
+# The sessions whose pictures the page draws as the native headless host does: the same software
+# renderer compiled for the browser. A colour may differ by this much; this share of the pixels may.
+PIXEL_TOLERANCE = 2
+MAX_PIXELS_OFF = 0.001
+PICTURE_SESSIONS = {
+    "menu": [{"cmd": "step", "frames": 90}],
+    "pass": [{"cmd": "step", "frames": 10}, {"cmd": "goto", "scene": "PassGameScene"}, {"cmd": "step", "frames": 150}],
+}
 # Whether the service worker's cache holds the build's largest file.
 CACHED_BUILD = ("caches.keys().then(function (names) {"
                 " var mine = names.filter(function (n) { return n.indexOf('pralvio-') === 0; });"
@@ -161,12 +172,77 @@ def page_target(port):
     raise AssertionError("Chromium shows no page")
 
 
+def png_pixels(data):
+    """Width, height, channels and the rows of an 8-bit, non-interlaced PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    w, h = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    depth, colour, interlace = header[8], header[9], header[12]
+    assert depth == 8 and interlace == 0 and colour in (2, 6), "only 8-bit RGB or RGBA PNGs"
+    n = 3 if colour == 2 else 4
+    raw, stride, rows, prev = zlib.decompress(idat), w * n, [], bytearray(w * n)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - n] if i >= n else 0
+            b, c = prev[i], prev[i - n] if i >= n else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return w, h, n, rows
+
+
+def picture_difference(png_a, png_b):
+    """The share of pixels that differ by more than PIXEL_TOLERANCE in some colour, the share that
+    differ at all, and the largest difference."""
+    wa, ha, na, a = png_pixels(png_a)
+    wb, hb, nb, b = png_pixels(png_b)
+    assert (wa, ha) == (wb, hb), f"sizes differ: {wa}x{ha} and {wb}x{hb}"
+    off, differ, worst = 0, 0, 0
+    for ra, rb in zip(a, b):
+        if ra == rb:
+            continue
+        for x in range(wa):
+            d = max(abs(ra[x * na + k] - rb[x * nb + k]) for k in range(3))
+            worst = max(worst, d)
+            off += d > PIXEL_TOLERANCE
+            differ += d > 0
+    return off / (wa * ha), differ / (wa * ha), worst
+
+
+def headless_screenshot(headless, assets, commands, path):
+    """The native headless host's picture after commands (protocol lines), written to path."""
+    lines = [json.dumps(c) for c in commands] + [json.dumps({"cmd": "screenshot", "path": path})]
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
+    out = subprocess.run([headless, "--assets", assets], input="\n".join(lines) + "\n", capture_output=True,
+                         text=True, env=env, timeout=300).stdout
+    assert all(json.loads(r).get("ok") for r in out.splitlines()), f"the headless host refused: {out}"
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def percentile(values, p):
     s = sorted(values)
     return s[min(len(s) - 1, int(p / 100.0 * len(s)))] if s else float("nan")
 
 
-def run(web_dir, replay_dir, shots):
+def run(web_dir, replay_dir, shots, headless, assets):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web_dir))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     # A fixed seed, as the headless host's, for the same pitch every run.
@@ -318,6 +394,32 @@ def run(web_dir, replay_dir, shots):
         assert reply.get("ok") is False, f"a malformed line is refused: {reply}"
         print("protocol: state and a refused line answered")
 
+        # Under the protocol the page draws with SDL's software renderer, compiled for the browser:
+        # its pictures are the native headless host's.
+        if headless:
+            for name, commands in PICTURE_SESSIONS.items():
+                page.eval('pralvio.command(\'{"cmd":"quit"}\')')
+                for c in commands:
+                    r = json.loads(page.eval(f"pralvio.command({json.dumps(json.dumps(c))})"))
+                    assert r.get("ok"), f"{c} in the page: {r}"
+                shot = {"cmd": "screenshot", "path": f"/tmp/{name}.png"}
+                r = json.loads(page.eval(f"pralvio.command({json.dumps(json.dumps(shot))})"))
+                assert r.get("ok"), f"a screenshot in the page: {r}"
+                web_png = base64.b64decode(page.eval(
+                    f"(function () {{ var b = Module.FS.readFile('/tmp/{name}.png'); var s = '';"
+                    f" for (var i = 0; i < b.length; i += 8192) s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));"
+                    f" return btoa(s); }})()"))
+                with tempfile.TemporaryDirectory() as tmp:
+                    native_png = headless_screenshot(headless, assets, commands, os.path.join(tmp, f"{name}.png"))
+                share, differ, worst = picture_difference(web_png, native_png)
+                print(f"picture {name} against the native headless host's: {differ * 100:.3f}% of the pixels "
+                      f"differ, {share * 100:.3f}% by more than {PIXEL_TOLERANCE}, at most by {worst}")
+                assert share <= MAX_PIXELS_OFF, f"the page's {name} picture is not the headless host's"
+                if shots:
+                    with open(os.path.join(shots, f"web-protocol-{name}.png"), "wb") as f:
+                        f.write(web_png)
+            page.eval('pralvio.command(\'{"cmd":"quit"}\')')
+
         failed = 0
         for path in sorted(glob.glob(os.path.join(replay_dir, "*.jsonl"))):
             with open(path) as f:
@@ -349,6 +451,8 @@ def main():
     ap.add_argument("web_dir")
     ap.add_argument("replay_dir")
     ap.add_argument("--screenshots")
+    ap.add_argument("--headless", help="the native pralvio-headless, to compare the page's pictures with")
+    ap.add_argument("--assets", help="the native asset pack, for --headless")
     ap.add_argument("--expect-version", help="skip a page built from another version of the sources")
     a = ap.parse_args()
     if not os.access(CHROMIUM, os.X_OK):
@@ -370,7 +474,7 @@ def main():
     if a.screenshots:
         os.makedirs(a.screenshots, exist_ok=True)
     try:
-        return run(a.web_dir, a.replay_dir, a.screenshots)
+        return run(a.web_dir, a.replay_dir, a.screenshots, a.headless, a.assets)
     except (AssertionError, RuntimeError) as e:
         print(f"FAILED: {e}")
         return 1
