@@ -36,7 +36,7 @@ std::vector<eng::Vec2> hexagon() {
     std::vector<eng::Vec2> pts;
     for (int k = 0; k < 6; ++k) {
         const float a = float(k) * 3.14159265f / 3;
-        pts.push_back({kHalfSizePt * std::cos(a), kHalfSizePt * std::sin(a)});
+        pts.emplace_back(kHalfSizePt * std::cos(a), kHalfSizePt * std::sin(a));
     }
     return pts;
 }
@@ -96,6 +96,7 @@ public:
         addShape(cpBoxShapeNew2(ground, bb, 0));
         const auto hex = hexagon();
         std::vector<cpVect> hv;
+        hv.reserve(hex.size());
         for (auto p : hex) hv.push_back(cpv(p.x, p.y));
         for (int i = 0; i < kBodies; ++i) {
             const float s = 2 * kHalfSizePt;

@@ -57,7 +57,7 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    for (auto& e : entries_)
+    for (const auto& e : entries_)
         if (e.target == target && !e.dead && e.action->getTag() == tag) return e.action;
     return nullptr;
 }

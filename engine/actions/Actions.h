@@ -29,7 +29,7 @@ protected:
 
 class MoveTo : public MoveBy {
 public:
-    static MoveTo* create(float durationSec, const Vec2& position);
+    static MoveTo* create(float durationSec, const Vec2& to);
     void startWithTarget(Node* target) override;
 
 private:
@@ -40,7 +40,7 @@ private:
 class ScaleTo : public ActionInterval {
 public:
     static ScaleTo* create(float durationSec, float scale);
-    static ScaleTo* create(float durationSec, float scaleX, float scaleY);
+    static ScaleTo* create(float durationSec, float sx, float sy);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -51,7 +51,7 @@ private:
 
 class FadeTo : public ActionInterval {
 public:
-    static FadeTo* create(float durationSec, uint8_t opacity);
+    static FadeTo* create(float durationSec, uint8_t to);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 

@@ -72,13 +72,13 @@ const Json& Json::operator[](size_t i) const {
 }
 
 const Json& Json::operator[](std::string_view key) const {
-    for (auto& [k, v] : members())
+    for (const auto& [k, v] : members())
         if (k == key) return v;
     return kNull;
 }
 
 bool Json::has(std::string_view key) const {
-    for (auto& m : members())
+    for (const auto& m : members())
         if (m.first == key) return true;
     return false;
 }

@@ -73,7 +73,7 @@ void Scheduler::resumeTarget(const void* target) {
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    return pausedTargets_.count(target) != 0;
+    return pausedTargets_.contains(target);
 }
 
 void Scheduler::performInMainThread(std::function<void()> fn) {

@@ -152,7 +152,8 @@ void ParticleSystem::update(float dt) {
 
     const Vec2 g = settings_.gravity;
     size_t alive = 0;
-    for (size_t i = 0; i < particles_.size(); ++i) {
+    // Index loop: the living particles are moved down over the dead ones as it goes.
+    for (size_t i = 0; i < particles_.size(); ++i) {  // NOLINT(modernize-loop-convert)
         Particle& p = particles_[i];
         p.timeToLive -= dt;
         if (p.timeToLive <= 0) continue;

@@ -92,7 +92,7 @@ std::vector<Vec2> PhysicsShape::getWorldPoints() const {
     std::vector<Vec2> out;
     auto toWorld = [&](Vec2 p) {
         const cpVect w = cpBodyLocalToWorld(cb, m.apply(p));
-        out.push_back({float(w.x), float(w.y)});
+        out.emplace_back(float(w.x), float(w.y));
     };
     if (type_ == Type::Circle)
         toWorld(offset_);

@@ -228,7 +228,7 @@ void PhysicsWorld::step(float dt) {
         PhysicsInternals::flushPending(this);
     }
     // Index loop: a node's position setter is game code and may change the list.
-    for (size_t i = 0; i < bodies_.size(); ++i) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {  // NOLINT(modernize-loop-convert)
         PhysicsBody* body = bodies_[i];
         if (body->dynamic_ && body->enabled_ && PhysicsInternals::native(body)->inSpace)
             PhysicsInternals::writeToNode(body);
@@ -333,7 +333,7 @@ void PhysicsInternals::flushPending(PhysicsWorld* world) {
     if (n.flushing || n.destroying) return;
     n.flushing = true;
     // The list grows while it is worked through: removals report separations to game code.
-    for (size_t i = 0; i < n.pending.size(); ++i) {
+    for (size_t i = 0; i < n.pending.size(); ++i) {  // NOLINT(modernize-loop-convert)
         RefPtr<PhysicsBody> body = n.pending[i];
         body->native_->queued = false;
         applyMembership(body.get(), world);

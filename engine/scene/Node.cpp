@@ -176,9 +176,9 @@ Rect Node::getBoundingBox() const {
 }
 
 uint8_t Node::getDisplayedOpacity() const {
-    float o = opacity_ / 255.0f;
+    float o = float(opacity_) / 255.0f;
     // A parent that does not cascade also keeps its own parents' opacity from reaching down.
-    for (const Node* p = parent_; p && p->cascadeOpacity_; p = p->parent_) o *= p->opacity_ / 255.0f;
+    for (const Node* p = parent_; p && p->cascadeOpacity_; p = p->parent_) o *= float(p->opacity_) / 255.0f;
     return uint8_t(std::lround(o * 255.0f));
 }
 

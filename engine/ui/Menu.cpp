@@ -272,7 +272,7 @@ bool Menu::inside(MenuItem* item, Touch* touch) const {
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     const auto& kids = getChildren();
     // Front-most first: children are drawn in order, so walk them backwards.
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {  // NOLINT(modernize-loop-convert)
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (item && item->isVisible() && item->isEnabled() && inside(item, touch)) return item;
     }

@@ -455,5 +455,5 @@ void MiniGameHandler::addEventListener(eng::EventListener* listener, eng::Node* 
     assert(listener && node && "addEventListener needs a listener and a node (or a scene layer) to hear for");
     if (!listener || !node) return;
     eng::Director::getInstance()->getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, node);
-    eventListeners.push_back(listener);
+    eventListeners.emplace_back(listener);
 }

@@ -27,6 +27,7 @@
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -161,8 +162,8 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
     return true;
 }
 
-HeadlessHost::HeadlessHost(const HeadlessOptions& options, std::unique_ptr<eng::Application> app)
-    : options_(options), app_(std::move(app)) {}
+HeadlessHost::HeadlessHost(HeadlessOptions options, std::unique_ptr<eng::Application> app)
+    : options_(std::move(options)), app_(std::move(app)) {}
 
 HeadlessHost::~HeadlessHost() {
     finishRecording();

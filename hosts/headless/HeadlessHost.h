@@ -49,7 +49,7 @@ constexpr float kHeadlessFrameSec = 1.0f / 60.0f;
 class HeadlessHost {
 public:
     /// Takes the application to run (owned).
-    HeadlessHost(const HeadlessOptions& options, std::unique_ptr<eng::Application> app);
+    HeadlessHost(HeadlessOptions options, std::unique_ptr<eng::Application> app);
     ~HeadlessHost();
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;

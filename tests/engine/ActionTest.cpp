@@ -62,6 +62,7 @@ TEST_F(ActionTest, DelayedCallFiresInTheFrameThatReachesTheDelay) {
 TEST_F(ActionTest, OneShotAnimationEndsOnItsLastFrameAfterItsDuration) {
     eng::Texture* sheet = makeTexture(90, 10, {255, 255, 255, 255});
     std::vector<eng::SpriteFrame*> frames;
+    frames.reserve(9);
     for (int i = 0; i < 9; ++i)
         frames.push_back(eng::SpriteFrame::createWithTexture(sheet, {float(i * 10), 0, 10, 10}));
     auto* sprite = eng::Sprite::createWithSpriteFrame(frames[0]);

@@ -58,10 +58,10 @@ TEST_F(SchedulerTest, FrameRunsQueueThenUpdatesByPriorityThenTimersInSchedulingO
     early->scheduleUpdate(-1);
     secondZero->scheduleUpdate(0);
     // Timers on several targets, scheduled in an order unrelated to the update priorities.
-    secondZero->schedule([this](float) { order_.push_back("timer a"); }, 0, "a");
-    late->schedule([this](float) { order_.push_back("timer b"); }, 0, "b");
-    secondZero->schedule([this](float) { order_.push_back("timer c"); }, 0, "c");
-    director()->getScheduler().performInMainThread([this] { order_.push_back("queued"); });
+    secondZero->schedule([this](float) { order_.emplace_back("timer a"); }, 0, "a");
+    late->schedule([this](float) { order_.emplace_back("timer b"); }, 0, "b");
+    secondZero->schedule([this](float) { order_.emplace_back("timer c"); }, 0, "c");
+    director()->getScheduler().performInMainThread([this] { order_.emplace_back("queued"); });
 
     step(1);
     const std::vector<std::string> expected = {"queued",         "update early -1", "update first 0", "update second 0",

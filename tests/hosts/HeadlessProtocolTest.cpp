@@ -186,7 +186,7 @@ TEST_F(HeadlessProtocol, TreeListsNodesWithWorldBoxesAndMenuItemState) {
     EXPECT_EQ(nodes[0]["class"].asString(), "Scene");
     EXPECT_EQ(nodes[0]["parent"].asNumber(), -1);
     const eng::Json* item = nullptr;
-    for (auto& n : nodes.items())
+    for (const auto& n : nodes.items())
         if (n["class"].asString() == "MenuItemImage") item = &n;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ((*item)["tag"].asNumber(), 7);

@@ -212,7 +212,10 @@ TEST_F(WorldTest, ManyBodiesRemovedInOneStepAreAllSafe) {
     PhysicsBody* ground = still(PhysicsBody::createBox({2000, 20}));
     ground->setTag(16);
     place(ground, {0, -10});
-    for (int i = 0; i < 40; ++i) place(PhysicsBody::createCircle(5), {float(i % 10) * 12, 10.0f + float(i / 10) * 12});
+    for (int i = 0; i < 40; ++i) {
+        const int column = i % 10, row = i / 10;
+        place(PhysicsBody::createCircle(5), {float(column) * 12, 10.0f + float(row) * 12});
+    }
     int removed = 0;
     listen([&](PhysicsContact& c) {
         if (c.getBodyA() != ground && c.getBodyB() != ground) return true;

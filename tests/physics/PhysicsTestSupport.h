@@ -59,7 +59,7 @@ protected:
     }
 
     /// Registers a contact listener on the scene; begins answer with answer() and are recorded.
-    eng::ContactListener* listen(std::function<bool(eng::PhysicsContact&)> answer = nullptr) {
+    eng::ContactListener* listen(const std::function<bool(eng::PhysicsContact&)>& answer = nullptr) {
         auto* l = eng::ContactListener::create();
         l->onContactBegin = [this, answer](eng::PhysicsContact& c) {
             heard_.push_back(record(c));
@@ -72,7 +72,7 @@ protected:
 
     int count(eng::PhysicsContact::EventCode code) const {
         int n = 0;
-        for (auto& r : heard_) n += r.code == code;
+        for (const auto& r : heard_) n += r.code == code;
         return n;
     }
     int begins() const { return count(eng::PhysicsContact::EventCode::Begin); }

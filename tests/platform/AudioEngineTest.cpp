@@ -99,7 +99,8 @@ TEST_F(SilentAudioTest, EveryRequestIsRecordedInItsShape) {
         R"({"type":"music","action":"play","path":"sounds/click.wav","loop":true})",
         R"({"type":"music","action":"volume","volume":0.3})",
         R"({"type":"music","action":"stop","path":"sounds/click.wav"})",
-        R"({"type":"sfx","action":"play","path":"sounds/click.wav","loop":true,)"
+        // One line, written in two halves.
+        R"({"type":"sfx","action":"play","path":"sounds/click.wav","loop":true,)"  // NOLINT(bugprone-suspicious-missing-comma)
         R"("pitch":0.5,"pan":-0.25,"gain":1.2,"id":1})",
         R"({"type":"sfx","action":"stop","id":1})",
         R"({"type":"sfx","action":"stopAll"})",
@@ -111,6 +112,7 @@ TEST_F(SilentAudioTest, EveryRequestIsRecordedInItsShape) {
 
 TEST_F(SilentAudioTest, NonFiniteArgumentsAreRecordedAsNull) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // NOLINTNEXTLINE(readability-suspicious-call-argument): a value of each kind, in any order
     audio_->playEffect("sounds/click.wav", false, nan, inf, -inf);
     ASSERT_EQ(log_.pending().size(), 1u);
     EXPECT_EQ(log_.pending()[0].dump(), R"({"type":"sfx","action":"play","path":"sounds/click.wav","loop":false,)"
@@ -206,7 +208,8 @@ struct Capture {
     long leftOnly = 0;
     long rightOnly = 0;
 
-    static void postMix(void* self, Uint8* stream, int len) {
+    // SDL_mixer's post-mix callback type: its buffer is not const.
+    static void postMix(void* self, Uint8* stream, int len) {  // NOLINT(readability-non-const-parameter)
         auto* c = static_cast<Capture*>(self);
         const auto* s = reinterpret_cast<const int16_t*>(stream);
         std::lock_guard<std::mutex> lock(c->mutex);

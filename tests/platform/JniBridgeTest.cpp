@@ -59,7 +59,7 @@ std::string takeCalls() {
         env->ExceptionClear();
         return "<no takeCalls>";
     }
-    auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, take));
+    auto* text = static_cast<jstring>(env->CallStaticObjectMethod(cls, take));
     if (env->ExceptionCheck() || !text) {
         env->ExceptionClear();
         return "<takeCalls failed>";

@@ -158,7 +158,7 @@ void drawTorso(cairo_t* cr, const Look& look, Facing facing) {
         TextStyle style;
         style.font = Font::Display;
         style.size = 44;
-        style.fill = look.trim.mix(look.shirt, look.stripes ? 0.0 : 0.0);
+        style.fill = look.trim.mix(look.shirt, 0.0);
         if (look.stripes) style.fill = palette::white;
         style.outline = palette::ink;
         style.outlineWidth = 3;
@@ -400,7 +400,7 @@ void drawFigure(cairo_t* cr, const Look& look, const Pose& pose, Facing facing) 
     drawShortsLeg(cr, look, hipL, fl, -1);
     drawShortsLeg(cr, look, hipR, fr, 1);
     roundedRect(cr, hipC.x - 40, hipC.y - 16, 80, 34, 10);
-    fillOutlined(cr, look.tracksuit ? look.shorts : look.shorts, kLine);
+    fillOutlined(cr, look.shorts, kLine);
 
     const Pt shoulderC = add(hipC, rotate(Pt{0, -kTorsoLen + 8}, pose.lean));
     const Pt shoulderL = add(hipC, rotate(Pt{-40, -kTorsoLen + 10}, pose.lean));
@@ -559,7 +559,7 @@ Pose headShotPose(int frame) {
     p.armR = air ? 160 : (frame == 1 || frame == 2 ? -30 : 20);
     p.elbowL = air ? 10 : -10;
     p.elbowR = air ? -10 : 10;
-    p.headTilt = air ? 0 : 0;
+    p.headTilt = 0;
     p.lookY = air ? -1 : 0;
     p.mouth = air ? Mouth::Open : Mouth::Smile;
     p.tailSwing = air ? 30 : -10;
@@ -578,7 +578,7 @@ Pose hitPose(int frame) {
     p.footRX = 26;
     p.armL = frame >= 1 && frame <= 2 ? -172 : -24;
     p.armR = frame >= 3 && frame <= 5 ? 12 : 20;
-    p.elbowL = frame >= 1 && frame <= 2 ? -4 : -4;
+    p.elbowL = -4;
     p.elbowR = 4;
     p.mouth = frame == 0 ? Mouth::Oh : (frame <= 2 ? Mouth::Grit : Mouth::Open);
     p.dizzy = frame >= 3 && frame <= 5;

@@ -56,7 +56,7 @@ bool parseArgs(int argc, char** argv, Options& options) {
         if (arg == "--out")
             options.outDir = argv[++i];
         else if (arg == "--manifest")
-            options.manifests.push_back(argv[++i]);
+            options.manifests.emplace_back(argv[++i]);
         else if (arg == "--contact-sheet")
             options.contactSheet = argv[++i];
         else if (arg == "--icons")
@@ -148,12 +148,14 @@ bool writeContactSheet(const std::vector<Job>& jobs, const std::string& path) {
     cairo_paint(cr);
     // Sheets are listed by name so the page reads like the manifest.
     std::vector<const Job*> sorted;
+    sorted.reserve(jobs.size());
     for (const Job& job : jobs) sorted.push_back(&job);
     std::sort(sorted.begin(), sorted.end(), [](const Job* a, const Job* b) { return a->file->path < b->file->path; });
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const Job& job = *sorted[i];
-        double x = static_cast<double>(i % kContactColumns) * kThumbCellW;
-        double y = static_cast<double>(i / kContactColumns) * kThumbCellH;
+        const std::size_t column = i % kContactColumns, row = i / kContactColumns;
+        double x = static_cast<double>(column) * kThumbCellW;
+        double y = static_cast<double>(row) * kThumbCellH;
         // A checkerboard behind each picture shows where it is transparent.
         for (int cy = 0; cy < kThumbSize; cy += 20)
             for (int cx = 0; cx < kThumbSize; cx += 20) {

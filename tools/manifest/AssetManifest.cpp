@@ -184,7 +184,7 @@ bool AssetManifest::loadFromString(std::string_view xml, const std::string& orig
             if (error) *error = origin + ": " + message;
             return false;
         }
-        if (mIndex.count(file.path) || addedIndex.count(file.path)) {
+        if (mIndex.contains(file.path) || addedIndex.contains(file.path)) {
             if (error) *error = origin + ": " + file.path + " is listed twice";
             return false;
         }

@@ -58,13 +58,13 @@ public:
     }
     void step(int frames) { send(R"({"cmd":"step","frames":)" + std::to_string(frames) + "}"); }
     /// Taps the on-screen item showing rect of texture; false when there is none.
-    bool tapItem(const std::string& texture, std::vector<int> rect) {
+    bool tapItem(const std::string& texture, const std::vector<int>& rect) {
         const eng::Json reply = send(R"({"cmd":"tree"})");  // alive while we walk its nodes
-        for (auto& n : reply["nodes"].items()) {
+        for (const auto& n : reply["nodes"].items()) {
             if (n["class"].asString() != "MenuItemImage" || !n["visible"].asBool()) continue;
             if (n["texture"].asString() != texture) continue;
             std::vector<int> got;
-            for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+            for (const auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
             const eng::Json& b = n["box"];
             const double x = b[0].asNumber() + b[2].asNumber() / 2, y = b[1].asNumber() + b[3].asNumber() / 2;
             if (got != rect || x < kVisibleMinX || x > kVisibleMaxX) continue;

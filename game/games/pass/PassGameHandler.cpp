@@ -146,7 +146,7 @@ void PassGameHandler::createLevel(const LevelSettings& level) {
         opponent->setPositionScaled(o.fx * visible.width, o.fy * visible.height);
         opponent->setTag(PhysicsTagOpponent);
         sceneLayer->addChild(opponent, kOpponentZ);
-        characters.push_back(opponent);
+        characters.emplace_back(opponent);
         if (o.followsBall) followers.push_back(opponent);
         // A walking opponent idles until it is given a way to go: to the right.
         if (auto* walker = dynamic_cast<PassLevelMovingOpponentEntity*>(opponent))

@@ -35,7 +35,8 @@ TEST(DisplayProfile, OnlyTheFrameHeightChoosesTheContentScale) {
         float heightPx;
         float factor;
     } cases[] = {{240, small}, {320, small}, {321, medium}, {768, medium}, {769, large}, {1080, large}, {1920, large}};
-    for (auto& c : cases) EXPECT_FLOAT_EQ(AppDelegate::contentScaleForFrameHeight(c.heightPx), c.factor) << c.heightPx;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(AppDelegate::contentScaleForFrameHeight(c.heightPx), c.factor) << c.heightPx;
 }
 
 TEST(GameState, AFreshLaunchStartsFromTheDefaults) {

@@ -38,7 +38,7 @@ TEST_F(GameEntityTest, ThePositionSettersConvertAsTheirUnitsSay) {
         {1, false, {10, 20}, {10, 20}, {10, 20}},
         {2, true, {5, 26}, {10, 36}, {10, 20}},
     };
-    for (auto& c : cases) {
+    for (const auto& c : cases) {
         if (c.offsetOrigin) {
             useOffsetOrigin(c.k);
         } else {

@@ -123,6 +123,7 @@ TEST_F(SpawnerTest, EveryModelTurnsUpAndObjectsOutnumberBonusesAsTheWeightsSay) 
     for (int frame = 0; frame < 800; ++frame) {
         step(1);
         for (SpawnableObjectEntity* e : drops()) {
+            ASSERT_NE(e, nullptr);
             ++total;
             if (auto* b = dynamic_cast<BonusEntity*>(e)) {
                 ++bonuses;

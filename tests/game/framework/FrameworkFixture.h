@@ -38,27 +38,27 @@ public:
     }
 
     void loadStage() override {
-        calls.push_back("stage");
+        calls.emplace_back("stage");
         stageScale = kTestStageScale;
         marker = eng::Sprite::create();
         sceneLayer->addChild(marker);
         playBGMusic("sounds/bggame.mp3");
     }
-    void loadPlayer() override { calls.push_back("player"); }
+    void loadPlayer() override { calls.emplace_back("player"); }
     void loadTutorial() override {
-        calls.push_back("tutorial");
+        calls.emplace_back("tutorial");
         loadTutorialPanel<PenaltyGameTutorialHandler>();
     }
     void loadScreens() override {
-        calls.push_back("screens");
+        calls.emplace_back("screens");
         MiniGameHandler::loadScreens();
     }
     void loadInGameMenu() override {
-        calls.push_back("menu");
+        calls.emplace_back("menu");
         MiniGameHandler::loadInGameMenu();
     }
     void initInput() override {
-        calls.push_back("input");
+        calls.emplace_back("input");
         auto* listener = eng::TouchListener::create();
         listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return false; };
         addEventListener(listener);

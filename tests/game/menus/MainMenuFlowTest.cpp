@@ -35,7 +35,7 @@ eng::Json find(GameHost& game, const std::string& texture, std::initializer_list
     const std::vector<int> want(rect);
     for (auto& n : game.visibleNodes("MenuItemImage", texture)) {
         std::vector<int> got;
-        for (auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
+        for (const auto& v : n["rect"].items()) got.push_back(int(v.asNumber()));
         if (got == want && onScreen(n)) return n;
     }
     ADD_FAILURE() << "no item of " << texture << " with that rect on screen";
@@ -56,14 +56,14 @@ std::set<std::vector<int>> buttonsOnScreen(GameHost& game) {
 
 std::vector<eng::Json> javaCalls(const std::vector<eng::Json>& events, const std::string& method) {
     std::vector<eng::Json> out;
-    for (auto& e : events)
+    for (const auto& e : events)
         if (e["type"].asString() == "java" && e["method"].asString() == method) out.push_back(e);
     return out;
 }
 
 int sceneChangesTo(const std::vector<eng::Json>& events, const std::string& to) {
     int n = 0;
-    for (auto& e : events)
+    for (const auto& e : events)
         if (e["type"].asString() == "scene" && e["action"].asString() == "replace" && e["to"].asString() == to) {
             EXPECT_EQ(e["transition"].asString(), "fade");
             EXPECT_EQ(e["duration"].asNumber(), 1);
@@ -155,7 +155,7 @@ TEST(MainMenuFlow, ShirtAvatarAndNewGameReportTheChoice) {
         int shirt, avatar;
         const char* action;
     } cases[] = {{1, 3, "character_3__tshirt_1"}, {0, 0, "character_0__tshirt_0"}};
-    for (auto& c : cases) {
+    for (const auto& c : cases) {
         GameHost game;
         game.step(2);
         game.tapNode(find(game, "buttons.png", {2, 191, 440, 158}));

@@ -52,7 +52,7 @@ TEST(PassActors, TheTargetLightsTheRingWhoseBandHoldsTheBall) {
         EXPECT_FALSE(target->isRingLit(2));
         const eng::Json nodes = s.game.tree();
         int lit = 0;
-        for (auto& n : nodes.items())
+        for (const auto& n : nodes.items())
             lit += n["texture"].asString() == "pass/target.png" && rectOf(n) == std::vector<int>({0, 256, 256, 256});
         EXPECT_EQ(lit, int(c.outer) + int(c.middle));
     }

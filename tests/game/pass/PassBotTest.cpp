@@ -22,7 +22,7 @@ int pointsFor(double distance) {
 
 int nextSceneRequests(const std::vector<eng::Json>& events) {
     int n = 0;
-    for (auto& e : events) {
+    for (const auto& e : events) {
         n += e["type"].asString() == "scene" && e["action"].asString() == "replace" &&
              e["to"].asString() == "BounceGameScene";
         n += e["type"].asString() == "log" && e["text"].asString().find("BounceGameScene") != std::string::npos;

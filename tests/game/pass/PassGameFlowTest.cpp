@@ -347,7 +347,7 @@ TEST(PassGame, ABallThatTouchedAnOpponentLosesOnTheTargetUnlessABoostWasCollecte
         EXPECT_EQ(countEvents(s.events(), "sfx", "path", "sounds/intercettoAvversario.3gp"),
                   c.status == MiniGameHandlerStatusLose ? 1 : 0);
         // Every character stood still once the pass was decided.
-        for (auto& character : handler()->getCharacters())
+        for (const auto& character : handler()->getCharacters())
             EXPECT_TRUE(character->getCurrentAnimationName() == "idle" || character->getQueuedAnimationName() == "idle")
                 << character->className() << " plays " << character->getCurrentAnimationName();
     }
@@ -483,7 +483,7 @@ TEST(PassGame, AMissingLevelSheetSaysSoAndLeavesTheWayOut) {
     EXPECT_TRUE(st["teammate"].isNull());
     bool said = false;
     const eng::Json nodes = s.game.tree();
-    for (auto& n : nodes.items())
+    for (const auto& n : nodes.items())
         said |= n["class"].asString() == "Label" && n["visible"].asBool() &&
                 n["text"].asString() == PassGameHandler::kMissingLevelText;
     EXPECT_TRUE(said);

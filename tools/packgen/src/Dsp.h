@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct Audio {
 
 // Whole frames in a duration.
 inline std::size_t framesFor(double seconds) {
-    return static_cast<std::size_t>(seconds * kSampleRate + 0.5);
+    return static_cast<std::size_t>(std::llround(seconds * kSampleRate));
 }
 
 // Frequency in Hz of a MIDI note number (69 = A4 = 440 Hz).

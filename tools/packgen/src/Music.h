@@ -8,10 +8,10 @@ namespace pralvio::packgen {
 
 // Menu loop: 120 beats per minute, twelve bars of C G Am F.
 constexpr std::size_t kMenuBeatFrames = 22050;
-constexpr std::size_t kMenuLoopFrames = 12 * 4 * kMenuBeatFrames;  // 24 s
+constexpr std::size_t kMenuLoopFrames = std::size_t{12} * 4 * kMenuBeatFrames;  // 24 s
 // Game loop: 140 beats per minute, sixteen bars of Em C G D.
 constexpr std::size_t kGameBeatFrames = 18900;
-constexpr std::size_t kGameLoopFrames = 16 * 4 * kGameBeatFrames;  // 27.4 s
+constexpr std::size_t kGameLoopFrames = std::size_t{16} * 4 * kGameBeatFrames;  // 27.4 s
 
 Audio makeMenuMusic(std::size_t frames);
 Audio makeGameMusic(std::size_t frames);
