@@ -213,11 +213,16 @@ void Node::insertChild(Node* child, int z, int tag) {
     ++sGraphVersion;
 }
 
-void Node::detachChild(size_t index, bool cleanup) {
-    Node* child = children_[index];
+void Node::detachChild(Node* child, bool cleanup) {
+    RefPtr<Node> keepChild(child);
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
-    children_.erase(children_.begin() + std::ptrdiff_t(index));
+    // The exit reaches code of any kind: a body leaving its world ends its contacts, whose
+    // listeners put the scene in draw order and so re-sort this list, and a callback may have
+    // removed the child already. Its place is looked up again, never remembered.
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
     child->parent_ = nullptr;
     ++sGraphVersion;
     child->release();
@@ -225,10 +230,9 @@ void Node::detachChild(size_t index, bool cleanup) {
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (std::find(children_.begin(), children_.end(), child) == children_.end()) return;
     RefPtr<Node> keepSelf(this);  // an exit callback may drop the last reference to this parent
-    detachChild(size_t(it - children_.begin()), cleanup);
+    detachChild(child, cleanup);
     childrenChanged();
 }
 

@@ -180,7 +180,7 @@ protected:
 
 private:
     void insertChild(Node* child, int z, int tag);
-    void detachChild(size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     Vec2 position_;
     Vec2 anchor_;

@@ -103,4 +103,31 @@ TEST_F(WorldTest, BodyMovedToASecondNodeLeavesTheFirst) {
     EXPECT_NEAR(body->getPosition().x, 50, 1e-4);
 }
 
+TEST_F(WorldTest, RemovingATouchingNodeFromAListWaitingForItsSortTakesThatNode) {
+    // A layer of three: a wall, a box resting on it and a bystander; the box has just been
+    // given a higher z, so the layer re-sorts at the next walk of the scene in draw order.
+    Node* layer = place(nullptr, {0, 0});
+    Node* wall = place(still(PhysicsBody::createBox({200, 20})), {0, 0}, layer);
+    Node* box = place(PhysicsBody::createBox({20, 20}), {0, 19}, layer);
+    Node* bystander = place(nullptr, {80, 80}, layer);
+    RefPtr<Node> keepWall(wall), keepBox(box), keepBystander(bystander);
+    listen();
+    frames(20);
+    ASSERT_GE(begins(), 1);
+    box->setLocalZOrder(5);
+
+    // Its body leaves the world ending the contact; the listener's dispatch sorts the layer.
+    box->removeFromParent();
+    EXPECT_EQ(separates(), 1);
+    EXPECT_EQ(box->getParent(), nullptr);
+    EXPECT_EQ(bystander->getParent(), layer);
+    EXPECT_EQ(layer->getChildren(), (std::vector<Node*>{wall, bystander}));
+    EXPECT_EQ(bystander->referenceCount(), 2);  // the layer's and ours
+
+    layer->removeFromParent();  // every child goes with the layer, each released once
+    frames(1);
+    EXPECT_EQ(bystander->referenceCount(), 1);
+    EXPECT_EQ(box->referenceCount(), 1);
+}
+
 }  // namespace

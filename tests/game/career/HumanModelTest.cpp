@@ -22,11 +22,7 @@ constexpr int kBar = 6;
 class HumanModel : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HumanModel, WinsAtLeastSixFirstTriesOfEightAtEveryLevel) {
-    HumanNoise noise;
-    // A pass is let go with its arrow on show under the finger, which a person corrects while
-    // dragging: half the error of a place chosen at a glance. (At the full 4 points the pass
-    // game's second level is won in 2 of 8 first tries: see docs/reliability.md.)
-    if (std::string(GetParam()) == "pass") noise.fingerSigma = 2;
+    const HumanNoise noise;
     const humanmodel::GameTable t = humanmodel::measure(GetParam(), kSeeds, noise);
     std::printf("%s", humanmodel::formatTables({t}, noise).c_str());
     for (int level = 0; level < 3; ++level)

@@ -4,6 +4,7 @@
 // handler's own view of the pass (in-process, for what the protocol does not tell).
 
 #include "support/GameHost.h"
+#include "support/HumanHand.h"
 #include "support/PanelButtons.h"
 
 #include "director/Director.h"
@@ -16,6 +17,8 @@
 #include "scene/Sprite.h"
 #include "wiring/GameAutomation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <string>
@@ -86,8 +89,15 @@ public:
     /// Closes the victory or defeat panel on show.
     void closeResult() { testsupport::closeResultPanel(game, "pass game"); }
 
-    /// Finger down at from, moved to to (in steps), and released there.
-    void pass(eng::Vec2 from, eng::Vec2 to, int moves = 4) {
+    /// The longest step of a drag, points. A finger drags in one motion, so a person's hand
+    /// (testsupport::HumanHand) must see one swipe of short steps, never a row of places each
+    /// chosen anew, whatever the drag's length.
+    static constexpr float dragStepPoints = 4;
+    static_assert(dragStepPoints < testsupport::HumanHand::newPlacePoints);
+
+    /// Finger down at from, moved to to in steps of at most dragStepPoints (at least four), and released there.
+    void pass(eng::Vec2 from, eng::Vec2 to) {
+        const int moves = std::max(4, int(std::ceil(from.distance(to) / dragStepPoints)));
         game.touch("began", from.x, from.y);
         for (int i = 1; i <= moves; ++i) {
             const eng::Vec2 p = from + (to - from) * (float(i) / float(moves));
