@@ -248,7 +248,7 @@ void PhysicsWorld::drawDebug(Renderer& renderer) const {
                 const double a0 = cpBodyGetAngle(bn.body);
                 for (int k = 0; k < kDebugCircleSegments; ++k) {
                     const double a = a0 + 2 * kPi * k / kDebugCircleSegments;
-                    pts.push_back({float(c.x + r * std::cos(a)), float(c.y + r * std::sin(a))});
+                    pts.emplace_back(float(c.x + r * std::cos(a)), float(c.y + r * std::sin(a)));
                 }
                 renderer.drawLines(pts, true, color);
                 // A spoke shows how the body has turned.
@@ -256,7 +256,7 @@ void PhysicsWorld::drawDebug(Renderer& renderer) const {
             } else {
                 for (int k = 0, n = cpPolyShapeGetCount(s); k < n; ++k) {
                     const cpVect w = cpBodyLocalToWorld(bn.body, cpPolyShapeGetVert(s, k));
-                    pts.push_back({float(w.x), float(w.y)});
+                    pts.emplace_back(float(w.x), float(w.y));
                 }
                 renderer.drawLines(pts, true, color);
             }
