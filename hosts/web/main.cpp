@@ -20,7 +20,7 @@
 #include "automation/Automation.h"
 #include "automation/Replay.h"
 #include "base/Json.h"
-#include "core/GameKeys.h"
+#include "wiring/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "platform/SocialPlugin.h"
