@@ -2,9 +2,9 @@
 // the viewport at the device's pixel density; the game draws into a 1080 x 1920 frame that is
 // scaled and letterboxed into it as on the desktop. Touches are fingers (several at once), the
 // mouse is one finger, Escape (and the browser's back) is the back key, a hidden page is the
-// game's background with its sound paused, and the sound switch is kept in the browser's
-// storage. The browser calls one frame per animation frame; every frame is exactly 1/60 s of
-// game time, as in the other hosts.
+// game's background with its sound paused, and the sound switch and the career in progress
+// are kept in the browser's storage. The browser calls one frame per animation frame; every
+// frame is exactly 1/60 s of game time, as in the other hosts.
 //
 // The page also answers the automation protocol: window.pralvio.command(line) turns the page
 // into the headless host (frames then move only by "step") and returns the reply line, and
@@ -13,6 +13,7 @@
 #include "DesktopInput.h"
 #include "DesktopSettings.h"
 #include "HeadlessHost.h"
+#include "WebSaveStore.h"
 #include "WebSocialPlugin.h"
 
 #include "app/Application.h"
@@ -172,6 +173,8 @@ bool startPlay() {
     const int given = pralvio_seed_in_address();
     const long seed = given >= 0 ? long(given) : long(std::time(nullptr) % 2147483647);
     srand48(seed);
+    // The career in progress is kept in the browser's storage: a reload offers to resume it.
+    p->app->setSaveStore(std::make_shared<web::WebSaveStore>());
     if (!p->app->applicationDidFinishLaunching()) return false;
     p->lastMs = nowMs();
     page.play = std::move(p);

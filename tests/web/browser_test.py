@@ -8,8 +8,8 @@ DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
 As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
 real touch on its first button moves the menu on; the browser's back goes back; real touches
 win the pass game's first level; the page reports its frame times (the menu, the pass game);
-the page comes up offline from its service worker's cache and keeps the sound switch; the
-protocol answers in the page, and its pictures (SDL's software renderer compiled for the
+the page comes up offline from its service worker's cache and keeps the sound switch; a
+career in progress outlives a reload and resumes from the menu's button; the protocol answers in the page, and its pictures (SDL's software renderer compiled for the
 browser) are the native headless host's within two levels a colour; every committed replay verifies in the page with the
 checkpoints recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
 when Chromium or python3-websocket is missing.
@@ -49,6 +49,8 @@ MENU_FIRST_BUTTON = (288.545, 33.09)
 TUTORIAL_CLOSE = (269.635, 56.02)
 PASS_LEVEL1_DRAG = [(240, 15), (240, 22.88), (240, 30.75), (240, 38.63), (240, 46.51)]
 STATUS_TUTORIAL, STATUS_PLAYING, STATUS_VICTORY = 2, 3, 5
+# The start page's resume button, shown over the start and credits row when a career is kept.
+MENU_RESUME_BUTTON = (240.0, 77.63)
 # The first score screen's share button, in game points.
 SCORE_SHARE_BUTTON = (250.8, 27.2)
 # The browser's share sheet, stood in for: what the page hands it is kept, and it reports a share.
@@ -386,6 +388,26 @@ def run(web_dir, replay_dir, shots, headless, assets):
         page.key("m")
         wait_for(page, "pralvio.state().sound === true", 5, "M to switch the sound back on")
         print("the sound switch is kept across a reload")
+
+        # The career in progress is kept in the browser's storage: into the pass game, a reload,
+        # and the menu offers to resume it; resuming opens the pass game again.
+        r = page.eval('pralvio.start("PassGameScene")')
+        assert r.get("ok"), f"the page cannot open the pass game: {r}"
+        wait_for(page, f"pralvio.state().status === {STATUS_TUTORIAL}", 15, "the pass game's tutorial")
+        kept = page.eval("window.localStorage.getItem('pralvio.career')")
+        assert kept and "PassGameScene" in kept, f"the pass game kept no career in the browser's storage: {kept}"
+        page.eval("window.pralvioOldPage = true")
+        page.call("Page.reload")
+        wait_for(page, "!window.pralvioOldPage && window.pralvio && window.pralvio.ready === true", LOAD_TIMEOUT_SEC,
+                 "the page again")
+        wait_for(page, "pralvio.state().scene === 'MainMenuScene' && pralvio.state().savedCareer === true", 10,
+                 "the reloaded menu to offer the kept career")
+        time.sleep(2)
+        if shots:
+            page.screenshot(os.path.join(shots, "web-menu-resume.png"))
+        page.tap(*page.to_page(MENU_RESUME_BUTTON))
+        wait_for(page, "pralvio.state().scene === 'PassGameScene'", 15, "a tap on resume to open the pass game")
+        print(f"the career is kept across a reload: {kept.strip()}; resumed into the pass game")
 
         # The automation protocol answers in the page.
         reply = json.loads(page.eval('pralvio.command(\'{"cmd":"state"}\')'))
