@@ -17,6 +17,7 @@
 #include "WebSocialPlugin.h"
 
 #include "app/Application.h"
+#include "app/HostLoop.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "automation/Replay.h"
@@ -52,10 +53,6 @@ namespace {
 constexpr int kFrameWidthPx = 1080, kFrameHeightPx = 1920;
 // Where the page's file system holds the preloaded asset pack.
 constexpr const char* kAssetRoot = "/assets";
-// Every frame advances the game by exactly this, whatever the display's rate.
-constexpr float kFrameSec = 1.0f / 60.0f;
-// After a stall (a tab in the background) at most this many frames catch up.
-constexpr int kMaxFramesPerCallback = 4;
 // The main thread decodes the images of a screen being built: this much of each animation
 // frame goes to it (and to the stretched copies made ahead).
 constexpr double kIdleBudgetMs = 4.0;
@@ -90,7 +87,9 @@ struct Play {
     std::unique_ptr<eng::Renderer> renderer;
     std::unique_ptr<eng::Application> app;
     desktop::WindowLife life;
-    double lastMs = 0, pendingSec = 0;
+    // The animation frames' measured time, in whole frames of 1/60 s of game time.
+    eng::HostLoop loop;
+    double lastMs = 0;
     bool redraw = true, presentedOnce = false, sound = true;
     long frames = 0;
     // SDL's finger ids, and the small ids the director knows them by.
@@ -231,7 +230,6 @@ void handleEvent(Play& p, const SDL_Event& e) {
                 eng::AudioEngine::shared().setOutputPaused(false);
                 // The time in the background is not played through.
                 p.lastMs = nowMs();
-                p.pendingSec = 0;
             }
             if (r.pausePlay) GameKeys::pause();
             p.redraw = p.redraw || r.repaint;
@@ -313,26 +311,18 @@ void playFrame(Play& p) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(p, e);
     const double start = nowMs();
-    p.pendingSec += (start - p.lastMs) / 1000.0;
+    const double elapsedSec = (start - p.lastMs) / 1000.0;
     p.lastMs = start;
     auto* director = eng::Director::getInstance();
-    bool stepped = false;
-    for (int i = 0; i < kMaxFramesPerCallback && p.pendingSec >= kFrameSec; ++i) {
-        p.pendingSec -= kFrameSec;
-        if (!director->isAnimating()) continue;
-        director->mainLoop(kFrameSec);
-        ++p.frames;
-        stepped = true;
-    }
-    if (p.pendingSec >= kFrameSec) p.pendingSec = 0;
+    p.loop.advance(*director, elapsedSec, [&p] { ++p.frames; });
     const bool sound = GameManager::getInstance()->getGameSettings()->isSoundEnabled();
     if (sound != p.sound) {
         p.sound = sound;
         saveSettings(sound);
     }
-    if (stepped || p.redraw) {
+    if (p.loop.needsDraw() || p.redraw) {
         SDL_SetRenderTarget(p.sdl, p.frame);
-        director->drawScene();
+        p.loop.draw(*director);
         SDL_SetRenderTarget(p.sdl, nullptr);
         p.redraw = false;
         present(p.frame);
@@ -343,7 +333,7 @@ void playFrame(Play& p) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double, std::milli>(kIdleBudgetMs));
-    director->useIdleTime(deadline);
+    p.loop.useIdleTime(*director, deadline);
 }
 
 // The headless host's last frame, shown in the canvas while the protocol drives the page.
