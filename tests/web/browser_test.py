@@ -23,6 +23,7 @@ import http.server
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -111,6 +112,10 @@ class Page:
         for kind in ("keyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", type=kind, key=char, code="Key" + char.upper(),
                       windowsVirtualKeyCode=ord(char.upper()), text=char if kind == "keyDown" else "")
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
     def tap(self, x, y):
         self.touch("touchStart", x, y)
@@ -244,7 +249,30 @@ def percentile(values, p):
     return s[min(len(s) - 1, int(p / 100.0 * len(s)))] if s else float("nan")
 
 
+def check_manifest(web_dir):
+    """What a browser wants before it offers to install the page: a portrait app with PNG icons
+    of 192 and 512 pixels, each the size it claims."""
+    with open(os.path.join(web_dir, "manifest.webmanifest")) as f:
+        manifest = json.load(f)
+    assert manifest.get("orientation") == "portrait", f"the manifest is not portrait: {manifest}"
+    assert manifest.get("display") in ("fullscreen", "standalone"), f"the manifest's display: {manifest}"
+    sizes = set()
+    for icon in manifest.get("icons", []):
+        if icon.get("type") != "image/png":
+            assert os.path.isfile(os.path.join(web_dir, icon["src"])), f"no icon file {icon['src']}"
+            continue
+        with open(os.path.join(web_dir, icon["src"]), "rb") as f:
+            head = f.read(24)
+        assert head[:8] == b"\x89PNG\r\n\x1a\n", f"{icon['src']} is no PNG"
+        w, h = struct.unpack(">II", head[16:24])
+        assert icon.get("sizes") == f"{w}x{h}", f"{icon['src']} is {w}x{h}, the manifest says {icon.get('sizes')}"
+        sizes.add(w)
+    assert {192, 512} <= sizes, f"the manifest's PNG icons are {sorted(sizes)} pixels, not 192 and 512"
+    print(f"manifest: portrait, {manifest['display']}, icons of {sorted(sizes)} pixels and {len(manifest['icons'])} in all")
+
+
 def run(web_dir, replay_dir, shots, headless, assets):
+    check_manifest(web_dir)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web_dir))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     # A fixed seed, as the headless host's, for the same pitch every run.
@@ -273,6 +301,29 @@ def run(web_dir, replay_dir, shots, headless, assets):
         time.sleep(3)
         times = page.eval("pralvio.frameTimes()")
         print(f"menu: {len(times)} frames drawn in 3 s, work per frame p50 {percentile(times, 50):.2f} ms, p99 {percentile(times, 99):.2f} ms")
+
+        # Fullscreen on the player's request: the menu's corner button, then F. The portrait lock
+        # is asked for with it; a browser that refuses the lock says nothing.
+        button = "getComputedStyle(document.getElementById('fullscreen')).display"
+        wait_for(page, f"{button} === 'block'", 5, "the fullscreen button on the menu")
+        bx, by = page.eval("(function () { var r = document.getElementById('fullscreen').getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        page.click(bx, by)
+        wait_for(page, "!!document.fullscreenElement", 5, "the corner button to make the page fullscreen")
+        wait_for(page, f"{button} === 'none'", 5, "the fullscreen button to hide in fullscreen")
+        locked = page.eval("pralvio.portraitLocked")
+        page.eval("document.exitFullscreen().then(function () { return true; })")
+        wait_for(page, f"!document.fullscreenElement && {button} === 'block'", 5, "the page out of fullscreen")
+        page.key("f")
+        wait_for(page, "!!document.fullscreenElement", 5, "F to make the page fullscreen")
+        page.eval("document.exitFullscreen().then(function () { return true; })")
+        wait_for(page, "!document.fullscreenElement", 5, "the page out of fullscreen")
+        # Leaving fullscreen resets the browser's phone emulation: it is set again.
+        page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        assert page.eval("pralvio.state().scene") == "MainMenuScene", "going fullscreen changed the game's screen"
+        print(f"fullscreen from the menu's button and from F; portrait locked: {locked}")
+        time.sleep(1)
 
         # A real touch on the menu's first button: the menu moves on to its next page.
         before = page.eval("JSON.stringify(pralvio.state().page)")
