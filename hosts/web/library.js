@@ -107,6 +107,19 @@ mergeInto(LibraryManager.library, {
         else
             done(1, 'this browser cannot share, and no share page could be opened');
     },
+    // A message box: heading and body over the game until the player closes it. Non-blocking,
+    // but it covers the canvas, so no touch meant for the box reaches the game. Every box is
+    // kept in pralvio.messages for whoever looks at the page (the browser test does).
+    pralvio_show_message: function(heading, body) {
+        var h = UTF8ToString(heading), b = UTF8ToString(body);
+        if (window.pralvio && window.pralvio.messages) window.pralvio.messages.push({heading: h, body: b});
+        var box = document.getElementById('message');
+        if (!box) return;
+        document.getElementById('message-heading').textContent = h;
+        document.getElementById('message-body').textContent = b;
+        box.style.display = 'flex';
+        document.getElementById('message-ok').focus();
+    },
     // The page's script hides the progress bar once the first frame is on the canvas.
     pralvio_announce_first_frame: function() {
         if (Module.onFirstFrame) Module.onFirstFrame();

@@ -3,7 +3,8 @@
 // scaled and letterboxed into it as on the desktop. Touches are fingers (several at once), the
 // mouse is one finger, Escape (and the browser's back) is the back key, a hidden page is the
 // game's background with its sound paused, and the sound switch and the career in progress
-// are kept in the browser's storage. The browser calls one frame per animation frame; every
+// are kept in the browser's storage; the game's message boxes (a share's outcome) are a card
+// over the canvas. The browser calls one frame per animation frame; every
 // frame is exactly 1/60 s of game time, as in the other hosts.
 //
 // The page also answers the automation protocol: window.pralvio.command(line) turns the page
@@ -25,6 +26,7 @@
 #include "wiring/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
+#include "platform/MessageBox.h"
 #include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
@@ -71,6 +73,7 @@ char* pralvio_stored_settings_text();
 void pralvio_store_settings_text(const char* text);
 int pralvio_seed_in_address();
 void pralvio_announce_first_frame();
+void pralvio_show_message(const char* heading, const char* body);
 }
 
 namespace {
@@ -145,6 +148,13 @@ eng::Vec2 toPoint(const Play& p, float windowX, float windowY) {
     return eng::Director::getInstance()->convertFramePixelToPoint({f.x, f.y});
 }
 
+// The game's message boxes as a card in the page (library.js). Its heading holds one line: when
+// the game's title is the text with line breaks, the two swap places, as on the desktop.
+void showMessage(const std::string& text, const std::string& title) {
+    const bool swap = title.find('\n') != std::string::npos && text.find('\n') == std::string::npos;
+    pralvio_show_message((swap ? text : title).c_str(), (swap ? title : text).c_str());
+}
+
 bool startPlay() {
     auto p = std::make_unique<Play>();
     p->window = page.window;
@@ -161,6 +171,7 @@ bool startPlay() {
     // Browsers start a page's sound only after a touch; SDL resumes it at the first one.
     audio.init(eng::AudioEngine::Device::Default);
     eng::SocialPlugin::install(std::make_unique<web::WebSocialPlugin>());
+    eng::MessageBox::setPresenter(showMessage);
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(kAssetRoot);
     director->setRenderer(p->renderer.get());
@@ -186,6 +197,8 @@ void stopPlay() {
     page.play->app.reset();
     eng::AudioEngine::shared().shutdown();
     eng::SocialPlugin::install(nullptr);
+    // Under the protocol boxes are only recorded, as in the headless host.
+    eng::MessageBox::setPresenter({});
     SDL_DestroyTexture(page.play->frame);
     page.play->renderer.reset();
     page.play.reset();

@@ -54,6 +54,9 @@ STATUS_TUTORIAL, STATUS_PLAYING, STATUS_VICTORY = 2, 3, 5
 MENU_RESUME_BUTTON = (240.0, 77.63)
 # The first score screen's share button, in game points.
 SCORE_SHARE_BUTTON = (250.8, 27.2)
+# A share sheet that refuses, as a browser does when it cannot reach the share's target.
+REFUSING_SHARE_SHEET = ("navigator.share = function (d) {"
+                        " return Promise.reject(new DOMException('the share target is unreachable', 'DataError')); }; true")
 # The browser's share sheet, stood in for: what the page hands it is kept, and it reports a share.
 FAKE_SHARE_SHEET = ("navigator.canShare = function (d) { return true; };"
                     " navigator.share = function (d) { window.pralvioShared = {title: d.title, text: d.text,"
@@ -395,9 +398,30 @@ def run(web_dir, replay_dir, shots, headless, assets):
         assert shared["files"] and shared["files"][0][1] == "image/png" and shared["files"][0][2] > 0, \
             f"the share carries no PNG card: {shared}"
         print(f"share: card {shared['files'][0][0]} ({shared['files'][0][2]} bytes), link {shared.get('url')}")
-        if shots:
-            time.sleep(1)
-            page.screenshot(os.path.join(shots, "web-score-shared.png"))
+
+        # The share's outcome is told in a box over the game, as on the desktop, and the box's
+        # button closes it; a share the browser refuses says that it failed.
+        def share_message(count, what):
+            wait_for(page, f"pralvio.messages.length === {count} && "
+                           "getComputedStyle(document.getElementById('message')).display === 'flex'", 10, what)
+            box = page.eval(f"pralvio.messages[{count - 1}]")
+            if shots:
+                time.sleep(0.5)
+                page.screenshot(os.path.join(shots, "web-score-shared.png" if count == 1 else "web-share-failed.png"))
+            ok = page.eval("(function () { var r = document.getElementById('message-ok').getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            page.click(*ok)
+            wait_for(page, "getComputedStyle(document.getElementById('message')).display === 'none'", 5,
+                     "the box's button to close it")
+            return box
+        box = share_message(1, "the share's outcome in a box")
+        assert box["heading"] == "Zumbo" and box["body"].startswith("Abbiamo condiviso"), f"the share's box: {box}"
+        page.eval(REFUSING_SHARE_SHEET)
+        page.tap(*page.to_page(SCORE_SHARE_BUTTON))
+        box = share_message(2, "a refused share's outcome in a box")
+        assert box["heading"] == "Zumbo" and box["body"].startswith("La condivisione è fallita"), f"the box: {box}"
+        assert page.eval("pralvio.state().scene") == "ScoreScene", "closing the box changed the game's screen"
+        print(f"share boxes: {json.dumps(page.eval('pralvio.messages'), ensure_ascii=False)}")
 
         # Every sound and picture the screens so far asked for was there and could be read.
         warnings = page.eval("pralvio.warnings")
