@@ -158,7 +158,7 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 #endif
 }
 
-} // namespace
+}  // namespace
 
 std::string DesktopSocialPlugin::saveCard(const std::string& folder, const std::string& name,
                                           const std::vector<uint8_t>& png,

@@ -23,13 +23,13 @@
 #include "automation/Automation.h"
 #include "automation/Replay.h"
 #include "base/Json.h"
-#include "wiring/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "platform/MessageBox.h"
 #include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
+#include "wiring/GameKeys.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
