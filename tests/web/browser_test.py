@@ -6,8 +6,8 @@ DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
                     [--headless PRALVIO_HEADLESS --assets PACK]
 
 As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
-real touch on its first button moves the menu on; the browser's back goes back; real touches
-win the pass game's first level; the page reports its frame times (the menu, the pass game);
+real touch on its first button moves the menu on; the browser's back goes back; P pauses the
+pass game and P plays on; real touches win the pass game's first level; the page reports its frame times (the menu, the pass game);
 the page comes up offline from its service worker's cache and keeps the sound switch; a
 career in progress outlives a reload and resumes from the menu's button; the protocol answers in the page, and its pictures (SDL's software renderer compiled for the
 browser) are the native headless host's within two levels a colour; every committed replay verifies in the page with the
@@ -363,6 +363,12 @@ def run(web_dir, replay_dir, shots, headless, assets):
             if page.eval("pralvio.state().status") == STATUS_PLAYING:
                 break
         wait_for(page, f"pralvio.state().status === {STATUS_PLAYING}", 5, "the tutorial to close at a tap")
+        # P pauses as on the desktop (the panel the pause button shows) and P again plays on.
+        page.key("p")
+        wait_for(page, f"pralvio.state().status === {STATUS_TUTORIAL}", 5, "P to pause the pass game")
+        page.key("p")
+        wait_for(page, f"pralvio.state().status === {STATUS_PLAYING}", 5, "P again to play on")
+        print("P paused the pass game and P again played on")
         time.sleep(0.5)
         times = page.eval("pralvio.frameTimes()")
         time.sleep(3)
