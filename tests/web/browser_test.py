@@ -5,13 +5,17 @@ DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
     browser_test.py WEB_DIR REPLAY_DIR [--screenshots DIR] [--expect-version V]
                     [--headless PRALVIO_HEADLESS --assets PACK]
 
-As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
-real touch on its first button moves the menu on; the browser's back goes back; P pauses the
-pass game and P plays on; real touches win the pass game's first level; the page reports its frame times (the menu, the pass game);
-the page comes up offline from its service worker's cache and keeps the sound switch; a
-career in progress outlives a reload and resumes from the menu's button; the protocol answers in the page, and its pictures (SDL's software renderer compiled for the
-browser) are the native headless host's within two levels a colour; every committed replay verifies in the page with the
-checkpoints recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
+As a 360 x 640 phone at three device pixels a point, with touch: the manifest is portrait with
+PNG icons of 192 and 512 pixels; the main menu comes up; its corner button and F make the page
+fullscreen; a real touch on its first button moves the menu on; the browser's back goes back;
+P pauses the pass game and P plays on; real touches win the pass game's first level; the page
+reports its frame times (the menu, the pass game); a share hands a PNG card to the share sheet
+and a box over the game tells its outcome, a refused share's too; the page comes up offline
+from its service worker's cache and keeps the sound switch; a career in progress outlives a
+reload and resumes from the menu's button; the protocol answers in the page, and its pictures
+(SDL's software renderer compiled for the browser) are the native headless host's within two
+levels a colour; every committed replay verifies in the page with the checkpoints recorded on
+the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
 when Chromium or python3-websocket is missing.
 """
 
