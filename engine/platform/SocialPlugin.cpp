@@ -148,6 +148,23 @@ std::string DesktopSocialPlugin::sharePageFor(const std::string& link) {
     return url;
 }
 
+namespace {
+
+// Renames from to to unless to exists, in one step; -1 with errno ENOSYS where the C library
+// has no such rename (the browser's), so the caller falls back to a hard link.
+int renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
 std::string DesktopSocialPlugin::saveCard(const std::string& folder, const std::string& name,
                                           const std::vector<uint8_t>& png,
                                           const std::function<bool(int, const std::vector<uint8_t>&)>& writeBytes,
@@ -178,7 +195,7 @@ std::string DesktopSocialPlugin::saveCard(const std::string& folder, const std::
     for (int n = 1; n <= kMaxCardsPerName; ++n) {
         std::string card =
             (std::filesystem::path(folder) / (n == 1 ? name : stem + "-" + std::to_string(n) + ".png")).string();
-        int moved = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, card.c_str(), RENAME_NOREPLACE);
+        int moved = renameNoReplace(temp, card);
         // A file system without that kind of rename still makes hard links, which never replace.
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
             moved = ::link(temp.c_str(), card.c_str());

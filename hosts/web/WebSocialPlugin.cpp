@@ -3,6 +3,11 @@
 #include "base/EventLog.h"
 
 #include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
 
 // The page's side (library.js): hands share id's card, texts and link to the browser and
 // reports back through pralvio_share_done.
@@ -14,6 +19,18 @@ namespace web {
 namespace {
 // Where the card is written: the page's memory, read back by the page's script.
 constexpr const char* kCardFolder = "/tmp/";
+
+// The page's memory is no disk: a card is written straight to its name, which the page's
+// script reads once the share begins.
+bool writeCard(const eng::DesktopShareTools& tools, const std::string& path) {
+    if (!tools.drawCard || !tools.writeBytes) return false;
+    const std::vector<uint8_t> png = tools.drawCard();
+    if (png.empty()) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = tools.writeBytes(fd, png);
+    return ::close(fd) == 0 && written;
+}
 }  // namespace
 
 WebSocialPlugin::WebSocialPlugin() : SocialPlugin(mainThreadPoster(), eng::EventLog::shared()) {}
@@ -38,7 +55,7 @@ void WebSocialPlugin::dialog(const eng::ShareInfo& info) {
     // Without a card the link is shared alone.
     const eng::DesktopShareTools tools = eng::DesktopShareTools::system();
     const std::string cardPath = kCardFolder + eng::DesktopSocialPlugin::cardFileName(info.image);
-    const bool card = tools.writeCard && tools.writeCard(cardPath);
+    const bool card = writeCard(tools, cardPath);
     const std::string page = eng::DesktopSocialPlugin::sharePageFor(info.link);
     pralvio_web_share(id, card ? cardPath.c_str() : "", info.title.c_str(), info.text.c_str(), info.link.c_str(),
                       page.c_str());

@@ -2,9 +2,10 @@
 // the viewport at the device's pixel density; the game draws into a 1080 x 1920 frame that is
 // scaled and letterboxed into it as on the desktop. Touches are fingers (several at once), the
 // mouse is one finger, Escape (and the browser's back) is the back key, a hidden page is the
-// game's background with its sound paused, and the sound switch is kept in the browser's
-// storage. The browser calls one frame per animation frame; every frame is exactly 1/60 s of
-// game time, as in the other hosts.
+// game's background with its sound paused, and the sound switch and the career in progress
+// are kept in the browser's storage; the game's message boxes (a share's outcome) are a card
+// over the canvas. The browser calls one frame per animation frame; every
+// frame is exactly 1/60 s of game time, as in the other hosts.
 //
 // The page also answers the automation protocol: window.pralvio.command(line) turns the page
 // into the headless host (frames then move only by "step") and returns the reply line, and
@@ -13,19 +14,22 @@
 #include "DesktopInput.h"
 #include "DesktopSettings.h"
 #include "HeadlessHost.h"
+#include "WebSaveStore.h"
 #include "WebSocialPlugin.h"
 
 #include "app/Application.h"
+#include "app/HostLoop.h"
 #include "audio/AudioEngine.h"
 #include "automation/Automation.h"
 #include "automation/Replay.h"
 #include "base/Json.h"
-#include "core/GameKeys.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
+#include "platform/MessageBox.h"
 #include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
+#include "wiring/GameKeys.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -51,10 +55,6 @@ namespace {
 constexpr int kFrameWidthPx = 1080, kFrameHeightPx = 1920;
 // Where the page's file system holds the preloaded asset pack.
 constexpr const char* kAssetRoot = "/assets";
-// Every frame advances the game by exactly this, whatever the display's rate.
-constexpr float kFrameSec = 1.0f / 60.0f;
-// After a stall (a tab in the background) at most this many frames catch up.
-constexpr int kMaxFramesPerCallback = 4;
 // The main thread decodes the images of a screen being built: this much of each animation
 // frame goes to it (and to the stretched copies made ahead).
 constexpr double kIdleBudgetMs = 4.0;
@@ -73,6 +73,7 @@ char* pralvio_stored_settings_text();
 void pralvio_store_settings_text(const char* text);
 int pralvio_seed_in_address();
 void pralvio_announce_first_frame();
+void pralvio_show_message(const char* heading, const char* body);
 }
 
 namespace {
@@ -89,7 +90,9 @@ struct Play {
     std::unique_ptr<eng::Renderer> renderer;
     std::unique_ptr<eng::Application> app;
     desktop::WindowLife life;
-    double lastMs = 0, pendingSec = 0;
+    // The animation frames' measured time, in whole frames of 1/60 s of game time.
+    eng::HostLoop loop;
+    double lastMs = 0;
     bool redraw = true, presentedOnce = false, sound = true;
     long frames = 0;
     // SDL's finger ids, and the small ids the director knows them by.
@@ -145,6 +148,13 @@ eng::Vec2 toPoint(const Play& p, float windowX, float windowY) {
     return eng::Director::getInstance()->convertFramePixelToPoint({f.x, f.y});
 }
 
+// The game's message boxes as a card in the page (library.js). Its heading holds one line: when
+// the game's title is the text with line breaks, the two swap places, as on the desktop.
+void showMessage(const std::string& text, const std::string& title) {
+    const bool swap = title.find('\n') != std::string::npos && text.find('\n') == std::string::npos;
+    pralvio_show_message((swap ? text : title).c_str(), (swap ? title : text).c_str());
+}
+
 bool startPlay() {
     auto p = std::make_unique<Play>();
     p->window = page.window;
@@ -161,6 +171,7 @@ bool startPlay() {
     // Browsers start a page's sound only after a touch; SDL resumes it at the first one.
     audio.init(eng::AudioEngine::Device::Default);
     eng::SocialPlugin::install(std::make_unique<web::WebSocialPlugin>());
+    eng::MessageBox::setPresenter(showMessage);
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(kAssetRoot);
     director->setRenderer(p->renderer.get());
@@ -172,6 +183,8 @@ bool startPlay() {
     const int given = pralvio_seed_in_address();
     const long seed = given >= 0 ? long(given) : long(std::time(nullptr) % 2147483647);
     srand48(seed);
+    // The career in progress is kept in the browser's storage: a reload offers to resume it.
+    p->app->setSaveStore(std::make_shared<web::WebSaveStore>());
     if (!p->app->applicationDidFinishLaunching()) return false;
     p->lastMs = nowMs();
     page.play = std::move(p);
@@ -184,6 +197,8 @@ void stopPlay() {
     page.play->app.reset();
     eng::AudioEngine::shared().shutdown();
     eng::SocialPlugin::install(nullptr);
+    // Under the protocol boxes are only recorded, as in the headless host.
+    eng::MessageBox::setPresenter({});
     SDL_DestroyTexture(page.play->frame);
     page.play->renderer.reset();
     page.play.reset();
@@ -228,7 +243,6 @@ void handleEvent(Play& p, const SDL_Event& e) {
                 eng::AudioEngine::shared().setOutputPaused(false);
                 // The time in the background is not played through.
                 p.lastMs = nowMs();
-                p.pendingSec = 0;
             }
             if (r.pausePlay) GameKeys::pause();
             p.redraw = p.redraw || r.repaint;
@@ -310,26 +324,18 @@ void playFrame(Play& p) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(p, e);
     const double start = nowMs();
-    p.pendingSec += (start - p.lastMs) / 1000.0;
+    const double elapsedSec = (start - p.lastMs) / 1000.0;
     p.lastMs = start;
     auto* director = eng::Director::getInstance();
-    bool stepped = false;
-    for (int i = 0; i < kMaxFramesPerCallback && p.pendingSec >= kFrameSec; ++i) {
-        p.pendingSec -= kFrameSec;
-        if (!director->isAnimating()) continue;
-        director->mainLoop(kFrameSec);
-        ++p.frames;
-        stepped = true;
-    }
-    if (p.pendingSec >= kFrameSec) p.pendingSec = 0;
+    p.loop.advance(*director, elapsedSec, [&p] { ++p.frames; });
     const bool sound = GameManager::getInstance()->getGameSettings()->isSoundEnabled();
     if (sound != p.sound) {
         p.sound = sound;
         saveSettings(sound);
     }
-    if (stepped || p.redraw) {
+    if (p.loop.needsDraw() || p.redraw) {
         SDL_SetRenderTarget(p.sdl, p.frame);
-        director->drawScene();
+        p.loop.draw(*director);
         SDL_SetRenderTarget(p.sdl, nullptr);
         p.redraw = false;
         present(p.frame);
@@ -340,7 +346,7 @@ void playFrame(Play& p) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double, std::milli>(kIdleBudgetMs));
-    director->useIdleTime(deadline);
+    p.loop.useIdleTime(*director, deadline);
 }
 
 // The headless host's last frame, shown in the canvas while the protocol drives the page.

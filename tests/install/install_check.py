@@ -24,7 +24,7 @@ import subprocess
 import sys
 import tempfile
 
-ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 192, 256, 512]
 SESSION = [{"cmd": "step", "frames": 3}, {"cmd": "state"}, {"cmd": "quit"}]
 
 

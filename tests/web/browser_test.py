@@ -5,13 +5,17 @@ DevTools protocol (python3-websocket), the page served from 127.0.0.1 only.
     browser_test.py WEB_DIR REPLAY_DIR [--screenshots DIR] [--expect-version V]
                     [--headless PRALVIO_HEADLESS --assets PACK]
 
-As a 360 x 640 phone at three device pixels a point, with touch: the main menu comes up; a
-real touch on its first button moves the menu on; the browser's back goes back; real touches
-win the pass game's first level; the page reports its frame times (the menu, the pass game);
-the page comes up offline from its service worker's cache and keeps the sound switch; the
-protocol answers in the page, and its pictures (SDL's software renderer compiled for the
-browser) are the native headless host's within two levels a colour; every committed replay verifies in the page with the
-checkpoints recorded on the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
+As a 360 x 640 phone at three device pixels a point, with touch: the manifest is portrait with
+PNG icons of 192 and 512 pixels; the main menu comes up; its corner button and F make the page
+fullscreen; a real touch on its first button moves the menu on; the browser's back goes back;
+P pauses the pass game and P plays on; real touches win the pass game's first level; the page
+reports its frame times (the menu, the pass game); a share hands a PNG card to the share sheet
+and a box over the game tells its outcome, a refused share's too; the page comes up offline
+from its service worker's cache and keeps the sound switch; a career in progress outlives a
+reload and resumes from the menu's button; the protocol answers in the page, and its pictures
+(SDL's software renderer compiled for the browser) are the native headless host's within two
+levels a colour; every committed replay verifies in the page with the checkpoints recorded on
+the desktop. Exit 0 when all hold, 1 at the first that does not; 77 (skipped)
 when Chromium or python3-websocket is missing.
 """
 
@@ -23,6 +27,7 @@ import http.server
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -49,8 +54,13 @@ MENU_FIRST_BUTTON = (288.545, 33.09)
 TUTORIAL_CLOSE = (269.635, 56.02)
 PASS_LEVEL1_DRAG = [(240, 15), (240, 22.88), (240, 30.75), (240, 38.63), (240, 46.51)]
 STATUS_TUTORIAL, STATUS_PLAYING, STATUS_VICTORY = 2, 3, 5
+# The start page's resume button, shown over the start and credits row when a career is kept.
+MENU_RESUME_BUTTON = (240.0, 77.63)
 # The first score screen's share button, in game points.
 SCORE_SHARE_BUTTON = (250.8, 27.2)
+# A share sheet that refuses, as a browser does when it cannot reach the share's target.
+REFUSING_SHARE_SHEET = ("navigator.share = function (d) {"
+                        " return Promise.reject(new DOMException('the share target is unreachable', 'DataError')); }; true")
 # The browser's share sheet, stood in for: what the page hands it is kept, and it reports a share.
 FAKE_SHARE_SHEET = ("navigator.canShare = function (d) { return true; };"
                     " navigator.share = function (d) { window.pralvioShared = {title: d.title, text: d.text,"
@@ -109,6 +119,10 @@ class Page:
         for kind in ("keyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", type=kind, key=char, code="Key" + char.upper(),
                       windowsVirtualKeyCode=ord(char.upper()), text=char if kind == "keyDown" else "")
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
     def tap(self, x, y):
         self.touch("touchStart", x, y)
@@ -242,7 +256,30 @@ def percentile(values, p):
     return s[min(len(s) - 1, int(p / 100.0 * len(s)))] if s else float("nan")
 
 
+def check_manifest(web_dir):
+    """What a browser wants before it offers to install the page: a portrait app with PNG icons
+    of 192 and 512 pixels, each the size it claims."""
+    with open(os.path.join(web_dir, "manifest.webmanifest")) as f:
+        manifest = json.load(f)
+    assert manifest.get("orientation") == "portrait", f"the manifest is not portrait: {manifest}"
+    assert manifest.get("display") in ("fullscreen", "standalone"), f"the manifest's display: {manifest}"
+    sizes = set()
+    for icon in manifest.get("icons", []):
+        if icon.get("type") != "image/png":
+            assert os.path.isfile(os.path.join(web_dir, icon["src"])), f"no icon file {icon['src']}"
+            continue
+        with open(os.path.join(web_dir, icon["src"]), "rb") as f:
+            head = f.read(24)
+        assert head[:8] == b"\x89PNG\r\n\x1a\n", f"{icon['src']} is no PNG"
+        w, h = struct.unpack(">II", head[16:24])
+        assert icon.get("sizes") == f"{w}x{h}", f"{icon['src']} is {w}x{h}, the manifest says {icon.get('sizes')}"
+        sizes.add(w)
+    assert {192, 512} <= sizes, f"the manifest's PNG icons are {sorted(sizes)} pixels, not 192 and 512"
+    print(f"manifest: portrait, {manifest['display']}, icons of {sorted(sizes)} pixels and {len(manifest['icons'])} in all")
+
+
 def run(web_dir, replay_dir, shots, headless, assets):
+    check_manifest(web_dir)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=web_dir))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     # A fixed seed, as the headless host's, for the same pitch every run.
@@ -271,6 +308,29 @@ def run(web_dir, replay_dir, shots, headless, assets):
         time.sleep(3)
         times = page.eval("pralvio.frameTimes()")
         print(f"menu: {len(times)} frames drawn in 3 s, work per frame p50 {percentile(times, 50):.2f} ms, p99 {percentile(times, 99):.2f} ms")
+
+        # Fullscreen on the player's request: the menu's corner button, then F. The portrait lock
+        # is asked for with it; a browser that refuses the lock says nothing.
+        button = "getComputedStyle(document.getElementById('fullscreen')).display"
+        wait_for(page, f"{button} === 'block'", 5, "the fullscreen button on the menu")
+        bx, by = page.eval("(function () { var r = document.getElementById('fullscreen').getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        page.click(bx, by)
+        wait_for(page, "!!document.fullscreenElement", 5, "the corner button to make the page fullscreen")
+        wait_for(page, f"{button} === 'none'", 5, "the fullscreen button to hide in fullscreen")
+        locked = page.eval("pralvio.portraitLocked")
+        page.eval("document.exitFullscreen().then(function () { return true; })")
+        wait_for(page, f"!document.fullscreenElement && {button} === 'block'", 5, "the page out of fullscreen")
+        page.key("f")
+        wait_for(page, "!!document.fullscreenElement", 5, "F to make the page fullscreen")
+        page.eval("document.exitFullscreen().then(function () { return true; })")
+        wait_for(page, "!document.fullscreenElement", 5, "the page out of fullscreen")
+        # Leaving fullscreen resets the browser's phone emulation: it is set again.
+        page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        assert page.eval("pralvio.state().scene") == "MainMenuScene", "going fullscreen changed the game's screen"
+        print(f"fullscreen from the menu's button and from F; portrait locked: {locked}")
+        time.sleep(1)
 
         # A real touch on the menu's first button: the menu moves on to its next page.
         before = page.eval("JSON.stringify(pralvio.state().page)")
@@ -307,6 +367,12 @@ def run(web_dir, replay_dir, shots, headless, assets):
             if page.eval("pralvio.state().status") == STATUS_PLAYING:
                 break
         wait_for(page, f"pralvio.state().status === {STATUS_PLAYING}", 5, "the tutorial to close at a tap")
+        # P pauses as on the desktop (the panel the pause button shows) and P again plays on.
+        page.key("p")
+        wait_for(page, f"pralvio.state().status === {STATUS_TUTORIAL}", 5, "P to pause the pass game")
+        page.key("p")
+        wait_for(page, f"pralvio.state().status === {STATUS_PLAYING}", 5, "P again to play on")
+        print("P paused the pass game and P again played on")
         time.sleep(0.5)
         times = page.eval("pralvio.frameTimes()")
         time.sleep(3)
@@ -342,9 +408,30 @@ def run(web_dir, replay_dir, shots, headless, assets):
         assert shared["files"] and shared["files"][0][1] == "image/png" and shared["files"][0][2] > 0, \
             f"the share carries no PNG card: {shared}"
         print(f"share: card {shared['files'][0][0]} ({shared['files'][0][2]} bytes), link {shared.get('url')}")
-        if shots:
-            time.sleep(1)
-            page.screenshot(os.path.join(shots, "web-score-shared.png"))
+
+        # The share's outcome is told in a box over the game, as on the desktop, and the box's
+        # button closes it; a share the browser refuses says that it failed.
+        def share_message(count, what):
+            wait_for(page, f"pralvio.messages.length === {count} && "
+                           "getComputedStyle(document.getElementById('message')).display === 'flex'", 10, what)
+            box = page.eval(f"pralvio.messages[{count - 1}]")
+            if shots:
+                time.sleep(0.5)
+                page.screenshot(os.path.join(shots, "web-score-shared.png" if count == 1 else "web-share-failed.png"))
+            ok = page.eval("(function () { var r = document.getElementById('message-ok').getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            page.click(*ok)
+            wait_for(page, "getComputedStyle(document.getElementById('message')).display === 'none'", 5,
+                     "the box's button to close it")
+            return box
+        box = share_message(1, "the share's outcome in a box")
+        assert box["heading"] == "Zumbo" and box["body"].startswith("Abbiamo condiviso"), f"the share's box: {box}"
+        page.eval(REFUSING_SHARE_SHEET)
+        page.tap(*page.to_page(SCORE_SHARE_BUTTON))
+        box = share_message(2, "a refused share's outcome in a box")
+        assert box["heading"] == "Zumbo" and box["body"].startswith("La condivisione è fallita"), f"the box: {box}"
+        assert page.eval("pralvio.state().scene") == "ScoreScene", "closing the box changed the game's screen"
+        print(f"share boxes: {json.dumps(page.eval('pralvio.messages'), ensure_ascii=False)}")
 
         # Every sound and picture the screens so far asked for was there and could be read.
         warnings = page.eval("pralvio.warnings")
@@ -386,6 +473,26 @@ def run(web_dir, replay_dir, shots, headless, assets):
         page.key("m")
         wait_for(page, "pralvio.state().sound === true", 5, "M to switch the sound back on")
         print("the sound switch is kept across a reload")
+
+        # The career in progress is kept in the browser's storage: into the pass game, a reload,
+        # and the menu offers to resume it; resuming opens the pass game again.
+        r = page.eval('pralvio.start("PassGameScene")')
+        assert r.get("ok"), f"the page cannot open the pass game: {r}"
+        wait_for(page, f"pralvio.state().status === {STATUS_TUTORIAL}", 15, "the pass game's tutorial")
+        kept = page.eval("window.localStorage.getItem('pralvio.career')")
+        assert kept and "PassGameScene" in kept, f"the pass game kept no career in the browser's storage: {kept}"
+        page.eval("window.pralvioOldPage = true")
+        page.call("Page.reload")
+        wait_for(page, "!window.pralvioOldPage && window.pralvio && window.pralvio.ready === true", LOAD_TIMEOUT_SEC,
+                 "the page again")
+        wait_for(page, "pralvio.state().scene === 'MainMenuScene' && pralvio.state().savedCareer === true", 10,
+                 "the reloaded menu to offer the kept career")
+        time.sleep(2)
+        if shots:
+            page.screenshot(os.path.join(shots, "web-menu-resume.png"))
+        page.tap(*page.to_page(MENU_RESUME_BUTTON))
+        wait_for(page, "pralvio.state().scene === 'PassGameScene'", 15, "a tap on resume to open the pass game")
+        print(f"the career is kept across a reload: {kept.strip()}; resumed into the pass game")
 
         # The automation protocol answers in the page.
         reply = json.loads(page.eval('pralvio.command(\'{"cmd":"state"}\')'))

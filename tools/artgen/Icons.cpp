@@ -14,8 +14,9 @@ namespace pralvio::artgen {
 namespace fs = std::filesystem;
 
 namespace {
-// The sizes a launcher asks the hicolor theme for, pixels.
-constexpr std::array<int, 8> kIconSizesPx{16, 24, 32, 48, 64, 128, 256, 512};
+// The sizes a launcher asks the hicolor theme for, pixels; 192 and 512 are also the ones a
+// browser wants before it offers to install the web page as an app.
+constexpr std::array<int, 9> kIconSizesPx{16, 24, 32, 48, 64, 128, 192, 256, 512};
 constexpr const char* kIconFile = "icon.png";
 
 bool paintScaled(cairo_surface_t* surface, const ManifestFile& file, const ArtContext& context, double scale,
