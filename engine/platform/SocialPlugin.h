@@ -73,6 +73,9 @@ public:
     virtual void login(const std::vector<std::string>& readPermissions) = 0;
     /// Opens the share dialog; the outcome reaches onSharedSuccess, onSharedFailed or onSharedCancel.
     virtual void dialog(const ShareInfo& info) = 0;
+    /// Whether the last share that succeeded only opened its web share page for the player to
+    /// finish there (nothing posted yet), so the game must not say it was shared.
+    virtual bool lastShareOnlyOpenedItsPage() const { return false; }
 
 protected:
     /// results are delivered through post; events records the requests.

@@ -268,9 +268,12 @@ void ScoreSceneHandler::cancelledShareCallback() {
 
 void ScoreSceneHandler::finishShare(const char* sentence, bool shareOutcome) {
     shareInProgress = false;
-    const auto* desktop = dynamic_cast<const eng::DesktopSocialPlugin*>(&eng::SocialPlugin::shared());
+    const eng::SocialPlugin& plugin = eng::SocialPlugin::shared();
+    const auto* desktop = dynamic_cast<const eng::DesktopSocialPlugin*>(&plugin);
     if (desktop && shareOutcome)
         showMessage(desktopShareSentence(desktop->lastShare()));
+    else if (sentence == kSharedMessage && plugin.lastShareOnlyOpenedItsPage())
+        showMessage(kSharePageOpenedMessage);
     else
         showMessage(sentence);
 }

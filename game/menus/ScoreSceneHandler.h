@@ -34,6 +34,9 @@ public:
     /// On a desktop a share is a picture saved on the machine: the sentences say where.
     static constexpr const char* kCardSavedMessage = "Abbiamo salvato il tuo risultato in\n";
     static constexpr const char* kCardPageMessage = "\nIl browser apre la pagina per condividerlo.";
+    /// Where a share only opened its web page, the player finishes it there.
+    static constexpr const char* kSharePageOpenedMessage =
+        "Il browser ha aperto la pagina per condividere il tuo risultato:\ncompleta la condivisione da lì!";
     static constexpr const char* kCardNotSavedMessage =
         "La condivisione è fallita!\nNon abbiamo potuto salvare l'immagine in\n";
     static constexpr const char* kPageNotOpenedMessage =

@@ -63,8 +63,10 @@ void WebSocialPlugin::dialog(const eng::ShareInfo& info) {
 
 void WebSocialPlugin::finishShare(int id, Outcome outcome, const std::string& how) {
     if (id != shareId_) return;
+    pageOnly_ = outcome == Outcome::PageOpened;
     switch (outcome) {
         case Outcome::Shared:
+        case Outcome::PageOpened:
             deliver([how](eng::SocialListener& l) { l.onSharedSuccess(how); });
             break;
         case Outcome::Cancelled:
@@ -80,12 +82,14 @@ void WebSocialPlugin::finishShare(int id, Outcome outcome, const std::string& ho
 
 extern "C" {
 
-/// The page's script: share id ended with outcome (0 shared, 1 failed, 2 cancelled), how it went.
+/// The page's script: share id ended with outcome (0 shared, 1 failed, 2 cancelled, 3 only the
+/// share page opened in a tab), how it went.
 EMSCRIPTEN_KEEPALIVE void pralvio_share_done(int id, int outcome, const char* how) {
     if (auto* plugin = web::WebSocialPlugin::installed())
         plugin->finishShare(id,
                             outcome == 0   ? web::WebSocialPlugin::Outcome::Shared
                             : outcome == 2 ? web::WebSocialPlugin::Outcome::Cancelled
+                            : outcome == 3 ? web::WebSocialPlugin::Outcome::PageOpened
                                            : web::WebSocialPlugin::Outcome::Failed,
                             how ? how : "");
 }

@@ -15,7 +15,7 @@ namespace web {
 class WebSocialPlugin : public eng::SocialPlugin {
 public:
     /// How the browser ended a share: the values the page's script reports.
-    enum class Outcome { Shared = 0, Failed = 1, Cancelled = 2 };
+    enum class Outcome { Shared = 0, Failed = 1, Cancelled = 2, PageOpened = 3 };
 
     /// Delivering through the director's scheduler, recording into EventLog::shared().
     WebSocialPlugin();
@@ -25,6 +25,7 @@ public:
     bool isLoggedIn() const override { return loggedIn_; }
     void login(const std::vector<std::string>& readPermissions) override;
     void dialog(const eng::ShareInfo& info) override;
+    bool lastShareOnlyOpenedItsPage() const override { return pageOnly_; }
 
     /// The page's script reports the outcome of share number id (older ones are forgotten).
     void finishShare(int id, Outcome outcome, const std::string& how);
@@ -34,6 +35,7 @@ public:
 private:
     bool loggedIn_ = false;
     int shareId_ = 0;
+    bool pageOnly_ = false;  // the last share opened the web share page in a tab, nothing more
 };
 
 }  // namespace web

@@ -103,7 +103,7 @@ mergeInto(LibraryManager.library, {
         }
         var page = UTF8ToString(sharePage);
         if (page && window.open(page, '_blank'))
-            done(0, 'opened the share page in a new tab');
+            done(3, 'opened the share page in a new tab');
         else
             done(1, 'this browser cannot share, and no share page could be opened');
     },

@@ -61,6 +61,9 @@ SCORE_SHARE_BUTTON = (250.8, 27.2)
 # A share sheet that refuses, as a browser does when it cannot reach the share's target.
 REFUSING_SHARE_SHEET = ("navigator.share = function (d) {"
                         " return Promise.reject(new DOMException('the share target is unreachable', 'DataError')); }; true")
+# A browser without a share sheet, whose new tab is stood in for: the page it was asked to open is kept.
+NO_SHARE_SHEET = ("delete navigator.share; navigator.share = undefined;"
+                  " window.open = function (u) { window.pralvioOpened = u; return {}; }; true")
 # The browser's share sheet, stood in for: what the page hands it is kept, and it reports a share.
 FAKE_SHARE_SHEET = ("navigator.canShare = function (d) { return true; };"
                     " navigator.share = function (d) { window.pralvioShared = {title: d.title, text: d.text,"
@@ -417,7 +420,8 @@ def run(web_dir, replay_dir, shots, headless, assets):
             box = page.eval(f"pralvio.messages[{count - 1}]")
             if shots:
                 time.sleep(0.5)
-                page.screenshot(os.path.join(shots, "web-score-shared.png" if count == 1 else "web-share-failed.png"))
+                name = {1: "web-score-shared.png", 2: "web-share-failed.png"}.get(count, "web-share-page.png")
+                page.screenshot(os.path.join(shots, name))
             ok = page.eval("(function () { var r = document.getElementById('message-ok').getBoundingClientRect();"
                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
             page.click(*ok)
@@ -430,6 +434,12 @@ def run(web_dir, replay_dir, shots, headless, assets):
         page.tap(*page.to_page(SCORE_SHARE_BUTTON))
         box = share_message(2, "a refused share's outcome in a box")
         assert box["heading"] == "Zumbo" and box["body"].startswith("La condivisione è fallita"), f"the box: {box}"
+        # Without a share sheet the share page opens in a tab, and the box says only that.
+        page.eval(NO_SHARE_SHEET)
+        page.tap(*page.to_page(SCORE_SHARE_BUTTON))
+        box = share_message(3, "the outcome of a share that opened its page")
+        assert box["body"].startswith("Il browser ha aperto la pagina"), f"a share that only opened a page: {box}"
+        assert page.eval("window.pralvioOpened || ''"), "no share page was opened"
         assert page.eval("pralvio.state().scene") == "ScoreScene", "closing the box changed the game's screen"
         print(f"share boxes: {json.dumps(page.eval('pralvio.messages'), ensure_ascii=False)}")
 
