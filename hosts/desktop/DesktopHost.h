@@ -59,6 +59,10 @@ private:
     void advanceGame();
     void openStartScreen();
     void present();
+    /// The software path's present: the frame surface stretched into the window's own surface.
+    void presentOnWindowSurface(bool repaint);
+    /// The window's drawable size in pixels (its surface's where the frame is drawn in software).
+    void outputSize(int& w, int& h) const;
 
     bool isFullscreen() const;
     void rememberNormalWindow();
@@ -76,7 +80,13 @@ private:
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
-    SDL_Texture* frame_ = nullptr;
+    SDL_Texture* frame_ = nullptr;  // the picture an accelerated renderer draws into
+    // Without a GPU the game draws as in the headless host, into a surface of the frame's size
+    // the renderer blends into itself, shown through the window's surface (no render target).
+    SDL_Surface* frameSurface_ = nullptr;
+    SDL_Surface* frameAsWindow_ = nullptr;  // frameSurface_'s pixels read in the window's own format
+    SDL_Surface* barsPaintedOn_ = nullptr;  // the window surface whose bars are painted, at barsBox_
+    SDL_Rect barsBox_{};
     std::unique_ptr<eng::Renderer> renderer_;  // freed before the SDL renderer whose textures it holds
     std::unique_ptr<eng::Application> app_;
     SessionRecorder recorder_;
