@@ -574,53 +574,6 @@ void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int
     }
 }
 
-bool Renderer::drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world,
-                                  Color4B color) {
-    const Affine m = view_ * world;
-    // Only the upright, unmirrored case: a scrolling field or a tiled strip.
-    if (!m.isAxisAligned() || m.a <= 0 || m.d >= 0) return false;
-    const Rect box = m.applyRect(quad);
-    if (culled(box)) return true;
-    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
-    const float kx = box.size.width / srcPx.size.width, ky = box.size.height / srcPx.size.height;
-    const float copyWf = float(texW) * kx, copyHf = float(texH) * ky;
-    if (!(copyWf >= float(kMinRepeatCopySidePx) && copyHf >= float(kMinRepeatCopySidePx) &&
-          copyWf <= float(kMaxScaledSidePx) && copyHf <= float(kMaxScaledSidePx)))
-        return false;
-    const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
-    const ScaledKey key{tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
-    if (ahead_) {
-        copyAhead(tex, key);
-        return true;
-    }
-    ScaledCopy* copy = scaledCopy(tex, key);
-    if (!copy) return false;
-    // The screen rectangle as the software renderer would truncate it, cut to the frame; where
-    // it starts in the copy follows the source rectangle, wrapped into the image.
-    const auto wrap = [](long v, int period) { return int(((v % period) + period) % period); };
-    int x0 = int(box.minX()), y0 = int(box.minY());
-    int x1 = x0 + int(box.size.width), y1 = y0 + int(box.size.height);
-    int cx0 = wrap(std::lround(srcPx.minX() * kx), copyW), cy0 = wrap(std::lround(srcPx.minY() * ky), copyH);
-    if (!tex->repeatsX()) cx0 = std::clamp(cx0, 0, std::max(0, copyW - (x1 - x0)));
-    if (!tex->repeatsY()) cy0 = std::clamp(cy0, 0, std::max(0, copyH - (y1 - y0)));
-    if (x0 < 0) cx0 = wrap(long(cx0) - x0, copyW), x0 = 0;
-    if (y0 < 0) cy0 = wrap(long(cy0) - y0, copyH), y0 = 0;
-    x1 = std::min(x1, int(frame_.width));
-    y1 = std::min(y1, int(frame_.height));
-    for (int y = y0, cy = cy0; y < y1; cy = 0) {
-        const int rows = std::min(y1 - y, copyH - cy);
-        for (int x = x0, cx = cx0; x < x1; cx = 0) {
-            const int cols = std::min(x1 - x, copyW - cx);
-            drawScaledCopy(*copy, {cx, cy, cols, rows}, x, y, color, tex->hasAlpha());
-            x += cols;
-        }
-        y += rows;
-    }
-    ++stats_.copies;
-    ++stats_.cachedCopies;
-    return true;
-}
-
 void Renderer::setClipRect(const Rect& r) {
     const int x = int(std::lround(r.minX())), y = int(std::lround(r.minY()));
     const SDL_Rect clip{x, y, int(std::lround(r.maxX())) - x, int(std::lround(r.maxY())) - y};
@@ -700,45 +653,55 @@ bool Renderer::clipCopyToFrame(SDL_Rect& src, SDL_FRect& dst, int flip, Size fra
 
 void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
                            Color4B color, bool flipX, bool flipY) {
+    const SpriteDraw d{tex, srcPx, srcRotated, quad, world, color, flipX, flipY};
+    const DrawPlan plan = planDraw(d);
+    if (ahead_)
+        makeCopiesFor(plan, d);
+    else
+        drawPlanned(plan, d);
+}
+
+Renderer::ScaledKey Renderer::keyOf(const DrawPlan::CopyKey& k) {
+    return {k.serial, k.srcX, k.srcY, k.srcW, k.srcH, k.dstW, k.dstH, k.flip};
+}
+
+bool Renderer::offFrame(const Rect& box) const {
+    if (ahead_) return culledAhead(box);
+    return box.maxX() < 0 || box.maxY() < 0 || box.minX() > frame_.width || box.minY() > frame_.height;
+}
+
+DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
+    using Kind = DrawPlan::Kind;
+    DrawPlan plan;
+    Texture* tex = d.tex;
+    const Rect& srcPx = d.srcPx;
+    const Rect& quad = d.quad;
     // Ahead, an image still waiting to be decoded is left alone: while a screen fades out, the
     // next one's images wait until it has gone, so as not to hold both screens' art at once.
-    if (ahead_ && tex && tex->isPending()) return;
+    if (ahead_ && tex && tex->isPending()) return plan;
     // An image still waiting is decoded once a part of it is on the frame, not for a page off it.
-    if (!tex || (!tex->isPending() && !tex->sdl()) || color.a == 0 || quad.size.width == 0 || quad.size.height == 0)
-        return;
+    if (!tex || (!tex->isPending() && !tex->sdl()) || d.color.a == 0 || quad.size.width == 0 || quad.size.height == 0)
+        return plan;
     const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
 
     // Repeating textures: cut the rectangle where it crosses the image's edge and draw each piece.
-    const bool wrapX = tex->repeatsX() && !srcRotated && (srcPx.minX() < 0 || srcPx.maxX() > texW);
-    const bool wrapY = tex->repeatsY() && !srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
-    if (wrapX || wrapY) {
-        if (cacheEnabled_ && !flipX && !flipY && drawRepeatFromCopy(tex, srcPx, quad, world, color)) return;
-        if (ahead_) return;
-        const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
-        auto drawRow = [&](float srcY, float pieceH, float offY) {
-            // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
-            const float qTop = quad.maxY() - offY * sy;
-            auto drawPiece = [&](float srcX, float pieceW, float offX) {
-                Rect src{srcX, srcY, pieceW, pieceH};
-                Rect q{quad.minX() + offX * sx, qTop - pieceH * sy, pieceW * sx, pieceH * sy};
-                drawTexture(tex, src, false, q, world, color, flipX, flipY);
-            };
-            if (wrapX) forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
-            else drawPiece(srcPx.minX(), srcPx.size.width, 0);
-        };
-        if (wrapY) forEachWrappedPiece(srcPx.minY(), srcPx.size.height, texH, drawRow);
-        else drawRow(srcPx.minY(), srcPx.size.height, 0);
-        return;
+    plan.wrapX = tex->repeatsX() && !d.srcRotated && (srcPx.minX() < 0 || srcPx.maxX() > texW);
+    plan.wrapY = tex->repeatsY() && !d.srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
+    if (plan.wrapX || plan.wrapY) {
+        plan.kind = Kind::Pieces;
+        if (cacheEnabled_ && !d.flipX && !d.flipY) planRepeatCopy(d, plan);
+        return plan;
     }
 
-    const Affine m = view_ * world;
+    const Affine m = view_ * d.world;
     const Rect box = m.applyRect(quad);
-    if (culled(box) || !tex->sdl()) return;
+    if (offFrame(box)) {
+        plan.culled = true;
+        return plan;
+    }
+    if (!tex->sdl()) return plan;
 
-    SDL_SetTextureColorMod(tex->sdl(), color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(tex->sdl(), color.a);
-
-    if (m.isAxisAligned() && !srcRotated) {
+    if (m.isAxisAligned() && !d.srcRotated) {
         SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
                      int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
         SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
@@ -749,8 +712,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             if (std::floor(*side + kWholeSizeSlackPx) > std::floor(*side))
                 *side = std::floor(*side + kWholeSizeSlackPx);
         int flip = SDL_FLIP_NONE;
-        if ((m.a < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
-        if ((m.d > 0) != flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
+        if ((m.a < 0) != d.flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if ((m.d > 0) != d.flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
         // The software renderer truncates a copy's place and size to whole pixels; the cached
         // copy is made at exactly that size so the picture does not change.
         const bool inReach = std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f;
@@ -761,92 +724,243 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         const bool sortable = tex->hasAlpha() && int64_t(dstW) * dstH >= kMinSortedAreaPx;
         const bool farLargerThanFrame =
             double(dst.w) * double(dst.h) > double(kMaxCopyFrameAreas) * double(frame_.width) * double(frame_.height);
+        plan.flip = flip;
+        plan.blend = tex->hasAlpha() || d.color.a < 255;
         if (cacheEnabled_ && (stretched || sortable) && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
             dstH <= kMaxScaledSidePx && !farLargerThanFrame) {
-            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
-            if (ahead_) {
-                copyAhead(tex, key);
-                return;
-            }
-            if (ScaledCopy* copy = scaledCopy(tex, key)) {
-                drawScaledCopy(*copy, {0, 0, dstW, dstH}, int(dst.x), int(dst.y), color, tex->hasAlpha());
-                ++stats_.copies;
-                ++stats_.cachedCopies;
-                return;
-            }
+            plan.kind = Kind::Copy;
+            plan.key = {tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
+            plan.x = int(dst.x);
+            plan.y = int(dst.y);
+        } else {
+            plan.kind = Kind::SdlCopy;
+            // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
+            // destination's size (a flash blown up past the frame took hundreds of megabytes).
+            if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) plan.kind = Kind::Skip;
         }
-        if (ahead_) return;
-        // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
-        // destination's size (a flash blown up past the frame took hundreds of megabytes).
-        if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) return;
-        const SDL_BlendMode blend = tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-        if (frameSurface_ && directFrame()) {
-            queueSdlCopy(tex, src, dst, flip, color, blend);
-            ++stats_.copies;
-            return;
-        }
-        SDL_SetTextureBlendMode(tex->sdl(), blend);
-        if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
-        else SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-        ++stats_.copies;
-        return;
+        plan.src = {src.x, src.y, src.w, src.h};
+        plan.dst = {dst.x, dst.y, dst.w, dst.h};
+        return plan;
     }
 
     // A quarter turn leaves both the corners and the texture coordinates axis-aligned, and
     // SDL's software renderer then takes the triangles for a plain copy and loses the turn:
     // such sprites are copied turned instead.
-    if (!srcRotated && m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
+    if (!d.srcRotated && m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
         const float w = std::fabs(m.b) * quad.size.width, h = std::fabs(m.c) * quad.size.height;
         const Vec2 mid = m.apply({quad.midX(), quad.midY()});
-        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
-                     int(std::lround(srcPx.size.height))};
-        SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
+        plan.src = {int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
+                    int(std::lround(srcPx.size.height))};
+        plan.dst = {mid.x - w / 2, mid.y - h / 2, w, h};
         // Turned clockwise the picture's up runs to the right of the frame, anticlockwise to the
         // left; a node mirrored across its turn shows it upside down.
-        const bool clockwise = m.b > 0;
-        const bool mirrored = clockwise != (m.c > 0);
-        int flip = SDL_FLIP_NONE;
-        if (flipX) flip |= SDL_FLIP_HORIZONTAL;
-        if (mirrored != flipY) flip |= SDL_FLIP_VERTICAL;
+        plan.clockwise = m.b > 0;
+        const bool mirrored = plan.clockwise != (m.c > 0);
+        plan.flip = SDL_FLIP_NONE;
+        if (d.flipX) plan.flip |= SDL_FLIP_HORIZONTAL;
+        if (mirrored != d.flipY) plan.flip |= SDL_FLIP_VERTICAL;
         // On screen the turned picture is int(h) wide and int(w) high, where the software
         // renderer puts it: the truncated corner plus the turned box's first whole pixel.
         const int turnedW = int(h), turnedH = int(w);
+        plan.kind = Kind::SdlTurn;
         if (cacheEnabled_ && turnedW > 0 && turnedH > 0 && turnedW <= kMaxScaledSidePx && turnedH <= kMaxScaledSidePx &&
-            std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f) {
-            const int turn = clockwise ? kTurnedClockwise : kTurnedAnticlockwise;
-            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH, flip | turn};
-            if (ahead_) {
-                copyAhead(tex, key);
+            std::abs(plan.dst.x) < 1e6f && std::abs(plan.dst.y) < 1e6f) {
+            const int turn = plan.clockwise ? kTurnedClockwise : kTurnedAnticlockwise;
+            plan.kind = Kind::TurnedCopy;
+            plan.key = {tex->getSerial(), plan.src.x, plan.src.y, plan.src.w,
+                        plan.src.h,       turnedW,    turnedH,    plan.flip | turn};
+            const float cx = w / 2, cy = h / 2;
+            const float left = plan.clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
+            const float top = plan.clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
+            plan.x = int(plan.dst.x) + int(std::floor(left));
+            plan.y = int(plan.dst.y) + int(std::floor(top));
+        }
+        return plan;
+    }
+    plan.kind = Kind::Mesh;
+    return plan;
+}
+
+void Renderer::planRepeatCopy(const SpriteDraw& d, DrawPlan& plan) const {
+    const Affine m = view_ * d.world;
+    // Only the upright, unmirrored case: a scrolling field or a tiled strip.
+    if (!m.isAxisAligned() || m.a <= 0 || m.d >= 0) return;
+    const Rect box = m.applyRect(d.quad);
+    if (offFrame(box)) {
+        plan.kind = DrawPlan::Kind::Skip;
+        plan.culled = true;
+        return;
+    }
+    Texture* tex = d.tex;
+    const Rect& srcPx = d.srcPx;
+    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
+    const float kx = box.size.width / srcPx.size.width, ky = box.size.height / srcPx.size.height;
+    const float copyWf = float(texW) * kx, copyHf = float(texH) * ky;
+    if (!(copyWf >= float(kMinRepeatCopySidePx) && copyHf >= float(kMinRepeatCopySidePx) &&
+          copyWf <= float(kMaxScaledSidePx) && copyHf <= float(kMaxScaledSidePx)))
+        return;
+    const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
+    plan.kind = DrawPlan::Kind::RepeatCopy;
+    plan.key = {tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
+    // The screen rectangle as the software renderer would truncate it, cut to the frame; where
+    // it starts in the copy follows the source rectangle, wrapped into the image.
+    const auto wrap = [](long v, int period) { return int(((v % period) + period) % period); };
+    int x0 = int(box.minX()), y0 = int(box.minY());
+    int x1 = x0 + int(box.size.width), y1 = y0 + int(box.size.height);
+    int cx0 = wrap(std::lround(srcPx.minX() * kx), copyW), cy0 = wrap(std::lround(srcPx.minY() * ky), copyH);
+    if (!tex->repeatsX()) cx0 = std::clamp(cx0, 0, std::max(0, copyW - (x1 - x0)));
+    if (!tex->repeatsY()) cy0 = std::clamp(cy0, 0, std::max(0, copyH - (y1 - y0)));
+    if (x0 < 0) cx0 = wrap(long(cx0) - x0, copyW), x0 = 0;
+    if (y0 < 0) cy0 = wrap(long(cy0) - y0, copyH), y0 = 0;
+    plan.x0 = x0;
+    plan.y0 = y0;
+    plan.x1 = std::min(x1, int(frame_.width));
+    plan.y1 = std::min(y1, int(frame_.height));
+    plan.copyX = cx0;
+    plan.copyY = cy0;
+}
+
+void Renderer::makeCopiesFor(const DrawPlan& plan, const SpriteDraw& d) {
+    using Kind = DrawPlan::Kind;
+    if (plan.kind >= Kind::Copy) tintSource(d);
+    if (plan.kind == Kind::Copy || plan.kind == Kind::TurnedCopy || plan.kind == Kind::RepeatCopy)
+        copyAhead(d.tex, keyOf(plan.key));
+}
+
+void Renderer::tintSource(const SpriteDraw& d) {
+    SDL_SetTextureColorMod(d.tex->sdl(), d.color.r, d.color.g, d.color.b);
+    SDL_SetTextureAlphaMod(d.tex->sdl(), d.color.a);
+}
+
+void Renderer::drawPlanned(const DrawPlan& plan, const SpriteDraw& d) {
+    using Kind = DrawPlan::Kind;
+    if (plan.kind >= Kind::Copy) tintSource(d);
+    switch (plan.kind) {
+        case Kind::Skip:
+            if (plan.culled) ++stats_.culled;
+            return;
+        case Kind::RepeatCopy:
+            if (drawRepeatCopy(plan, d)) return;
+            drawPieces(plan, d);
+            return;
+        case Kind::Pieces:
+            drawPieces(plan, d);
+            return;
+        case Kind::Copy:
+            if (ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key))) {
+                drawScaledCopy(*copy, {0, 0, plan.key.dstW, plan.key.dstH}, plan.x, plan.y, d.color, d.tex->hasAlpha());
+                ++stats_.copies;
+                ++stats_.cachedCopies;
                 return;
             }
-            if (ScaledCopy* copy = scaledCopy(tex, key)) {
-                const float cx = w / 2, cy = h / 2;
-                const float left = clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
-                const float top = clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
-                drawScaledCopy(*copy, {0, 0, turnedW, turnedH}, int(dst.x) + int(std::floor(left)),
-                               int(dst.y) + int(std::floor(top)), color, tex->hasAlpha());
+            drawSdlCopy(plan, d);
+            return;
+        case Kind::SdlCopy:
+            drawSdlCopy(plan, d);
+            return;
+        case Kind::TurnedCopy:
+            if (ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key))) {
+                drawScaledCopy(*copy, {0, 0, plan.key.dstW, plan.key.dstH}, plan.x, plan.y, d.color, d.tex->hasAlpha());
                 ++stats_.geometry;
                 ++stats_.cachedCopies;
                 return;
             }
+            drawSdlTurn(plan, d);
+            return;
+        case Kind::SdlTurn:
+            drawSdlTurn(plan, d);
+            return;
+        case Kind::Mesh:
+            drawMesh(d);
+            return;
+    }
+}
+
+void Renderer::drawPieces(const DrawPlan& plan, const SpriteDraw& d) {
+    const Rect& srcPx = d.srcPx;
+    const Rect& quad = d.quad;
+    const float texW = float(d.tex->getPixelsWide()), texH = float(d.tex->getPixelsHigh());
+    const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
+    auto drawRow = [&](float srcY, float pieceH, float offY) {
+        // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
+        const float qTop = quad.maxY() - offY * sy;
+        auto drawPiece = [&](float srcX, float pieceW, float offX) {
+            Rect src{srcX, srcY, pieceW, pieceH};
+            Rect q{quad.minX() + offX * sx, qTop - pieceH * sy, pieceW * sx, pieceH * sy};
+            drawTexture(d.tex, src, false, q, d.world, d.color, d.flipX, d.flipY);
+        };
+        if (plan.wrapX)
+            forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
+        else
+            drawPiece(srcPx.minX(), srcPx.size.width, 0);
+    };
+    if (plan.wrapY)
+        forEachWrappedPiece(srcPx.minY(), srcPx.size.height, texH, drawRow);
+    else
+        drawRow(srcPx.minY(), srcPx.size.height, 0);
+}
+
+bool Renderer::drawRepeatCopy(const DrawPlan& plan, const SpriteDraw& d) {
+    ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key));
+    if (!copy) return false;
+    const int copyW = plan.key.dstW, copyH = plan.key.dstH;
+    for (int y = plan.y0, cy = plan.copyY; y < plan.y1; cy = 0) {
+        const int rows = std::min(plan.y1 - y, copyH - cy);
+        for (int x = plan.x0, cx = plan.copyX; x < plan.x1; cx = 0) {
+            const int cols = std::min(plan.x1 - x, copyW - cx);
+            drawScaledCopy(*copy, {cx, cy, cols, rows}, x, y, d.color, d.tex->hasAlpha());
+            x += cols;
         }
-        if (ahead_) return;
-        flushQueue();  // SDL draws this one at once
-        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, clockwise ? 90.0 : -90.0, nullptr, SDL_RendererFlip(flip));
-        ++stats_.geometry;
+        y += rows;
+    }
+    ++stats_.copies;
+    ++stats_.cachedCopies;
+    return true;
+}
+
+void Renderer::drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d) {
+    Texture* tex = d.tex;
+    const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
+    const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
+    const SDL_BlendMode blend = plan.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    if (frameSurface_ && directFrame()) {
+        queueSdlCopy(tex, src, dst, plan.flip, d.color, blend);
+        ++stats_.copies;
         return;
     }
-    if (ahead_) return;
+    SDL_SetTextureBlendMode(tex->sdl(), blend);
+    if (plan.flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
+    else
+        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(plan.flip));
+    ++stats_.copies;
+}
 
+void Renderer::drawSdlTurn(const DrawPlan& plan, const SpriteDraw& d) {
+    const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
+    const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
+    flushQueue();  // SDL draws this one at once
+    SDL_RenderCopyExF(sdl_, d.tex->sdl(), &src, &dst, plan.clockwise ? 90.0 : -90.0, nullptr,
+                      SDL_RendererFlip(plan.flip));
+    ++stats_.geometry;
+}
+
+void Renderer::drawMesh(const SpriteDraw& sprite) {
+    Texture* tex = sprite.tex;
+    const Rect& srcPx = sprite.srcPx;
+    const Rect& quad = sprite.quad;
+    const Color4B color = sprite.color;
+    const Affine m = view_ * sprite.world;
+    const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
     // Corners in quad space: bottom-left, bottom-right, top-right, top-left.
     const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
                              {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
     float u0 = srcPx.minX() / texW, u1 = srcPx.maxX() / texW;
     float v0 = srcPx.minY() / texH, v1 = srcPx.maxY() / texH;
-    if (flipX) std::swap(u0, u1);
-    if (flipY) std::swap(v0, v1);
+    if (sprite.flipX) std::swap(u0, u1);
+    if (sprite.flipY) std::swap(v0, v1);
     Vec2 uv[4];
-    if (!srcRotated) {
+    if (!sprite.srcRotated) {
         uv[0] = {u0, v1}; uv[1] = {u1, v1}; uv[2] = {u1, v0}; uv[3] = {u0, v0};
     } else {
         // Stored turned 90° clockwise: the frame's top edge runs down the right side of the region.

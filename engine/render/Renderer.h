@@ -6,6 +6,7 @@
 // Given the surface SDL draws the frame into, it copies and blends those copies there itself.
 
 #include "base/Types.h"
+#include "render/DrawPlan.h"
 #include "render/FrameQueue.h"
 #include "render/SdlMemory.h"
 
@@ -226,8 +227,36 @@ private:
                        bool alpha);
     /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
     void drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
-    /// A repeating texture drawn from one stretched copy of the whole image; false to draw it piece by piece.
-    bool drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world, Color4B color);
+    // One sprite's draw, as drawTexture is given it.
+    struct SpriteDraw {
+        Texture* tex;
+        const Rect& srcPx;
+        bool srcRotated;
+        const Rect& quad;
+        const Affine& world;
+        Color4B color;
+        bool flipX, flipY;
+    };
+    /// What the draw comes to (decoding a waiting image that reaches the frame, nothing else).
+    DrawPlan planDraw(const SpriteDraw& d) const;
+    /// A repeating image tiled from one stretched copy, where it is upright and the copy's size
+    /// is within bounds: makes plan a RepeatCopy (or a Skip off the frame); otherwise leaves it.
+    void planRepeatCopy(const SpriteDraw& d, DrawPlan& plan) const;
+    /// Whether nothing of the box reaches the frame (ahead: lies further than a frame's width or height off it).
+    bool offFrame(const Rect& pixelBox) const;
+    static ScaledKey keyOf(const DrawPlan::CopyKey& key);
+    /// Carries the plan out into the frame.
+    void drawPlanned(const DrawPlan& plan, const SpriteDraw& d);
+    /// Ahead: only asks for the plan's copy, if it has one.
+    void makeCopiesFor(const DrawPlan& plan, const SpriteDraw& d);
+    /// Gives the sprite's texture its colour, for SDL's draws of it.
+    static void tintSource(const SpriteDraw& d);
+    void drawPieces(const DrawPlan& plan, const SpriteDraw& d);
+    /// False when the copy cannot be had now (the pieces are drawn instead).
+    bool drawRepeatCopy(const DrawPlan& plan, const SpriteDraw& d);
+    void drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d);
+    void drawSdlTurn(const DrawPlan& plan, const SpriteDraw& d);
+    void drawMesh(const SpriteDraw& sprite);
     /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
     static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
     // Sorts a copy into runs as its rows come, top to bottom, keeping no more than one row of state.
