@@ -65,7 +65,7 @@ void Renderer::textureDestroyed(uint64_t serial) {
 }
 
 void Renderer::dropScaledCopiesOf(uint64_t serial) {
-    flushQueue();  // what is put off may be drawn from the texture or its copies
+    order(Order::Settled);  // what is put off may be drawn from the texture or its copies
     if (job_ && job_->key.serial == serial) dropJob();
     // Serials are never reused, so these copies could not be drawn again; without this they
     // would stay until the bound pushed them out.
@@ -108,7 +108,7 @@ void Renderer::noteFrameStart() {
 
 void Renderer::beginFrame(Color4B clear) {
     if (!frameStartNoted_) frameStartTicks_ = SDL_GetPerformanceCounter();
-    flushQueue();
+    order(Order::Settled);
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);
     ++frameNumber_;
@@ -129,11 +129,11 @@ void Renderer::beginFrame(Color4B clear) {
 }
 
 void Renderer::endFrame() {
-    flushQueue();
+    order(Order::Settled);
 }
 
 void Renderer::setScaledCopyCache(bool on) {
-    flushQueue();
+    order(Order::Settled);
     if (!on) {
         clearScaledCopies();
         dropFadeLayer();
@@ -148,7 +148,7 @@ size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 void Renderer::destroyCopy(ScaledCopy& copy) {
-    flushQueue();  // rows put off may point into its pixels
+    order(Order::Settled);  // rows put off may point into its pixels
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
     copy.texture = copy.opaqueTwin = nullptr;
@@ -337,7 +337,7 @@ void Renderer::setFrameSurface(SDL_Surface* frame) {
     // Only the frame's own layout: each pixel is then one of the copy's, unconverted.
     const bool usable =
         frame && frame->format && frame->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(frame);
-    flushQueue();
+    order(Order::Settled);
     if (usable == (frameSurface_ != nullptr)) {
         frameSurface_ = usable ? frame : nullptr;
         return;
@@ -352,6 +352,17 @@ SDL_Surface* Renderer::directFrame() {
     // Whatever SDL has queued must reach the surface before pixels are blended over it.
     SDL_RenderFlush(sdl_);
     return frameSurface_;
+}
+
+SDL_Surface* Renderer::order(Order draw) {
+    // Every draw into the frame goes through here, so the frame's order holds: a draw put off
+    // waits behind those before it, and anything drawn at once (SDL's draws, pixels written
+    // straight into the frame) or anything that may take away what the queue points at comes
+    // after everything that waits has been drawn.
+    if (draw == Order::Later)
+        if (SDL_Surface* frame = directFrame()) return frame;
+    flushQueue();
+    return draw == Order::Now ? directFrame() : nullptr;
 }
 
 void Renderer::flushQueue() {
@@ -528,18 +539,18 @@ void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int
         keepPixelsOf(copy);
     }
     if (copy.pixels) {
-        if (SDL_Surface* frame = directFrame()) {
+        if (SDL_Surface* frame = order(Order::Later)) {
             blendCopyInto(frame, copy, part, x, y, color, alpha);
             return;
         }
         if (!textureOf(copy)) return;
-    } else if (!copy.sorted && !alpha && color.a == 255 && directFrame()) {
+    } else if (!copy.sorted && !alpha && color.a == 255 && order(Order::Later)) {
         // Until then SDL copies it, unblended.
         queueOpaqueCopy(copy.texture, part, x, y, color);
         ++stats_.opaqueRuns;
         return;
     }
-    flushQueue();  // SDL draws this one at once
+    order(Order::Now);  // SDL draws this one
     // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
     // alpha for the whole surface, several times faster than pixel by pixel.
     SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;
@@ -583,8 +594,7 @@ void Renderer::setClipRect(const Rect& r) {
         SDL_RenderSetClipRect(sdl_, &clip);
 }
 
-bool Renderer::fadeFrameSurface(Color4B color) {
-    SDL_Surface* frame = directFrame();
+bool Renderer::fadeFrameSurface(SDL_Surface* frame, Color4B color) {
     if (!frame) return false;
     // Where SDL's copy of the layer would reach: the viewport, within the clip.
     SDL_Rect area;
@@ -923,7 +933,7 @@ void Renderer::drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d) {
     const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
     const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
     const SDL_BlendMode blend = plan.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-    if (frameSurface_ && directFrame()) {
+    if (order(Order::Later)) {
         queueSdlCopy(tex, src, dst, plan.flip, d.color, blend);
         ++stats_.copies;
         return;
@@ -939,7 +949,7 @@ void Renderer::drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d) {
 void Renderer::drawSdlTurn(const DrawPlan& plan, const SpriteDraw& d) {
     const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
     const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
-    flushQueue();  // SDL draws this one at once
+    order(Order::Now);  // SDL draws this one
     SDL_RenderCopyExF(sdl_, d.tex->sdl(), &src, &dst, plan.clockwise ? 90.0 : -90.0, nullptr,
                       SDL_RendererFlip(plan.flip));
     ++stats_.geometry;
@@ -999,11 +1009,10 @@ void Renderer::drawMesh(const SpriteDraw& sprite) {
     ++stats_.geometry;
     // Put off like the copies, so that what waits below a turned ball is not drawn at once
     // where a panel drawn later covers it.
-    if (frameSurface_ && directFrame()) {
+    if (order(Order::Later)) {
         queueMesh(tex, v, indices);
         return;
     }
-    flushQueue();  // SDL draws this one at once
     SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
     SDL_SetTextureAlphaMod(tex->sdl(), 255);
     // The vertex colours carry the opacity, which only blending applies.
@@ -1013,7 +1022,7 @@ void Renderer::drawMesh(const SpriteDraw& sprite) {
 
 void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
     if (ahead_) return;
-    flushQueue();
+    order(Order::Now);
     const Affine m = view_ * world;
     const Rect box = m.applyRect(quad);
     if (color.a == 0 || culled(box)) return;
@@ -1041,12 +1050,12 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 
 void Renderer::fillFrame(Color4B color) {
     if (color.a == 0 || ahead_) return;
-    flushQueue();
+    SDL_Surface* frame = order(Order::Now);
     // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
     // through its per-surface alpha path, at a third of the cost. Into the frame surface the
     // renderer blends the colour itself with that copy's arithmetic, in a third of its time
     // again, and holds no frame-sized layer.
-    if (cacheEnabled_ && color.a < 255 && fadeFrameSurface(color)) return;
+    if (cacheEnabled_ && color.a < 255 && fadeFrameSurface(frame, color)) return;
     if (cacheEnabled_ && color.a < 255 && fadeLayerOf(color)) {
         SDL_SetTextureAlphaMod(fadeLayer_, color.a);
         SDL_SetTextureBlendMode(fadeLayer_, SDL_BLENDMODE_BLEND);
@@ -1063,7 +1072,7 @@ void Renderer::fillFrame(Color4B color) {
 
 void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Color4B color) {
     if (worldPoints.size() < 2 || ahead_) return;
-    flushQueue();
+    order(Order::Now);
     std::vector<SDL_FPoint> pts;
     pts.reserve(worldPoints.size() + 1);
     for (Vec2 p : worldPoints) {
@@ -1079,7 +1088,7 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
 void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
                             int indexCount, bool additive) {
     if (vertexCount <= 0 || ahead_) return;
-    flushQueue();
+    SDL_Surface* frame = order(Order::Now);
     std::vector<SDL_Vertex> v;
     v.resize(size_t(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
@@ -1091,12 +1100,9 @@ void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCoun
     SDL_Texture* t = tex ? tex->sdl() : nullptr;
     // SDL's software triangles cost two 64-bit divisions a pixel; drawn here, to the same pixels,
     // a row's texels are stepped instead.
-    if (t && frameSurface_) {
-        if (SDL_Surface* frame = directFrame();
-            frame && triangles::drawGeometry(sdl_, frame, t, v.data(), vertexCount, indices, indexCount, additive)) {
-            ++stats_.geometry;
-            return;
-        }
+    if (t && frame && triangles::drawGeometry(sdl_, frame, t, v.data(), vertexCount, indices, indexCount, additive)) {
+        ++stats_.geometry;
+        return;
     }
     if (t) {
         SDL_SetTextureColorMod(t, 255, 255, 255);

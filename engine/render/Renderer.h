@@ -198,14 +198,26 @@ private:
     SDL_Texture* opaqueTwinOf(ScaledCopy& copy);
     void destroyCopy(ScaledCopy& copy);
     void evictScaledCopies(size_t needed);
-    /// Blends color over the frame surface where a fill would reach; false when there is no surface to blend into.
-    bool fadeFrameSurface(Color4B color);
+    /// Blends color over frame (the frame surface, or null) where a fill would reach; false when there is no
+    /// surface to blend into.
+    bool fadeFrameSurface(SDL_Surface* frame, Color4B color);
     /// The frame-sized opaque layer of color (its alpha ignored), made or refilled now; false when it cannot be made.
     bool fadeLayerOf(Color4B color);
     void dropFadeLayer();
     /// The surface to blend a copy into now, or null when SDL must draw it (another target is set).
     SDL_Surface* directFrame();
-    /// Draws what was put off for the frame surface (before anything drawn at once, or a copy goes away).
+    // What a draw is to the frame's order.
+    enum class Order : uint8_t {
+        Later,    // it may wait in the queue
+        Now,      // it is drawn at once, by SDL or straight into the frame surface
+        Settled,  // no draw: the frame ends, or something the queue may point at goes away
+    };
+    /// The one place the frame's order is kept. Later: the frame surface to put the draw off
+    /// for, or null (what waits then drawn) when SDL must draw it at once. Now: draws what
+    /// waits, and gives the frame surface to write into straight away, or null when only SDL
+    /// reaches the frame. Settled: draws what waits.
+    SDL_Surface* order(Order draw);
+    /// Draws what was put off for the frame surface (only through order).
     void flushQueue();
     /// The frame pixels a draw may reach now: frame within SDL's viewport and clip; false when none.
     bool drawableArea(const SDL_Surface* frame, SDL_Rect& area) const;
