@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "render/CopyAhead.h"
+#include "render/FrameQueue.h"
 #include "render/PixelBlend.h"
 #include "render/TargetSwitch.h"
 #include "render/Texture.h"
@@ -45,7 +46,7 @@ void forEachWrappedPiece(float start, float length, float period, F fn) {
 }
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), queue_(std::make_unique<FrameQueue>()) {
     liveRenderers().push_back(this);
     SDL_RendererInfo info;
     // Only the software renderer stretches on the CPU; a GPU stretches for free.
@@ -54,7 +55,7 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 }
 
 Renderer::~Renderer() {
-    queue_.clear();
+    queue_->clear();
     std::erase(liveRenderers(), this);
     clearScaledCopies();
     dropFadeLayer();
@@ -122,8 +123,8 @@ void Renderer::beginFrame(Color4B clear) {
             it = (!it->second.made() && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     // The frame surface is cleared by the queue: only where nothing drawn first overwrites it.
-    if (frameSurface_ && queue_.empty() && SDL_GetRenderTarget(sdl_) == nullptr)
-        queue_.clearTo(SDL_MapRGBA(frameSurface_->format, clear.r, clear.g, clear.b, clear.a));
+    if (frameSurface_ && queue_->empty() && SDL_GetRenderTarget(sdl_) == nullptr)
+        queue_->clearTo(SDL_MapRGBA(frameSurface_->format, clear.r, clear.g, clear.b, clear.a));
     else
         SDL_RenderClear(sdl_);
 }
@@ -366,12 +367,12 @@ SDL_Surface* Renderer::order(Order draw) {
 }
 
 void Renderer::flushQueue() {
-    if (queue_.empty()) return;
+    if (queue_->empty()) return;
     // Only into the frame: a copy being made has its own target for the moment.
     if (SDL_GetRenderTarget(sdl_) != nullptr) return;
     SDL_RenderFlush(sdl_);
-    queue_.flush(sdl_, frameSurface_);
-    stats_.hiddenPx += queue_.hiddenPixels();
+    queue_->flush(sdl_, frameSurface_);
+    stats_.hiddenPx += queue_->hiddenPixels();
 }
 
 SDL_Texture* Renderer::textureOf(ScaledCopy& copy) {
@@ -404,8 +405,8 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
                                       : plain         ? FrameQueue::Mode::Over
                                                       : FrameQueue::Mode::Modulated;
         for (int row = 0; row < cut.h; ++row)
-            queue_.addRow(cut.y + row, cut.x, cut.w, copy.pixels.get() + ptrdiff_t(sy + row) * copy.w + sx, mode,
-                          color);
+            queue_->addRow(cut.y + row, cut.x, cut.w, copy.pixels.get() + ptrdiff_t(sy + row) * copy.w + sx, mode,
+                           color);
         if (plain && opaque)
             ++stats_.opaqueRuns;
         else
@@ -456,7 +457,7 @@ void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& 
         tex->sdl(), src, dst, flip, color, SDL_BlendMode(blend), SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
     SDL_RenderGetClipRect(sdl_, &c.clip);
     if (!reachInFrame(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, c.box)) return;
-    queue_.addSdl(c);
+    queue_->addSdl(c);
 }
 
 void Renderer::queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
@@ -473,7 +474,7 @@ void Renderer::queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, 
         minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
     }
     if (!reachInFrame(minX, minY, maxX, maxY, c.box)) return;
-    queue_.addMesh(c, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+    queue_->addMesh(c, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
 }
 
 void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color) {
@@ -495,7 +496,7 @@ void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x
     if (!drawableArea(frameSurface_, inView)) return;
     if (!SDL_IntersectRect(&box, &inView, &c.box)) return;
     c.opaque = true;
-    queue_.addSdl(c);
+    queue_->addSdl(c);
 }
 
 void Renderer::keepPixelsOf(ScaledCopy& copy) {

@@ -7,7 +7,6 @@
 
 #include "base/Types.h"
 #include "render/DrawPlan.h"
-#include "render/FrameQueue.h"
 #include "render/SdlMemory.h"
 
 #include <chrono>
@@ -22,9 +21,11 @@ struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_FRect;
 struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace eng {
 
+class FrameQueue;
 class Texture;
 
 class Renderer {
@@ -320,7 +321,9 @@ private:
 
     SDL_Renderer* sdl_;
     SDL_Surface* frameSurface_ = nullptr;
-    FrameQueue queue_;  // draws into frameSurface_ put off until endFrame
+    // Draws into frameSurface_ put off until endFrame (held apart, so that SDL's types stay
+    // out of this header).
+    std::unique_ptr<FrameQueue> queue_;
     Affine view_;
     Size frame_;
     Stats stats_;
