@@ -494,6 +494,7 @@ void DesktopHost::present() {
         SDL_RenderPresent(sdl_);
     }
     present_ = false;
+    ++framesShown_;
     countShownFrame();
     // The start-up measurement waits for this line (docs/performance.md).
     if (!presentedOnce_) trace("first frame presented");

@@ -44,6 +44,8 @@ public:
     void waitForNextFrame();
     /// Saves the settings, finishes the recording and closes everything; the exit code.
     int shutdown();
+    /// Frames shown since the start (a benchmark counts them).
+    long framesShown() const { return framesShown_; }
 
 private:
     bool parseOptions(int argc, char** argv, int& exitCode);
@@ -103,6 +105,7 @@ private:
     int normalW_ = 0, normalH_ = 0, normalX_ = 0, normalY_ = 0;
     bool normalPlaceKnown_ = false;
     bool presentedOnce_ = false;
+    long framesShown_ = 0;
     // --report-fps: frames shown in the current second, and since the first.
     Uint64 fpsStart_ = 0, fpsSecondStart_ = 0;
     long fpsFrames_ = 0, fpsTotal_ = 0;
