@@ -226,10 +226,10 @@ bool DesktopHost::openWindow() {
             sdl_ = nullptr;
         }
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (sdl_) {
         frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opt_.frameWidthPx,
                                    opt_.frameHeightPx);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer_ = std::make_unique<eng::Renderer>(sdl_);
         return true;
     }
@@ -243,6 +243,7 @@ bool DesktopHost::openWindow() {
         std::fprintf(stderr, "pralvio: no renderer: %s\n", SDL_GetError());
         return false;
     }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     renderer_ = std::make_unique<eng::Renderer>(sdl_);
     renderer_->setFrameSurface(frameSurface_);
     return true;
@@ -525,21 +526,20 @@ void DesktopHost::presentOnWindowSurface(bool repaint) {
         SDL_Rect at = dst;
         SDL_BlitSurface(frameSurface_, nullptr, window, &at);
     } else {
-        // The same smooth stretch the accelerated path asks of SDL, from the frame's pixels read
-        // in the window's format (both are 32-bit RGB; the frame's alpha is never shown).
+        // The frame's pixels stretched as the accelerated path's frame texture is (to the
+        // nearest pixel), read in the window's format (both are 32-bit RGB; the frame's alpha is
+        // never shown), which spares SDL a conversion of every pixel.
         if (window->format->BytesPerPixel == 4 &&
             (!frameAsWindow_ || frameAsWindow_->format->format != window->format->format)) {
             if (frameAsWindow_) SDL_FreeSurface(frameAsWindow_);
             frameAsWindow_ =
                 SDL_CreateRGBSurfaceWithFormatFrom(frameSurface_->pixels, frameSurface_->w, frameSurface_->h, 32,
                                                    frameSurface_->pitch, window->format->format);
+            if (frameAsWindow_) SDL_SetSurfaceBlendMode(frameAsWindow_, SDL_BLENDMODE_NONE);
         }
         SDL_Rect at = dst;
-        if (!frameAsWindow_ || window->format->BytesPerPixel != 4 ||
-            SDL_SoftStretchLinear(frameAsWindow_, nullptr, window, &at) != 0) {
-            at = dst;
-            SDL_BlitScaled(frameSurface_, nullptr, window, &at);
-        }
+        SDL_Surface* from = frameAsWindow_ && window->format->BytesPerPixel == 4 ? frameAsWindow_ : frameSurface_;
+        SDL_BlitScaled(from, nullptr, window, &at);
     }
     if (bars)
         SDL_UpdateWindowSurface(window_);
