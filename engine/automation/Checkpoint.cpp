@@ -1,5 +1,6 @@
 #include "automation/Checkpoint.h"
 
+#include "base/BitCast.h"
 #include "director/Director.h"
 #include "particles/ParticleSystem.h"
 #include "physics/PhysicsBody.h"
@@ -9,7 +10,6 @@
 #include "scene/Transition.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +44,7 @@ struct Hasher {
         }
     }
     // The bit pattern: -0 and 0 differ, as any NaN from another does.
-    void f(float v) { bytes(std::bit_cast<uint32_t>(v), 4); }
+    void f(float v) { bytes(bitCast<uint32_t>(v), 4); }
     void u(uint64_t v) { bytes(v, 8); }
 };
 

@@ -1,5 +1,6 @@
 #include "automation/Replay.h"
 
+#include "base/NumberText.h"
 #include "base/RegularFile.h"
 #include "director/Director.h"
 #include "scene/Transition.h"
@@ -23,8 +24,10 @@ namespace {
 
 // Whole numbers a double holds exactly: frames and seeds beyond them would not read back.
 constexpr double kLargestWhole = 9007199254740992.0;
+#if !defined(__EMSCRIPTEN__)
 // Room for any double written out in full.
 constexpr size_t kNumberChars = 32;
+#endif
 
 bool isWhole(const Json& v, double lo, double hi) {
     if (!v.isNumber()) return false;
@@ -68,9 +71,14 @@ std::string unexpectedKey(const Json& command, const std::vector<const char*>& a
 
 // The shortest text that reads back as exactly v.
 std::string exactNumber(double v) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's standard library cannot write a double with to_chars; this writes the same characters.
+    return shortestNumberText(v);
+#else
     char buf[kNumberChars];
     const auto result = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, result.ptr);
+#endif
 }
 
 }  // namespace

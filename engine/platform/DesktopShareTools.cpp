@@ -9,7 +9,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <glib.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +81,15 @@ std::string userCardFolder() {
     return pictures.empty() ? userDataFolder("pralvio") : pictures;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In a page the browser is already there: the link opens in a tab of its own, when the
+// browser lets the page open one.
+EM_JS(int, openTab, (const char* url), { return window.open(UTF8ToString(url), "_blank") ? 1 : 0; });
+
+bool openInBrowser(const std::string& url) {
+    return openTab(url.c_str()) != 0;
+}
+#else
 bool openInBrowser(const std::string& url) {
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
     GError* error = nullptr;
@@ -87,6 +100,7 @@ bool openInBrowser(const std::string& url) {
     if (error) g_error_free(error);
     return started;
 }
+#endif
 
 }  // namespace
 

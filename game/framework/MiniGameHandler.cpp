@@ -340,6 +340,14 @@ void MiniGameHandler::loadSceneLevel() {
     buildScreen();
 }
 
+void MiniGameHandler::showLevelPoints(int32_t points, int32_t twoStars, int32_t threeStars) {
+    if (goodResultScreen) goodResultScreen->showResult(points, starsFor(points, twoStars, threeStars));
+}
+
+void MiniGameHandler::showDefeatReason(const char* reason) {
+    if (badResultScreen) badResultScreen->setReason(reason ? reason : "");
+}
+
 void MiniGameHandler::onVictoryEvent() {
     playSFX(kVictorySound, false, 1.0f, 0, 1.0f);
 }

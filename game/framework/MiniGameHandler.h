@@ -157,6 +157,10 @@ public:
     float getStageScale() const { return stageScale; }
     eng::Texture* getLevelTexture() const { return levelTexture.get(); }
     TutorialHandler* getTutorialScreen() const { return tutorialScreen; }
+    /// A level's stars by its points: one for a win, two from twoStars points, three from threeStars.
+    static int32_t starsFor(int32_t points, int32_t twoStars, int32_t threeStars) {
+        return 1 + (points >= twoStars) + (points >= threeStars);
+    }
     GoodResultHandler* getGoodResultScreen() const { return goodResultScreen; }
     BadResultHandler* getBadResultScreen() const { return badResultScreen; }
     eng::Sprite* getSidePanel() const { return inGameMenu.sidePanel; }
@@ -229,6 +233,11 @@ protected:
     void buildScreen();
 
     TutorialHandler* tutorialScreen = nullptr;      // in the scene above the layer
+    /// The victory panel shows the points the level added and its stars.
+    void showLevelPoints(int32_t points, int32_t twoStars, int32_t threeStars);
+    /// The defeat panel says why the level was lost.
+    void showDefeatReason(const char* reason);
+
     GoodResultHandler* goodResultScreen = nullptr;  // in the scene above the layer
     BadResultHandler* badResultScreen = nullptr;    // in the scene above the layer
     eng::Layer* sceneLayer = nullptr;

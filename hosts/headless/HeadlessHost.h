@@ -73,6 +73,8 @@ public:
     bool screenshot(const std::string& path);
     /// Draws the current frame into the offscreen surface (what a screenshot would save).
     void drawFrame();
+    /// The offscreen surface drawFrame() draws into; null before start.
+    SDL_Surface* frameSurface() const { return surface_; }
 
 private:
     eng::Json dispatch(const eng::Json& command, bool& quit);

@@ -48,6 +48,7 @@ void paintBonus(cairo_t* cr, const ManifestFile& file, const ArtContext& context
 void paintPanelBackground(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintConfirm(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintResultPage(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
+void paintResultStar(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintTutorialPage(cairo_t* cr, const ManifestFile& file, const ArtContext& context);  // Pages.cpp
 void paintTarget(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintParticle(cairo_t* cr, const ManifestFile& file, const ArtContext& context);

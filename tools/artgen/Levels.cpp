@@ -301,6 +301,18 @@ void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
     setColour(cr, palette::grassDeep);
     cairo_fill(cr);
     ballSprite(cr, regionRect(file, "ball"));
+    // A dark ring round the ball: the crowd behind it is made of white and bright discs.
+    PixelRect halo = regionRect(file, "ball_halo");
+    cairo_new_path(cr);
+    cairo_arc(cr, halo.x + halo.w / 2.0, halo.y + halo.h / 2.0, halo.w / 2.0 - 4, 0, 2 * M_PI);
+    setColour(cr, palette::ink, 0.7);
+    cairo_fill(cr);
+    // The arrow pointing up at a ball above the screen: yellow with a dark edge.
+    PixelRect marker = regionRect(file, "ball_marker");
+    polygonPath(cr, {{marker.x + marker.w / 2.0, marker.y + 8.0},
+                     {marker.x + marker.w - 8.0, marker.y + marker.h - 8.0},
+                     {marker.x + 8.0, marker.y + marker.h - 8.0}});
+    fillOutlined(cr, palette::yellow, kLineThick);
     for (int i = 0; i < kFallingObjectCount; ++i)
         drawFallingObject(cr, i, regionRect(file, "object" + std::to_string(i)));
     for (int i = 0; i < 4; ++i) {

@@ -22,6 +22,7 @@ constexpr Route kRoutes[] = {
     {"bgtutorial.png", true, paintPanelBackground},
     {"confirm.png", true, paintConfirm},
     {"results_good.png", true, paintResultPage},
+    {"results_star.png", true, paintResultStar},
     {"results_bad.png", true, paintResultPage},
     {"bottles.png", true, paintCharacterSheet},
     {"opponent00.png", true, paintCharacterSheet},

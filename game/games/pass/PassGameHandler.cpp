@@ -366,12 +366,14 @@ void PassGameHandler::onVictoryEvent() {
     else if (d <= winDistance)
         points = winPoints;
     if (points > 0) GameManager::getInstance()->getGamePlayer()->addScore(bonusScore + points);
+    showLevelPoints(bonusScore + points, goodPoints, bestPoints);
     stopAllCharacters();
     MiniGameHandler::onVictoryEvent();
 }
 
 void PassGameHandler::onLoseEvent() {
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(ballBlocked ? kBlockedReason : kShortReason);
     GameManager::getInstance()->getGamePlayer()->removeLife();
     stopAllCharacters();
     MiniGameHandler::onLoseEvent();

@@ -383,6 +383,7 @@ void PenaltyGameHandler::clearLevelPointers() {
         sceneLayer->setOpacity(255);
     }
     nodes = {};
+    wideForSec = 0;
     MiniGameHandler::clearLevelPointers();
 }
 
@@ -478,11 +479,47 @@ void PenaltyGameHandler::celebrateGoal() {
     }));
 }
 
+namespace {
+
+// Whether the segment from a to b passes through box (clipped against each side in turn).
+bool segmentMeetsBox(const eng::Vec2& a, const eng::Vec2& b, const eng::Rect& box) {
+    float enter = 0, leave = 1;
+    const float d[2] = {b.x - a.x, b.y - a.y};
+    const float from[2] = {a.x, a.y};
+    const float lo[2] = {box.minX(), box.minY()}, hi[2] = {box.maxX(), box.maxY()};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
+            continue;
+        }
+        float t0 = (lo[axis] - from[axis]) / d[axis], t1 = (hi[axis] - from[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PenaltyGameHandler::ballCanReachTheGoal() const {
+    if (!nodes.ball || !nodes.goal) return true;
+    eng::PhysicsBody* body = nodes.ball->getPhysicsBody();
+    if (!body || body->getLinearDamping() <= 0) return true;
+    // The point the goal test looks at, and where it will come to rest if nothing is in the way.
+    eng::Vec2 p = nodes.ball->getPosition();
+    p.y -= goalTestDrop * nodes.ball->getContentSize().height;
+    const eng::Vec2 rest = p + body->getVelocity() * (1.0f / body->getLinearDamping());
+    return segmentMeetsBox(p, rest, nodes.goal->getBoundingBox());
+}
+
 void PenaltyGameHandler::trackShot(float dt) {
     const float speed = ballSpeed();
     if (nodes.ball) nodes.ball->setRotation(nodes.ball->getRotation() + speed * dt);
     checkForGoal();
-    if (speed <= restSpeed && shotResult == PenaltyScoreSlotStatusNone) {
+    wideForSec = ballCanReachTheGoal() ? 0 : wideForSec + dt;
+    if ((speed <= restSpeed || wideForSec >= missSettleSec) && shotResult == PenaltyScoreSlotStatusNone) {
         shotResult = PenaltyScoreSlotStatusMissed;
         if (nodes.scorePanel) nodes.scorePanel->updateResult(currentShot, PenaltyScoreSlotStatusMissed);
     }
@@ -526,6 +563,7 @@ void PenaltyGameHandler::resetForTheNextShoot() {
     changeStatus(MiniGameHandlerStatusIdle);
     if (nodes.goalkeeper) nodes.goalkeeper->still();
     shotResult = PenaltyScoreSlotStatusNone;
+    wideForSec = 0;
     if (!sceneLayer) return;
     sceneLayer->setCascadeOpacityEnabled(true);
     // The layer holds the steps, and the steps hold the handler: each finds the level's nodes
@@ -572,12 +610,16 @@ void PenaltyGameHandler::onVictoryEvent() {
     changeStatus(MiniGameHandlerStatusVictory);
     const int goals = nodes.scorePanel ? nodes.scorePanel->getResults() : 0;
     GameManager::getInstance()->getGamePlayer()->addScore(goals * pointsPerGoal + bonusScore);
+    // Two stars for four goals, three for five.
+    showLevelPoints(goals * pointsPerGoal + bonusScore, (goalsToWin + 1) * pointsPerGoal,
+                    (goalsToWin + 2) * pointsPerGoal);
     stopAllCharacters();
     MiniGameHandler::onVictoryEvent();
 }
 
 void PenaltyGameHandler::onLoseEvent() {
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(kTooFewGoalsReason);
     GameManager::getInstance()->getGamePlayer()->removeLife();
     stopAllCharacters();
     MiniGameHandler::onLoseEvent();

@@ -36,6 +36,8 @@ public:
     static constexpr int32_t shotsPerLevel = 5;
     /// Goals needed to win a level.
     static constexpr int32_t goalsToWin = 3;
+    /// What the defeat panel says.
+    static constexpr const char* kTooFewGoalsReason = "Servivano almeno tre gol su cinque.";
     /// Points per goal of a won level.
     static constexpr int32_t pointsPerGoal = 500;
     /// What a score bonus adds to the level's bonus score.
@@ -46,6 +48,10 @@ public:
     static constexpr float restSpeed = 0.2f;
     /// A freezing bonus holds the keeper this long from the contact, seconds.
     static constexpr float freezeSec = 3.0f;
+    /// A kicked ball whose straight way out (it only slows down, unless it meets something)
+    /// has missed the goal for this long, seconds, is a miss at once: a shot wide of the goal,
+    /// or one that came off the keeper away from it, does not wait for the ball to stop.
+    static constexpr float missSettleSec = 0.5f;
     /// Between two shots the screen fades out and in again, each this long, seconds.
     static constexpr float shotFadeSec = 1.5f;
     /// The keeper's speed factor in each level.
@@ -193,6 +199,8 @@ private:
     float ballSpeed() const;
     /// The hidden goal banner in the scene, above the layer and under the panels of this load.
     void prepareGoalBanner(const eng::Vec2& origin, const eng::Size& visibleSize);
+    /// Whether the ball, going on straight and slowing down as it does, can still reach the goal.
+    bool ballCanReachTheGoal() const;
 
     LevelNodes nodes;
     // In the scene rather than the layer, which fades out between two shots; retained, as it
@@ -202,4 +210,6 @@ private:
     int32_t shotCount = shotsPerLevel;
     int32_t currentShot = 0;
     PenaltyScoreSlotStatus shotResult = PenaltyScoreSlotStatusNone;
+    // How long the shot under way has been unable to reach the goal, seconds.
+    float wideForSec = 0;
 };

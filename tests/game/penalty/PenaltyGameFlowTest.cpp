@@ -9,6 +9,7 @@
 
 #include "entities/PlayerEntity.h"
 #include "entities/SpriteEntity.h"
+#include "framework/BadResultHandler.h"
 #include "physics/PhysicsBody.h"
 #include "ui/Label.h"
 #include "ui/Menu.h"
@@ -228,22 +229,70 @@ TEST(PenaltyGame, ABallReachingTheGoalsBoxIsAGoalEvenIfItComesStraightOut) {
     EXPECT_EQ(st["goals"].asNumber(), 1);
 }
 
-TEST(PenaltyGame, ABallThatLeavesTheScreenIsAMissOnceItHasSlowedToAFifthOfAPointPerSecond) {
+// A shot that can no longer go in is decided at once rather than when the ball stops: a wide
+// shot at full power within a second of leaving the screen, a shot the keeper stops within a
+// second of coming off him, a weak shot that stops short of the goal before it stops.
+TEST(PenaltyGame, AShotThatCanNoLongerGoInIsAMissWithinASecond) {
+    struct Case {
+        const char* what;
+        eng::Vec2 to;     // where the finger lets go
+        bool atKeeper;    // straight at the keeper, who stands still in the middle
+        float decideSec;  // at most, from the moment said below
+    };
+    const Case cases[] = {
+        {"wide, towards the bottom-left corner (from leaving the screen)", {150, 0}, false, 1},
+        {"wide of the right post, at full power (from leaving the screen)", {330, 320}, false, 1},
+        {"at the keeper (from the kick)", {}, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PenaltySession s;
+        s.startPlaying();
+        PenaltySession::moveBonusesAside();
+        const eng::Vec2 ball = s.ball();
+        if (c.atKeeper) {
+            handler()->getGoalkeeper()->still();
+            s.shoot({{float(s.game.state()["keeper"][0].asNumber()), 300}});
+        } else {
+            s.drag(ball, c.to);
+        }
+        s.events();
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusResolving);
+        s.game.step(kKickFrames);
+        int kicked = 0, off = -1;
+        auto* d = eng::Director::getInstance();
+        const eng::Rect screen{d->getVisibleOrigin(), d->getVisibleSize()};
+        for (; kicked < 20 * kFramesPerSec && s.status() == MiniGameHandlerStatusResolving; ++kicked) {
+            if (off < 0 && !screen.contains(s.ball())) off = kicked;
+            s.game.step(1);
+        }
+        const eng::Json st = s.game.state();
+        EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusMissed);
+        if (c.atKeeper) {
+            EXPECT_EQ(countEvents(s.events(), "sfx", "path", "sounds/intercettoAvversario.3gp"), 1);
+            EXPECT_LE(kicked, c.decideSec * kFramesPerSec);
+        } else {
+            ASSERT_GE(off, 0) << "the ball left the screen";
+            EXPECT_LE(kicked - off, c.decideSec * kFramesPerSec);
+        }
+        std::printf("[ decided  ] %s: %.2f s after the kick, %.2f s after leaving the screen\n", c.what,
+                    double(kicked) / kFramesPerSec, off < 0 ? -1.0 : double(kicked - off) / kFramesPerSec);
+    }
+}
+
+// A shot on its way to the goal mouth, strong enough to reach it, is not decided early.
+TEST(PenaltyGame, AShotOnItsWayToTheGoalIsNotDecidedEarly) {
     PenaltySession s;
     s.startPlaying();
-    // Towards the bottom-left corner of the picture (a finger cannot leave it, so the drag is
-    // short of full power): 1000 × power points per second, damped by e each second, takes
-    // ln(1000 × power / 0.2) seconds to come down to 0.2, well off the screen by then.
+    PenaltySession::moveBonusesAside();
     const eng::Vec2 ball = s.ball();
-    s.drag(ball, {150, 0});
-    const double power = s.game.state()["power"].asNumber();
-    ASSERT_GT(power, 0.5);
-    const int frames = s.stepUntilDecided();
+    // Six tenths of the full drag, aimed at the right side of the goal mouth.
+    s.drag(ball, ball + (eng::Vec2{270, 300} - ball).normalized() * (0.6f * arrowLength()));
+    s.game.step(kKickFrames + 12);
     const eng::Json st = s.game.state();
-    EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusMissed);
-    EXPECT_LT(s.ball().x, 150) << "off the screen";
-    EXPECT_LT(s.ball().y, 0);
-    EXPECT_NEAR(frames, kKickFrames + std::log(1000 * power / 0.2) * kFramesPerSec, 3);
+    ASSERT_GT(st["ballSpeed"].asNumber(), 1) << "still rolling";
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
+    EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusNone) << "still on its way";
 }
 
 TEST(PenaltyGame, TheWholeGoalShowsUnderTheScoreBarAndNoBonusIsEverDrawnOverTheKeeper) {
@@ -625,6 +674,21 @@ TEST(PenaltyGame, NoPointerOutlivesARebuildOrTheFadeBetweenShots) {
         ASSERT_EQ(s.takeShot(false), PenaltyScoreSlotStatusMissed);
         EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace penaltytest;
+
+// Five misses lose the level; its defeat panel says what was needed.
+TEST(PenaltyGame, TheDefeatPanelSaysThreeGoalsOfFiveWereNeeded) {
+    PenaltySession s;
+    s.startPlaying();
+    for (int shot = 0; shot < 5 && s.status() == MiniGameHandlerStatusPlaying; ++shot) s.takeShot(false);
+    ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+    EXPECT_EQ(PenaltySession::handler()->getBadResultScreen()->getReason(), PenaltyGameHandler::kTooFewGoalsReason);
 }
 
 }  // namespace
