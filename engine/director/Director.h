@@ -203,7 +203,7 @@ private:
     uint64_t sceneChanges_ = 0;
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
-    bool sceneLeft_ = false;  // a scene left this frame: unused textures go once it is freed
+    bool sceneLeft_ = false;          // a scene left this frame: unused textures go once it is freed
     bool dropUndrawnCopies_ = false;  // after the next drawn frame, copies it did not draw go
     // Both screens' art, the old screen's stretched copies and the new one's, made ahead once its
     // images are decoded, are held until half time: only fades between small screens (the
@@ -224,4 +224,4 @@ private:
     bool touchDown_[10] = {};
 };
 
-} // namespace eng
+}  // namespace eng

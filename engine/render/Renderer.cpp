@@ -17,7 +17,9 @@
 namespace eng {
 
 namespace {
-SDL_Color sdlColor(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color sdlColor(Color4B c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 // Every renderer alive, so a texture going away can take its stretched copies with it.
 std::vector<Renderer*>& liveRenderers() {
@@ -44,7 +46,7 @@ void forEachWrappedPiece(float start, float length, float period, F fn) {
         done += piece;
     }
 }
-} // namespace
+}  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), queue_(std::make_unique<FrameQueue>()) {
     liveRenderers().push_back(this);
@@ -713,8 +715,8 @@ DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
     if (!tex->sdl()) return plan;
 
     if (m.isAxisAligned() && !d.srcRotated) {
-        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
-                     int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
+        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
+                     int(std::lround(srcPx.size.height))};
         SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
         // A side a hair under a whole number (a 1440-pixel page is 1439.9999 wide at some places
         // of a slide) is rounding: drawn at the whole number, a moving sprite keeps its size and
@@ -964,18 +966,24 @@ void Renderer::drawMesh(const SpriteDraw& sprite) {
     const Affine m = view_ * sprite.world;
     const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
     // Corners in quad space: bottom-left, bottom-right, top-right, top-left.
-    const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
-                             {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
+    const Vec2 corners[4] = {
+        {quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()}, {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
     float u0 = srcPx.minX() / texW, u1 = srcPx.maxX() / texW;
     float v0 = srcPx.minY() / texH, v1 = srcPx.maxY() / texH;
     if (sprite.flipX) std::swap(u0, u1);
     if (sprite.flipY) std::swap(v0, v1);
     Vec2 uv[4];
     if (!sprite.srcRotated) {
-        uv[0] = {u0, v1}; uv[1] = {u1, v1}; uv[2] = {u1, v0}; uv[3] = {u0, v0};
+        uv[0] = {u0, v1};
+        uv[1] = {u1, v1};
+        uv[2] = {u1, v0};
+        uv[3] = {u0, v0};
     } else {
         // Stored turned 90° clockwise: the frame's top edge runs down the right side of the region.
-        uv[0] = {u0, v0}; uv[1] = {u0, v1}; uv[2] = {u1, v1}; uv[3] = {u1, v0};
+        uv[0] = {u0, v0};
+        uv[1] = {u0, v1};
+        uv[2] = {u1, v1};
+        uv[3] = {u1, v0};
     }
     // SDL's software rasteriser samples the wrong texels (and can read past the texture) for
     // triangles many hundred pixels across on a large sheet: its fixed-point texture
@@ -1035,8 +1043,8 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
         ++stats_.copies;
         return;
     }
-    const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
-                             {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
+    const Vec2 corners[4] = {
+        {quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()}, {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 p = m.apply(corners[i]);
@@ -1086,8 +1094,8 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
     SDL_RenderDrawLinesF(sdl_, pts.data(), int(pts.size()));
 }
 
-void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
-                            int indexCount, bool additive) {
+void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                            bool additive) {
     if (vertexCount <= 0 || ahead_) return;
     SDL_Surface* frame = order(Order::Now);
     std::vector<SDL_Vertex> v;
@@ -1115,4 +1123,4 @@ void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCoun
     ++stats_.geometry;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -210,4 +210,4 @@ private:
     static uint64_t sArrivalCounter;
 };
 
-} // namespace eng
+}  // namespace eng

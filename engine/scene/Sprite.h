@@ -77,4 +77,4 @@ private:
     RefPtr<SpriteFrame> upcoming_;
 };
 
-} // namespace eng
+}  // namespace eng
