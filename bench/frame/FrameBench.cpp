@@ -9,8 +9,10 @@
 // (on one core too: the thread runs only while the main thread waits); copies made ahead are
 // paced as the desktop host paces them. Mini-games are measured on their tutorial panel, on
 // every level while aiming and while the ball moves, and on their victory and defeat panels;
-// the menu while its pages slide, the credits while they fade out. The Simulation rows step a
-// level without drawing and report how many times faster than real time it runs.
+// the menu while its pages slide, the credits while they fade out. The two story scenes also
+// have a row each for the whole scene, from the frame that asks for it to its end (the press
+// conference's last flash growing over the frame, the match's celebration). The Simulation
+// rows step a level without drawing and report how many times faster than real time it runs.
 //
 //   build/bench/frame/bench_frame                      # every screen, every size
 //   build/bench/frame/bench_frame --benchmark_filter=PassGameScene/1080x1920/level2
@@ -23,6 +25,8 @@
 #include "menus/CreditsSceneHandler.h"
 #include "menus/MainMenuHandler.h"
 #include "render/Renderer.h"
+#include "story/MatchSceneHandler.h"
+#include "story/PressConferenceHandler.h"
 #include "wiring/AppDelegate.h"
 #include "wiring/Career.h"
 #include "wiring/GameAutomation.h"
@@ -65,7 +69,17 @@ enum class Moment {
     Defeat,    // the defeat panel
     Slide,     // the menu's pages sliding, one slide after another
     Fade,      // the scene change out of the screen
+    Whole,     // a story scene from the frame that asks for it to its end
 };
+
+// A whole story scene in frames: the scene change into it, the scene, and the white fade out
+// of the press conference (the match cuts to the next screen).
+int wholeSceneFrames(CareerScreen screen) {
+    const auto frames = [](float sec) { return int(std::ceil(double(sec) / kFrameSec)); };
+    if (screen == CareerScreen::PressConference)
+        return kFadeFrames + frames(PressConferenceHandler::kDurationSec + PressConferenceHandler::kWhiteFadeSec);
+    return kFadeFrames + frames(MatchSceneHandler::kCelebrationDelaySec + MatchSceneHandler::kCelebrationSec);
+}
 
 eng::Json command(const char* name) {
     eng::Json c = eng::Json::object();
@@ -114,11 +128,7 @@ public:
     /// Opens screen through the scene change, drawing every frame as a host would: the
     /// screen's copies are made while it fades in. The slowest of those frames is kept.
     void open(CareerScreen screen) {
-        step(2);
-        finishDecoding();
-        eng::Json c = command("goto");
-        c.set("scene", std::string(Career::sceneName(screen)));
-        send(c);
+        ask(screen);
         for (int i = 0; i < kSettleFrames; ++i) {
             const auto start = std::chrono::steady_clock::now();
             stepOnce();
@@ -129,6 +139,14 @@ public:
             idleUntilNextFrame(start);
         }
         finishDecoding();
+    }
+    /// Asks for screen's scene change, the menu's images decoded and nothing stepped yet.
+    void ask(CareerScreen screen) {
+        step(2);
+        finishDecoding();
+        eng::Json c = command("goto");
+        c.set("scene", std::string(Career::sceneName(screen)));
+        send(c);
     }
     /// Lets the decoder's thread finish the images on hand without stepping the game, as if the
     /// screen had been on show a while: a row measures its screen's steady frames, not the
@@ -213,6 +231,10 @@ double percentile(std::vector<double> v, double p) {
 
 /// Brings the session to moment of level (0-based) of screen.
 void prepare(Session& s, CareerScreen screen, Moment moment, int level) {
+    if (moment == Moment::Whole) {
+        s.ask(screen);
+        return;
+    }
     s.open(screen);
     if (moment == Moment::Screen || moment == Moment::Tutorial || moment == Moment::Slide || moment == Moment::Fade)
         return;
@@ -323,6 +345,8 @@ const char* momentName(Moment m) {
             return "/slide";
         case Moment::Fade:
             return "/fade";
+        case Moment::Whole:
+            return "/whole";
     }
     return "";
 }
@@ -362,6 +386,12 @@ int main(int argc, char** argv) {
             for (const Moment m : {Moment::Victory, Moment::Defeat})
                 addRow(base + momentName(m), screen, size, m, 0, kFramesMeasured);
         }
+    for (const FrameSize size : kSizes)
+        for (const CareerScreen screen : {CareerScreen::PressConference, CareerScreen::Match})
+            if (Career::isAvailable(screen))
+                addRow(std::string(Career::sceneName(screen)) + "/" + std::to_string(size.width) + "x" +
+                           std::to_string(size.height) + momentName(Moment::Whole),
+                       screen, size, Moment::Whole, 0, wholeSceneFrames(screen));
     for (const CareerScreen screen : Career::screens()) {
         if (!Career::isAvailable(screen) || !Career::isMiniGame(screen)) continue;
         for (int level = 0; level < MiniGameHandler::kLevelCount; ++level)

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include "render/CopyAhead.h"
+#include "render/FrameQueue.h"
 #include "render/PixelBlend.h"
 #include "render/TargetSwitch.h"
 #include "render/Texture.h"
@@ -47,7 +48,7 @@ void forEachWrappedPiece(float start, float length, float period, F fn) {
 }
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), queue_(std::make_unique<FrameQueue>()) {
     liveRenderers().push_back(this);
     SDL_RendererInfo info;
     // Only the software renderer stretches on the CPU; a GPU stretches for free.
@@ -56,7 +57,7 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 }
 
 Renderer::~Renderer() {
-    queue_.clear();
+    queue_->clear();
     std::erase(liveRenderers(), this);
     clearScaledCopies();
     dropFadeLayer();
@@ -67,7 +68,7 @@ void Renderer::textureDestroyed(uint64_t serial) {
 }
 
 void Renderer::dropScaledCopiesOf(uint64_t serial) {
-    flushQueue();  // what is put off may be drawn from the texture or its copies
+    order(Order::Settled);  // what is put off may be drawn from the texture or its copies
     if (job_ && job_->key.serial == serial) dropJob();
     // Serials are never reused, so these copies could not be drawn again; without this they
     // would stay until the bound pushed them out.
@@ -110,7 +111,7 @@ void Renderer::noteFrameStart() {
 
 void Renderer::beginFrame(Color4B clear) {
     if (!frameStartNoted_) frameStartTicks_ = SDL_GetPerformanceCounter();
-    flushQueue();
+    order(Order::Settled);
     stats_ = {};
     SDL_RenderSetClipRect(sdl_, nullptr);
     ++frameNumber_;
@@ -124,18 +125,18 @@ void Renderer::beginFrame(Color4B clear) {
             it = (!it->second.made() && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     // The frame surface is cleared by the queue: only where nothing drawn first overwrites it.
-    if (frameSurface_ && queue_.empty() && SDL_GetRenderTarget(sdl_) == nullptr)
-        queue_.clearTo(SDL_MapRGBA(frameSurface_->format, clear.r, clear.g, clear.b, clear.a));
+    if (frameSurface_ && queue_->empty() && SDL_GetRenderTarget(sdl_) == nullptr)
+        queue_->clearTo(SDL_MapRGBA(frameSurface_->format, clear.r, clear.g, clear.b, clear.a));
     else
         SDL_RenderClear(sdl_);
 }
 
 void Renderer::endFrame() {
-    flushQueue();
+    order(Order::Settled);
 }
 
 void Renderer::setScaledCopyCache(bool on) {
-    flushQueue();
+    order(Order::Settled);
     if (!on) {
         clearScaledCopies();
         dropFadeLayer();
@@ -150,7 +151,7 @@ size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 void Renderer::destroyCopy(ScaledCopy& copy) {
-    flushQueue();  // rows put off may point into its pixels
+    order(Order::Settled);  // rows put off may point into its pixels
     if (copy.texture) SDL_DestroyTexture(copy.texture);
     if (copy.opaqueTwin) SDL_DestroyTexture(copy.opaqueTwin);
     copy.texture = copy.opaqueTwin = nullptr;
@@ -339,7 +340,7 @@ void Renderer::setFrameSurface(SDL_Surface* frame) {
     // Only the frame's own layout: each pixel is then one of the copy's, unconverted.
     const bool usable =
         frame && frame->format && frame->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(frame);
-    flushQueue();
+    order(Order::Settled);
     if (usable == (frameSurface_ != nullptr)) {
         frameSurface_ = usable ? frame : nullptr;
         return;
@@ -356,13 +357,24 @@ SDL_Surface* Renderer::directFrame() {
     return frameSurface_;
 }
 
+SDL_Surface* Renderer::order(Order draw) {
+    // Every draw into the frame goes through here, so the frame's order holds: a draw put off
+    // waits behind those before it, and anything drawn at once (SDL's draws, pixels written
+    // straight into the frame) or anything that may take away what the queue points at comes
+    // after everything that waits has been drawn.
+    if (draw == Order::Later)
+        if (SDL_Surface* frame = directFrame()) return frame;
+    flushQueue();
+    return draw == Order::Now ? directFrame() : nullptr;
+}
+
 void Renderer::flushQueue() {
-    if (queue_.empty()) return;
+    if (queue_->empty()) return;
     // Only into the frame: a copy being made has its own target for the moment.
     if (SDL_GetRenderTarget(sdl_) != nullptr) return;
     SDL_RenderFlush(sdl_);
-    queue_.flush(sdl_, frameSurface_);
-    stats_.hiddenPx += queue_.hiddenPixels();
+    queue_->flush(sdl_, frameSurface_);
+    stats_.hiddenPx += queue_->hiddenPixels();
 }
 
 SDL_Texture* Renderer::textureOf(ScaledCopy& copy) {
@@ -395,8 +407,8 @@ void Renderer::blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const S
                                       : plain         ? FrameQueue::Mode::Over
                                                       : FrameQueue::Mode::Modulated;
         for (int row = 0; row < cut.h; ++row)
-            queue_.addRow(cut.y + row, cut.x, cut.w, copy.pixels.get() + ptrdiff_t(sy + row) * copy.w + sx, mode,
-                          color);
+            queue_->addRow(cut.y + row, cut.x, cut.w, copy.pixels.get() + ptrdiff_t(sy + row) * copy.w + sx, mode,
+                           color);
         if (plain && opaque)
             ++stats_.opaqueRuns;
         else
@@ -447,7 +459,7 @@ void Renderer::queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& 
         tex->sdl(), src, dst, flip, color, SDL_BlendMode(blend), SDL_RenderIsClipEnabled(sdl_) == SDL_TRUE, {}, {}};
     SDL_RenderGetClipRect(sdl_, &c.clip);
     if (!reachInFrame(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, c.box)) return;
-    queue_.addSdl(c);
+    queue_->addSdl(c);
 }
 
 void Renderer::queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
@@ -464,7 +476,7 @@ void Renderer::queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, 
         minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
     }
     if (!reachInFrame(minX, minY, maxX, maxY, c.box)) return;
-    queue_.addMesh(c, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+    queue_->addMesh(c, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
 }
 
 void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x, int y, Color4B color) {
@@ -486,7 +498,7 @@ void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x
     if (!drawableArea(frameSurface_, inView)) return;
     if (!SDL_IntersectRect(&box, &inView, &c.box)) return;
     c.opaque = true;
-    queue_.addSdl(c);
+    queue_->addSdl(c);
 }
 
 void Renderer::keepPixelsOf(ScaledCopy& copy) {
@@ -530,18 +542,18 @@ void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int
         keepPixelsOf(copy);
     }
     if (copy.pixels) {
-        if (SDL_Surface* frame = directFrame()) {
+        if (SDL_Surface* frame = order(Order::Later)) {
             blendCopyInto(frame, copy, part, x, y, color, alpha);
             return;
         }
         if (!textureOf(copy)) return;
-    } else if (!copy.sorted && !alpha && color.a == 255 && directFrame()) {
+    } else if (!copy.sorted && !alpha && color.a == 255 && order(Order::Later)) {
         // Until then SDL copies it, unblended.
         queueOpaqueCopy(copy.texture, part, x, y, color);
         ++stats_.opaqueRuns;
         return;
     }
-    flushQueue();  // SDL draws this one at once
+    order(Order::Now);  // SDL draws this one
     // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
     // alpha for the whole surface, several times faster than pixel by pixel.
     SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;
@@ -576,53 +588,6 @@ void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int
     }
 }
 
-bool Renderer::drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world,
-                                  Color4B color) {
-    const Affine m = view_ * world;
-    // Only the upright, unmirrored case: a scrolling field or a tiled strip.
-    if (!m.isAxisAligned() || m.a <= 0 || m.d >= 0) return false;
-    const Rect box = m.applyRect(quad);
-    if (culled(box)) return true;
-    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
-    const float kx = box.size.width / srcPx.size.width, ky = box.size.height / srcPx.size.height;
-    const float copyWf = float(texW) * kx, copyHf = float(texH) * ky;
-    if (!(copyWf >= float(kMinRepeatCopySidePx) && copyHf >= float(kMinRepeatCopySidePx) &&
-          copyWf <= float(kMaxScaledSidePx) && copyHf <= float(kMaxScaledSidePx)))
-        return false;
-    const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
-    const ScaledKey key{tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
-    if (ahead_) {
-        copyAhead(tex, key);
-        return true;
-    }
-    ScaledCopy* copy = scaledCopy(tex, key);
-    if (!copy) return false;
-    // The screen rectangle as the software renderer would truncate it, cut to the frame; where
-    // it starts in the copy follows the source rectangle, wrapped into the image.
-    const auto wrap = [](long v, int period) { return int(((v % period) + period) % period); };
-    int x0 = int(box.minX()), y0 = int(box.minY());
-    int x1 = x0 + int(box.size.width), y1 = y0 + int(box.size.height);
-    int cx0 = wrap(std::lround(srcPx.minX() * kx), copyW), cy0 = wrap(std::lround(srcPx.minY() * ky), copyH);
-    if (!tex->repeatsX()) cx0 = std::clamp(cx0, 0, std::max(0, copyW - (x1 - x0)));
-    if (!tex->repeatsY()) cy0 = std::clamp(cy0, 0, std::max(0, copyH - (y1 - y0)));
-    if (x0 < 0) cx0 = wrap(long(cx0) - x0, copyW), x0 = 0;
-    if (y0 < 0) cy0 = wrap(long(cy0) - y0, copyH), y0 = 0;
-    x1 = std::min(x1, int(frame_.width));
-    y1 = std::min(y1, int(frame_.height));
-    for (int y = y0, cy = cy0; y < y1; cy = 0) {
-        const int rows = std::min(y1 - y, copyH - cy);
-        for (int x = x0, cx = cx0; x < x1; cx = 0) {
-            const int cols = std::min(x1 - x, copyW - cx);
-            drawScaledCopy(*copy, {cx, cy, cols, rows}, x, y, color, tex->hasAlpha());
-            x += cols;
-        }
-        y += rows;
-    }
-    ++stats_.copies;
-    ++stats_.cachedCopies;
-    return true;
-}
-
 void Renderer::setClipRect(const Rect& r) {
     const int x = int(std::lround(r.minX())), y = int(std::lround(r.minY()));
     const SDL_Rect clip{x, y, int(std::lround(r.maxX())) - x, int(std::lround(r.maxY())) - y};
@@ -632,8 +597,7 @@ void Renderer::setClipRect(const Rect& r) {
         SDL_RenderSetClipRect(sdl_, &clip);
 }
 
-bool Renderer::fadeFrameSurface(Color4B color) {
-    SDL_Surface* frame = directFrame();
+bool Renderer::fadeFrameSurface(SDL_Surface* frame, Color4B color) {
     if (!frame) return false;
     // Where SDL's copy of the layer would reach: the viewport, within the clip.
     SDL_Rect area;
@@ -702,49 +666,55 @@ bool Renderer::clipCopyToFrame(SDL_Rect& src, SDL_FRect& dst, int flip, Size fra
 
 void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
                            Color4B color, bool flipX, bool flipY) {
+    const SpriteDraw d{tex, srcPx, srcRotated, quad, world, color, flipX, flipY};
+    const DrawPlan plan = planDraw(d);
+    if (ahead_)
+        makeCopiesFor(plan, d);
+    else
+        drawPlanned(plan, d);
+}
+
+Renderer::ScaledKey Renderer::keyOf(const DrawPlan::CopyKey& k) {
+    return {k.serial, k.srcX, k.srcY, k.srcW, k.srcH, k.dstW, k.dstH, k.flip};
+}
+
+bool Renderer::offFrame(const Rect& box) const {
+    if (ahead_) return culledAhead(box);
+    return box.maxX() < 0 || box.maxY() < 0 || box.minX() > frame_.width || box.minY() > frame_.height;
+}
+
+DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
+    using Kind = DrawPlan::Kind;
+    DrawPlan plan;
+    Texture* tex = d.tex;
+    const Rect& srcPx = d.srcPx;
+    const Rect& quad = d.quad;
     // Ahead, an image still waiting to be decoded is left alone: while a screen fades out, the
     // next one's images wait until it has gone, so as not to hold both screens' art at once.
-    if (ahead_ && tex && tex->isPending()) return;
+    if (ahead_ && tex && tex->isPending()) return plan;
     // An image still waiting is decoded once a part of it is on the frame, not for a page off it.
-    if (!tex || (!tex->isPending() && !tex->sdl()) || color.a == 0 || quad.size.width == 0 || quad.size.height == 0)
-        return;
+    if (!tex || (!tex->isPending() && !tex->sdl()) || d.color.a == 0 || quad.size.width == 0 || quad.size.height == 0)
+        return plan;
     const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
 
     // Repeating textures: cut the rectangle where it crosses the image's edge and draw each piece.
-    const bool wrapX = tex->repeatsX() && !srcRotated && (srcPx.minX() < 0 || srcPx.maxX() > texW);
-    const bool wrapY = tex->repeatsY() && !srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
-    if (wrapX || wrapY) {
-        if (cacheEnabled_ && !flipX && !flipY && drawRepeatFromCopy(tex, srcPx, quad, world, color)) return;
-        if (ahead_) return;
-        const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
-        auto drawRow = [&](float srcY, float pieceH, float offY) {
-            // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
-            const float qTop = quad.maxY() - offY * sy;
-            auto drawPiece = [&](float srcX, float pieceW, float offX) {
-                Rect src{srcX, srcY, pieceW, pieceH};
-                Rect q{quad.minX() + offX * sx, qTop - pieceH * sy, pieceW * sx, pieceH * sy};
-                drawTexture(tex, src, false, q, world, color, flipX, flipY);
-            };
-            if (wrapX)
-                forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
-            else
-                drawPiece(srcPx.minX(), srcPx.size.width, 0);
-        };
-        if (wrapY)
-            forEachWrappedPiece(srcPx.minY(), srcPx.size.height, texH, drawRow);
-        else
-            drawRow(srcPx.minY(), srcPx.size.height, 0);
-        return;
+    plan.wrapX = tex->repeatsX() && !d.srcRotated && (srcPx.minX() < 0 || srcPx.maxX() > texW);
+    plan.wrapY = tex->repeatsY() && !d.srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
+    if (plan.wrapX || plan.wrapY) {
+        plan.kind = Kind::Pieces;
+        if (cacheEnabled_ && !d.flipX && !d.flipY) planRepeatCopy(d, plan);
+        return plan;
     }
 
-    const Affine m = view_ * world;
+    const Affine m = view_ * d.world;
     const Rect box = m.applyRect(quad);
-    if (culled(box) || !tex->sdl()) return;
+    if (offFrame(box)) {
+        plan.culled = true;
+        return plan;
+    }
+    if (!tex->sdl()) return plan;
 
-    SDL_SetTextureColorMod(tex->sdl(), color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(tex->sdl(), color.a);
-
-    if (m.isAxisAligned() && !srcRotated) {
+    if (m.isAxisAligned() && !d.srcRotated) {
         SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
                      int(std::lround(srcPx.size.height))};
         SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
@@ -755,8 +725,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             if (std::floor(*side + kWholeSizeSlackPx) > std::floor(*side))
                 *side = std::floor(*side + kWholeSizeSlackPx);
         int flip = SDL_FLIP_NONE;
-        if ((m.a < 0) != flipX) flip |= SDL_FLIP_HORIZONTAL;
-        if ((m.d > 0) != flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
+        if ((m.a < 0) != d.flipX) flip |= SDL_FLIP_HORIZONTAL;
+        if ((m.d > 0) != d.flipY) flip |= SDL_FLIP_VERTICAL;  // y-up world flips once into y-down pixels
         // The software renderer truncates a copy's place and size to whole pixels; the cached
         // copy is made at exactly that size so the picture does not change.
         const bool inReach = std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f;
@@ -767,94 +737,243 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
         const bool sortable = tex->hasAlpha() && int64_t(dstW) * dstH >= kMinSortedAreaPx;
         const bool farLargerThanFrame =
             double(dst.w) * double(dst.h) > double(kMaxCopyFrameAreas) * double(frame_.width) * double(frame_.height);
+        plan.flip = flip;
+        plan.blend = tex->hasAlpha() || d.color.a < 255;
         if (cacheEnabled_ && (stretched || sortable) && dstW > 0 && dstH > 0 && dstW <= kMaxScaledSidePx &&
             dstH <= kMaxScaledSidePx && !farLargerThanFrame) {
-            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
-            if (ahead_) {
-                copyAhead(tex, key);
-                return;
-            }
-            if (ScaledCopy* copy = scaledCopy(tex, key)) {
-                drawScaledCopy(*copy, {0, 0, dstW, dstH}, int(dst.x), int(dst.y), color, tex->hasAlpha());
-                ++stats_.copies;
-                ++stats_.cachedCopies;
-                return;
-            }
+            plan.kind = Kind::Copy;
+            plan.key = {tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
+            plan.x = int(dst.x);
+            plan.y = int(dst.y);
+        } else {
+            plan.kind = Kind::SdlCopy;
+            // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
+            // destination's size (a flash blown up past the frame took hundreds of megabytes).
+            if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) plan.kind = Kind::Skip;
         }
-        if (ahead_) return;
-        // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
-        // destination's size (a flash blown up past the frame took hundreds of megabytes).
-        if (farLargerThanFrame && !clipCopyToFrame(src, dst, flip, frame_)) return;
-        const SDL_BlendMode blend = tex->hasAlpha() || color.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-        if (frameSurface_ && directFrame()) {
-            queueSdlCopy(tex, src, dst, flip, color, blend);
-            ++stats_.copies;
-            return;
-        }
-        SDL_SetTextureBlendMode(tex->sdl(), blend);
-        if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
-        else
-            SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-        ++stats_.copies;
-        return;
+        plan.src = {src.x, src.y, src.w, src.h};
+        plan.dst = {dst.x, dst.y, dst.w, dst.h};
+        return plan;
     }
 
     // A quarter turn leaves both the corners and the texture coordinates axis-aligned, and
     // SDL's software renderer then takes the triangles for a plain copy and loses the turn:
     // such sprites are copied turned instead.
-    if (!srcRotated && m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
+    if (!d.srcRotated && m.a == 0 && m.d == 0 && m.b != 0 && m.c != 0) {
         const float w = std::fabs(m.b) * quad.size.width, h = std::fabs(m.c) * quad.size.height;
         const Vec2 mid = m.apply({quad.midX(), quad.midY()});
-        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
-                     int(std::lround(srcPx.size.height))};
-        SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
+        plan.src = {int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
+                    int(std::lround(srcPx.size.height))};
+        plan.dst = {mid.x - w / 2, mid.y - h / 2, w, h};
         // Turned clockwise the picture's up runs to the right of the frame, anticlockwise to the
         // left; a node mirrored across its turn shows it upside down.
-        const bool clockwise = m.b > 0;
-        const bool mirrored = clockwise != (m.c > 0);
-        int flip = SDL_FLIP_NONE;
-        if (flipX) flip |= SDL_FLIP_HORIZONTAL;
-        if (mirrored != flipY) flip |= SDL_FLIP_VERTICAL;
+        plan.clockwise = m.b > 0;
+        const bool mirrored = plan.clockwise != (m.c > 0);
+        plan.flip = SDL_FLIP_NONE;
+        if (d.flipX) plan.flip |= SDL_FLIP_HORIZONTAL;
+        if (mirrored != d.flipY) plan.flip |= SDL_FLIP_VERTICAL;
         // On screen the turned picture is int(h) wide and int(w) high, where the software
         // renderer puts it: the truncated corner plus the turned box's first whole pixel.
         const int turnedW = int(h), turnedH = int(w);
+        plan.kind = Kind::SdlTurn;
         if (cacheEnabled_ && turnedW > 0 && turnedH > 0 && turnedW <= kMaxScaledSidePx && turnedH <= kMaxScaledSidePx &&
-            std::abs(dst.x) < 1e6f && std::abs(dst.y) < 1e6f) {
-            const int turn = clockwise ? kTurnedClockwise : kTurnedAnticlockwise;
-            const ScaledKey key{tex->getSerial(), src.x, src.y, src.w, src.h, turnedW, turnedH, flip | turn};
-            if (ahead_) {
-                copyAhead(tex, key);
+            std::abs(plan.dst.x) < 1e6f && std::abs(plan.dst.y) < 1e6f) {
+            const int turn = plan.clockwise ? kTurnedClockwise : kTurnedAnticlockwise;
+            plan.kind = Kind::TurnedCopy;
+            plan.key = {tex->getSerial(), plan.src.x, plan.src.y, plan.src.w,
+                        plan.src.h,       turnedW,    turnedH,    plan.flip | turn};
+            const float cx = w / 2, cy = h / 2;
+            const float left = plan.clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
+            const float top = plan.clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
+            plan.x = int(plan.dst.x) + int(std::floor(left));
+            plan.y = int(plan.dst.y) + int(std::floor(top));
+        }
+        return plan;
+    }
+    plan.kind = Kind::Mesh;
+    return plan;
+}
+
+void Renderer::planRepeatCopy(const SpriteDraw& d, DrawPlan& plan) const {
+    const Affine m = view_ * d.world;
+    // Only the upright, unmirrored case: a scrolling field or a tiled strip.
+    if (!m.isAxisAligned() || m.a <= 0 || m.d >= 0) return;
+    const Rect box = m.applyRect(d.quad);
+    if (offFrame(box)) {
+        plan.kind = DrawPlan::Kind::Skip;
+        plan.culled = true;
+        return;
+    }
+    Texture* tex = d.tex;
+    const Rect& srcPx = d.srcPx;
+    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
+    const float kx = box.size.width / srcPx.size.width, ky = box.size.height / srcPx.size.height;
+    const float copyWf = float(texW) * kx, copyHf = float(texH) * ky;
+    if (!(copyWf >= float(kMinRepeatCopySidePx) && copyHf >= float(kMinRepeatCopySidePx) &&
+          copyWf <= float(kMaxScaledSidePx) && copyHf <= float(kMaxScaledSidePx)))
+        return;
+    const int copyW = int(std::lround(copyWf)), copyH = int(std::lround(copyHf));
+    plan.kind = DrawPlan::Kind::RepeatCopy;
+    plan.key = {tex->getSerial(), 0, 0, texW, texH, copyW, copyH, SDL_FLIP_NONE};
+    // The screen rectangle as the software renderer would truncate it, cut to the frame; where
+    // it starts in the copy follows the source rectangle, wrapped into the image.
+    const auto wrap = [](long v, int period) { return int(((v % period) + period) % period); };
+    int x0 = int(box.minX()), y0 = int(box.minY());
+    int x1 = x0 + int(box.size.width), y1 = y0 + int(box.size.height);
+    int cx0 = wrap(std::lround(srcPx.minX() * kx), copyW), cy0 = wrap(std::lround(srcPx.minY() * ky), copyH);
+    if (!tex->repeatsX()) cx0 = std::clamp(cx0, 0, std::max(0, copyW - (x1 - x0)));
+    if (!tex->repeatsY()) cy0 = std::clamp(cy0, 0, std::max(0, copyH - (y1 - y0)));
+    if (x0 < 0) cx0 = wrap(long(cx0) - x0, copyW), x0 = 0;
+    if (y0 < 0) cy0 = wrap(long(cy0) - y0, copyH), y0 = 0;
+    plan.x0 = x0;
+    plan.y0 = y0;
+    plan.x1 = std::min(x1, int(frame_.width));
+    plan.y1 = std::min(y1, int(frame_.height));
+    plan.copyX = cx0;
+    plan.copyY = cy0;
+}
+
+void Renderer::makeCopiesFor(const DrawPlan& plan, const SpriteDraw& d) {
+    using Kind = DrawPlan::Kind;
+    if (plan.kind >= Kind::Copy) tintSource(d);
+    if (plan.kind == Kind::Copy || plan.kind == Kind::TurnedCopy || plan.kind == Kind::RepeatCopy)
+        copyAhead(d.tex, keyOf(plan.key));
+}
+
+void Renderer::tintSource(const SpriteDraw& d) {
+    SDL_SetTextureColorMod(d.tex->sdl(), d.color.r, d.color.g, d.color.b);
+    SDL_SetTextureAlphaMod(d.tex->sdl(), d.color.a);
+}
+
+void Renderer::drawPlanned(const DrawPlan& plan, const SpriteDraw& d) {
+    using Kind = DrawPlan::Kind;
+    if (plan.kind >= Kind::Copy) tintSource(d);
+    switch (plan.kind) {
+        case Kind::Skip:
+            if (plan.culled) ++stats_.culled;
+            return;
+        case Kind::RepeatCopy:
+            if (drawRepeatCopy(plan, d)) return;
+            drawPieces(plan, d);
+            return;
+        case Kind::Pieces:
+            drawPieces(plan, d);
+            return;
+        case Kind::Copy:
+            if (ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key))) {
+                drawScaledCopy(*copy, {0, 0, plan.key.dstW, plan.key.dstH}, plan.x, plan.y, d.color, d.tex->hasAlpha());
+                ++stats_.copies;
+                ++stats_.cachedCopies;
                 return;
             }
-            if (ScaledCopy* copy = scaledCopy(tex, key)) {
-                const float cx = w / 2, cy = h / 2;
-                const float left = clockwise ? cx + cy - float(turnedW) + 0.5f : 0.5f - cy + cx;
-                const float top = clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
-                drawScaledCopy(*copy, {0, 0, turnedW, turnedH}, int(dst.x) + int(std::floor(left)),
-                               int(dst.y) + int(std::floor(top)), color, tex->hasAlpha());
+            drawSdlCopy(plan, d);
+            return;
+        case Kind::SdlCopy:
+            drawSdlCopy(plan, d);
+            return;
+        case Kind::TurnedCopy:
+            if (ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key))) {
+                drawScaledCopy(*copy, {0, 0, plan.key.dstW, plan.key.dstH}, plan.x, plan.y, d.color, d.tex->hasAlpha());
                 ++stats_.geometry;
                 ++stats_.cachedCopies;
                 return;
             }
+            drawSdlTurn(plan, d);
+            return;
+        case Kind::SdlTurn:
+            drawSdlTurn(plan, d);
+            return;
+        case Kind::Mesh:
+            drawMesh(d);
+            return;
+    }
+}
+
+void Renderer::drawPieces(const DrawPlan& plan, const SpriteDraw& d) {
+    const Rect& srcPx = d.srcPx;
+    const Rect& quad = d.quad;
+    const float texW = float(d.tex->getPixelsWide()), texH = float(d.tex->getPixelsHigh());
+    const float sx = quad.size.width / srcPx.size.width, sy = quad.size.height / srcPx.size.height;
+    auto drawRow = [&](float srcY, float pieceH, float offY) {
+        // Source y grows downwards while quad y grows upwards: the first source rows are the top of the quad.
+        const float qTop = quad.maxY() - offY * sy;
+        auto drawPiece = [&](float srcX, float pieceW, float offX) {
+            Rect src{srcX, srcY, pieceW, pieceH};
+            Rect q{quad.minX() + offX * sx, qTop - pieceH * sy, pieceW * sx, pieceH * sy};
+            drawTexture(d.tex, src, false, q, d.world, d.color, d.flipX, d.flipY);
+        };
+        if (plan.wrapX)
+            forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
+        else
+            drawPiece(srcPx.minX(), srcPx.size.width, 0);
+    };
+    if (plan.wrapY)
+        forEachWrappedPiece(srcPx.minY(), srcPx.size.height, texH, drawRow);
+    else
+        drawRow(srcPx.minY(), srcPx.size.height, 0);
+}
+
+bool Renderer::drawRepeatCopy(const DrawPlan& plan, const SpriteDraw& d) {
+    ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key));
+    if (!copy) return false;
+    const int copyW = plan.key.dstW, copyH = plan.key.dstH;
+    for (int y = plan.y0, cy = plan.copyY; y < plan.y1; cy = 0) {
+        const int rows = std::min(plan.y1 - y, copyH - cy);
+        for (int x = plan.x0, cx = plan.copyX; x < plan.x1; cx = 0) {
+            const int cols = std::min(plan.x1 - x, copyW - cx);
+            drawScaledCopy(*copy, {cx, cy, cols, rows}, x, y, d.color, d.tex->hasAlpha());
+            x += cols;
         }
-        if (ahead_) return;
-        flushQueue();  // SDL draws this one at once
-        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, clockwise ? 90.0 : -90.0, nullptr, SDL_RendererFlip(flip));
-        ++stats_.geometry;
+        y += rows;
+    }
+    ++stats_.copies;
+    ++stats_.cachedCopies;
+    return true;
+}
+
+void Renderer::drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d) {
+    Texture* tex = d.tex;
+    const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
+    const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
+    const SDL_BlendMode blend = plan.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    if (order(Order::Later)) {
+        queueSdlCopy(tex, src, dst, plan.flip, d.color, blend);
+        ++stats_.copies;
         return;
     }
-    if (ahead_) return;
+    SDL_SetTextureBlendMode(tex->sdl(), blend);
+    if (plan.flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
+    else
+        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(plan.flip));
+    ++stats_.copies;
+}
 
+void Renderer::drawSdlTurn(const DrawPlan& plan, const SpriteDraw& d) {
+    const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
+    const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
+    order(Order::Now);  // SDL draws this one
+    SDL_RenderCopyExF(sdl_, d.tex->sdl(), &src, &dst, plan.clockwise ? 90.0 : -90.0, nullptr,
+                      SDL_RendererFlip(plan.flip));
+    ++stats_.geometry;
+}
+
+void Renderer::drawMesh(const SpriteDraw& sprite) {
+    Texture* tex = sprite.tex;
+    const Rect& srcPx = sprite.srcPx;
+    const Rect& quad = sprite.quad;
+    const Color4B color = sprite.color;
+    const Affine m = view_ * sprite.world;
+    const float texW = float(tex->getPixelsWide()), texH = float(tex->getPixelsHigh());
     // Corners in quad space: bottom-left, bottom-right, top-right, top-left.
     const Vec2 corners[4] = {
         {quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()}, {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
     float u0 = srcPx.minX() / texW, u1 = srcPx.maxX() / texW;
     float v0 = srcPx.minY() / texH, v1 = srcPx.maxY() / texH;
-    if (flipX) std::swap(u0, u1);
-    if (flipY) std::swap(v0, v1);
+    if (sprite.flipX) std::swap(u0, u1);
+    if (sprite.flipY) std::swap(v0, v1);
     Vec2 uv[4];
-    if (!srcRotated) {
+    if (!sprite.srcRotated) {
         uv[0] = {u0, v1};
         uv[1] = {u1, v1};
         uv[2] = {u1, v0};
@@ -899,11 +1018,10 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     ++stats_.geometry;
     // Put off like the copies, so that what waits below a turned ball is not drawn at once
     // where a panel drawn later covers it.
-    if (frameSurface_ && directFrame()) {
+    if (order(Order::Later)) {
         queueMesh(tex, v, indices);
         return;
     }
-    flushQueue();  // SDL draws this one at once
     SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
     SDL_SetTextureAlphaMod(tex->sdl(), 255);
     // The vertex colours carry the opacity, which only blending applies.
@@ -913,7 +1031,7 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
 
 void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
     if (ahead_) return;
-    flushQueue();
+    order(Order::Now);
     const Affine m = view_ * world;
     const Rect box = m.applyRect(quad);
     if (color.a == 0 || culled(box)) return;
@@ -941,12 +1059,12 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 
 void Renderer::fillFrame(Color4B color) {
     if (color.a == 0 || ahead_) return;
-    flushQueue();
+    SDL_Surface* frame = order(Order::Now);
     // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
     // through its per-surface alpha path, at a third of the cost. Into the frame surface the
     // renderer blends the colour itself with that copy's arithmetic, in a third of its time
     // again, and holds no frame-sized layer.
-    if (cacheEnabled_ && color.a < 255 && fadeFrameSurface(color)) return;
+    if (cacheEnabled_ && color.a < 255 && fadeFrameSurface(frame, color)) return;
     if (cacheEnabled_ && color.a < 255 && fadeLayerOf(color)) {
         SDL_SetTextureAlphaMod(fadeLayer_, color.a);
         SDL_SetTextureBlendMode(fadeLayer_, SDL_BLENDMODE_BLEND);
@@ -963,7 +1081,7 @@ void Renderer::fillFrame(Color4B color) {
 
 void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Color4B color) {
     if (worldPoints.size() < 2 || ahead_) return;
-    flushQueue();
+    order(Order::Now);
     std::vector<SDL_FPoint> pts;
     pts.reserve(worldPoints.size() + 1);
     for (Vec2 p : worldPoints) {
@@ -979,7 +1097,7 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
 void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                             bool additive) {
     if (vertexCount <= 0 || ahead_) return;
-    flushQueue();
+    SDL_Surface* frame = order(Order::Now);
     std::vector<SDL_Vertex> v;
     v.resize(size_t(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
@@ -991,12 +1109,9 @@ void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCoun
     SDL_Texture* t = tex ? tex->sdl() : nullptr;
     // SDL's software triangles cost two 64-bit divisions a pixel; drawn here, to the same pixels,
     // a row's texels are stepped instead.
-    if (t && frameSurface_) {
-        if (SDL_Surface* frame = directFrame();
-            frame && triangles::drawGeometry(sdl_, frame, t, v.data(), vertexCount, indices, indexCount, additive)) {
-            ++stats_.geometry;
-            return;
-        }
+    if (t && frame && triangles::drawGeometry(sdl_, frame, t, v.data(), vertexCount, indices, indexCount, additive)) {
+        ++stats_.geometry;
+        return;
     }
     if (t) {
         SDL_SetTextureColorMod(t, 255, 255, 255);

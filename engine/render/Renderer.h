@@ -6,7 +6,7 @@
 // Given the surface SDL draws the frame into, it copies and blends those copies there itself.
 
 #include "base/Types.h"
-#include "render/FrameQueue.h"
+#include "render/DrawPlan.h"
 #include "render/SdlMemory.h"
 
 #include <chrono>
@@ -21,9 +21,11 @@ struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_FRect;
 struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace eng {
 
+class FrameQueue;
 class Texture;
 
 class Renderer {
@@ -197,14 +199,26 @@ private:
     SDL_Texture* opaqueTwinOf(ScaledCopy& copy);
     void destroyCopy(ScaledCopy& copy);
     void evictScaledCopies(size_t needed);
-    /// Blends color over the frame surface where a fill would reach; false when there is no surface to blend into.
-    bool fadeFrameSurface(Color4B color);
+    /// Blends color over frame (the frame surface, or null) where a fill would reach; false when there is no
+    /// surface to blend into.
+    bool fadeFrameSurface(SDL_Surface* frame, Color4B color);
     /// The frame-sized opaque layer of color (its alpha ignored), made or refilled now; false when it cannot be made.
     bool fadeLayerOf(Color4B color);
     void dropFadeLayer();
     /// The surface to blend a copy into now, or null when SDL must draw it (another target is set).
     SDL_Surface* directFrame();
-    /// Draws what was put off for the frame surface (before anything drawn at once, or a copy goes away).
+    // What a draw is to the frame's order.
+    enum class Order : uint8_t {
+        Later,    // it may wait in the queue
+        Now,      // it is drawn at once, by SDL or straight into the frame surface
+        Settled,  // no draw: the frame ends, or something the queue may point at goes away
+    };
+    /// The one place the frame's order is kept. Later: the frame surface to put the draw off
+    /// for, or null (what waits then drawn) when SDL must draw it at once. Now: draws what
+    /// waits, and gives the frame surface to write into straight away, or null when only SDL
+    /// reaches the frame. Settled: draws what waits.
+    SDL_Surface* order(Order draw);
+    /// Draws what was put off for the frame surface (only through order).
     void flushQueue();
     /// The frame pixels a draw may reach now: frame within SDL's viewport and clip; false when none.
     bool drawableArea(const SDL_Surface* frame, SDL_Rect& area) const;
@@ -226,8 +240,36 @@ private:
                        bool alpha);
     /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
     void drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
-    /// A repeating texture drawn from one stretched copy of the whole image; false to draw it piece by piece.
-    bool drawRepeatFromCopy(Texture* tex, const Rect& srcPx, const Rect& quad, const Affine& world, Color4B color);
+    // One sprite's draw, as drawTexture is given it.
+    struct SpriteDraw {
+        Texture* tex;
+        const Rect& srcPx;
+        bool srcRotated;
+        const Rect& quad;
+        const Affine& world;
+        Color4B color;
+        bool flipX, flipY;
+    };
+    /// What the draw comes to (decoding a waiting image that reaches the frame, nothing else).
+    DrawPlan planDraw(const SpriteDraw& d) const;
+    /// A repeating image tiled from one stretched copy, where it is upright and the copy's size
+    /// is within bounds: makes plan a RepeatCopy (or a Skip off the frame); otherwise leaves it.
+    void planRepeatCopy(const SpriteDraw& d, DrawPlan& plan) const;
+    /// Whether nothing of the box reaches the frame (ahead: lies further than a frame's width or height off it).
+    bool offFrame(const Rect& pixelBox) const;
+    static ScaledKey keyOf(const DrawPlan::CopyKey& key);
+    /// Carries the plan out into the frame.
+    void drawPlanned(const DrawPlan& plan, const SpriteDraw& d);
+    /// Ahead: only asks for the plan's copy, if it has one.
+    void makeCopiesFor(const DrawPlan& plan, const SpriteDraw& d);
+    /// Gives the sprite's texture its colour, for SDL's draws of it.
+    static void tintSource(const SpriteDraw& d);
+    void drawPieces(const DrawPlan& plan, const SpriteDraw& d);
+    /// False when the copy cannot be had now (the pieces are drawn instead).
+    bool drawRepeatCopy(const DrawPlan& plan, const SpriteDraw& d);
+    void drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d);
+    void drawSdlTurn(const DrawPlan& plan, const SpriteDraw& d);
+    void drawMesh(const SpriteDraw& sprite);
     /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
     static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
     // Sorts a copy into runs as its rows come, top to bottom, keeping no more than one row of state.
@@ -279,7 +321,9 @@ private:
 
     SDL_Renderer* sdl_;
     SDL_Surface* frameSurface_ = nullptr;
-    FrameQueue queue_;  // draws into frameSurface_ put off until endFrame
+    // Draws into frameSurface_ put off until endFrame (held apart, so that SDL's types stay
+    // out of this header).
+    std::unique_ptr<FrameQueue> queue_;
     Affine view_;
     Size frame_;
     Stats stats_;

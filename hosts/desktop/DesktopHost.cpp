@@ -215,19 +215,37 @@ bool DesktopHost::openWindow() {
     normalH_ = winH;
     SDL_SetWindowMinimumSize(window_, DesktopSettings::kMinWindowWidthPx, DesktopSettings::kMinWindowHeightPx);
     setIcon(window_, opt_.assets);
-    sdl_ = opt_.software
-               ? nullptr
-               : SDL_CreateRenderer(window_, -1,
-                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!opt_.software) {
+        sdl_ = SDL_CreateRenderer(window_, -1,
+                                  SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        SDL_RendererInfo info;
+        // SDL's software renderer on the window would draw through a target texture: the
+        // frame surface below draws the same picture for half the work.
+        if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+            SDL_DestroyRenderer(sdl_);
+            sdl_ = nullptr;
+        }
+    }
+    if (sdl_) {
+        frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opt_.frameWidthPx,
+                                   opt_.frameHeightPx);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        renderer_ = std::make_unique<eng::Renderer>(sdl_);
+        return true;
+    }
+    frameSurface_ =
+        SDL_CreateRGBSurfaceWithFormat(0, opt_.frameWidthPx, opt_.frameHeightPx, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (frameSurface_) {
+        SDL_SetSurfaceBlendMode(frameSurface_, SDL_BLENDMODE_NONE);
+        sdl_ = SDL_CreateSoftwareRenderer(frameSurface_);
+    }
     if (!sdl_) {
         std::fprintf(stderr, "pralvio: no renderer: %s\n", SDL_GetError());
         return false;
     }
-    frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, opt_.frameWidthPx,
-                               opt_.frameHeightPx);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     renderer_ = std::make_unique<eng::Renderer>(sdl_);
+    renderer_->setFrameSurface(frameSurface_);
     return true;
 }
 
@@ -242,7 +260,7 @@ bool DesktopHost::startGame() {
     director->setRenderer(renderer_.get());
     director->setFrameSize({float(opt_.frameWidthPx), float(opt_.frameHeightPx)});
     director->setPhysicsDebugDraw(opt_.physicsDebug);
-    director->setDrawEveryFrame(false);  // drawn by present() into the frame texture
+    director->setDrawEveryFrame(false);  // drawn by present()
     // The sound switch before the menu is built: the menu starts its music by it.
     GameManager::getInstance()->getGameSettings()->enableSound(settings_.sound && !opt_.mute);
     // Random choices differ from one launch to the next unless a seed is given; a replay notes it.
@@ -456,26 +474,84 @@ void DesktopHost::openStartScreen() {
 }
 
 void DesktopHost::present() {
+    const bool repaint = present_;
     if (redraw_) {
-        SDL_SetRenderTarget(sdl_, frame_);
+        if (frame_) SDL_SetRenderTarget(sdl_, frame_);
         eng::Director::getInstance()->drawScene();
-        SDL_SetRenderTarget(sdl_, nullptr);
+        if (frame_) SDL_SetRenderTarget(sdl_, nullptr);
         redraw_ = false;
     }
-    // The last frame again, whatever the game's state: an exposed window is repainted.
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
-    int ow, oh;
-    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-    const PixelRect box = letterbox(ow, oh, opt_.frameWidthPx, opt_.frameHeightPx);
-    const SDL_Rect dst{box.x, box.y, box.w, box.h};
-    SDL_RenderCopy(sdl_, frame_, nullptr, &dst);
-    SDL_RenderPresent(sdl_);
+    if (frameSurface_) {
+        presentOnWindowSurface(repaint);
+    } else {
+        // The last frame again, whatever the game's state: an exposed window is repainted.
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        int ow, oh;
+        outputSize(ow, oh);
+        const PixelRect box = letterbox(ow, oh, opt_.frameWidthPx, opt_.frameHeightPx);
+        const SDL_Rect dst{box.x, box.y, box.w, box.h};
+        SDL_RenderCopy(sdl_, frame_, nullptr, &dst);
+        SDL_RenderPresent(sdl_);
+    }
     present_ = false;
+    ++framesShown_;
     countShownFrame();
     // The start-up measurement waits for this line (docs/performance.md).
     if (!presentedOnce_) trace("first frame presented");
     presentedOnce_ = true;
+}
+
+void DesktopHost::presentOnWindowSurface(bool repaint) {
+    // SDL makes the window's surface again after a resize: asked for every frame.
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) return;
+    const PixelRect box = letterbox(window->w, window->h, opt_.frameWidthPx, opt_.frameHeightPx);
+    const SDL_Rect dst{box.x, box.y, box.w, box.h};
+    // The bars are painted once per window surface and place of the picture, or when the
+    // window was exposed; otherwise only the picture goes to the screen.
+    const bool bars = repaint || window != barsPaintedOn_ || !SDL_RectEquals(&dst, &barsBox_);
+    if (bars) {
+        const Uint32 black = SDL_MapRGB(window->format, 0, 0, 0);
+        const SDL_Rect strips[4] = {{0, 0, window->w, dst.y},
+                                    {0, dst.y + dst.h, window->w, window->h - dst.y - dst.h},
+                                    {0, dst.y, dst.x, dst.h},
+                                    {dst.x + dst.w, dst.y, window->w - dst.x - dst.w, dst.h}};
+        for (const SDL_Rect& strip : strips)
+            if (strip.w > 0 && strip.h > 0) SDL_FillRect(window, &strip, black);
+        barsPaintedOn_ = window;
+        barsBox_ = dst;
+    }
+    if (dst.w == frameSurface_->w && dst.h == frameSurface_->h) {
+        SDL_Rect at = dst;
+        SDL_BlitSurface(frameSurface_, nullptr, window, &at);
+    } else {
+        // The frame's pixels stretched as the accelerated path's frame texture is (to the
+        // nearest pixel), read in the window's format (both are 32-bit RGB; the frame's alpha is
+        // never shown), which spares SDL a conversion of every pixel.
+        if (window->format->BytesPerPixel == 4 &&
+            (!frameAsWindow_ || frameAsWindow_->format->format != window->format->format)) {
+            if (frameAsWindow_) SDL_FreeSurface(frameAsWindow_);
+            frameAsWindow_ =
+                SDL_CreateRGBSurfaceWithFormatFrom(frameSurface_->pixels, frameSurface_->w, frameSurface_->h, 32,
+                                                   frameSurface_->pitch, window->format->format);
+            if (frameAsWindow_) SDL_SetSurfaceBlendMode(frameAsWindow_, SDL_BLENDMODE_NONE);
+        }
+        SDL_Rect at = dst;
+        SDL_Surface* from = frameAsWindow_ && window->format->BytesPerPixel == 4 ? frameAsWindow_ : frameSurface_;
+        SDL_BlitScaled(from, nullptr, window, &at);
+    }
+    if (bars)
+        SDL_UpdateWindowSurface(window_);
+    else
+        SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+}
+
+void DesktopHost::outputSize(int& w, int& h) const {
+    if (frameSurface_)
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    else
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
 }
 
 bool DesktopHost::isFullscreen() const {
@@ -492,7 +568,7 @@ void DesktopHost::rememberNormalWindow() {
 eng::Vec2 DesktopHost::toPoint(int x, int y) const {
     int w, h, ow, oh;
     SDL_GetWindowSize(window_, &w, &h);
-    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    outputSize(ow, oh);
     const FramePoint f = windowToFrame(float(x), float(y), w, h, ow, oh, opt_.frameWidthPx, opt_.frameHeightPx);
     return eng::Director::getInstance()->convertFramePixelToPoint({f.x, f.y});
 }
@@ -580,6 +656,11 @@ void DesktopHost::closeAll(const std::function<void(const char*)>& done) {
     renderer_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
     sdl_ = nullptr;
+    if (frameAsWindow_) SDL_FreeSurface(frameAsWindow_);
+    frameAsWindow_ = nullptr;
+    if (frameSurface_) SDL_FreeSurface(frameSurface_);
+    frameSurface_ = nullptr;
+    barsPaintedOn_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     step("window");

@@ -44,6 +44,8 @@ public:
     void waitForNextFrame();
     /// Saves the settings, finishes the recording and closes everything; the exit code.
     int shutdown();
+    /// Frames shown since the start (a benchmark counts them).
+    long framesShown() const { return framesShown_; }
 
 private:
     bool parseOptions(int argc, char** argv, int& exitCode);
@@ -59,6 +61,10 @@ private:
     void advanceGame();
     void openStartScreen();
     void present();
+    /// The software path's present: the frame surface stretched into the window's own surface.
+    void presentOnWindowSurface(bool repaint);
+    /// The window's drawable size in pixels (its surface's where the frame is drawn in software).
+    void outputSize(int& w, int& h) const;
 
     bool isFullscreen() const;
     void rememberNormalWindow();
@@ -76,7 +82,13 @@ private:
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
-    SDL_Texture* frame_ = nullptr;
+    SDL_Texture* frame_ = nullptr;  // the picture an accelerated renderer draws into
+    // Without a GPU the game draws as in the headless host, into a surface of the frame's size
+    // the renderer blends into itself, shown through the window's surface (no render target).
+    SDL_Surface* frameSurface_ = nullptr;
+    SDL_Surface* frameAsWindow_ = nullptr;  // frameSurface_'s pixels read in the window's own format
+    SDL_Surface* barsPaintedOn_ = nullptr;  // the window surface whose bars are painted, at barsBox_
+    SDL_Rect barsBox_{};
     std::unique_ptr<eng::Renderer> renderer_;  // freed before the SDL renderer whose textures it holds
     std::unique_ptr<eng::Application> app_;
     SessionRecorder recorder_;
@@ -93,6 +105,7 @@ private:
     int normalW_ = 0, normalH_ = 0, normalX_ = 0, normalY_ = 0;
     bool normalPlaceKnown_ = false;
     bool presentedOnce_ = false;
+    long framesShown_ = 0;
     // --report-fps: frames shown in the current second, and since the first.
     Uint64 fpsStart_ = 0, fpsSecondStart_ = 0;
     long fpsFrames_ = 0, fpsTotal_ = 0;

@@ -2,7 +2,8 @@
 """The desktop host's frame rate on every screen of the career under a virtual X server
 (Xvfb), drawn with SDL's software renderer (--software), as on a machine without a GPU. Each
 screen is opened with --start, left to run, and the host's own --report-fps figure over the
-run is printed; the slowest one-second figure after the scene change is printed beside it.
+run is printed; the slowest one-second figure after the scene change is printed beside it,
+and the CPU time the process used per frame shown once the screen has settled (from /proc).
 Exits 77 (skipped, saying why) where Xvfb is missing or no X server starts.
 
 Usage: fps_session.py PRALVIO [SECONDS] [--frame WxH]
@@ -53,7 +54,10 @@ def measure(pralvio, env, screen, seconds, frame):
     if frame:
         args += ["--frame", frame]
     proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    time.sleep(seconds)
+    time.sleep(SETTLE_SEC)
+    cpu_start = cpu_seconds(proc.pid)
+    time.sleep(max(seconds - SETTLE_SEC, 0))
+    cpu_end = cpu_seconds(proc.pid)
     proc.terminate()  # SDL turns SIGTERM into a quit event: the host reports and leaves
     try:
         _, err = proc.communicate(timeout=10)
@@ -63,7 +67,19 @@ def measure(pralvio, env, screen, seconds, frame):
     per_second = [float(m) for m in re.findall(r"^pralvio: fps ([0-9.]+)$", err, re.M)]
     overall = re.search(r"^pralvio: fps over [0-9.]+ s: ([0-9.]+)$", err, re.M)
     settled = per_second[SETTLE_SEC:] or per_second
-    return (float(overall.group(1)) if overall else None), (min(settled) if settled else None)
+    # Each per-second line covers about a second: the frames shown while the CPU was counted.
+    frames = sum(settled)
+    cpu_ms = (cpu_end - cpu_start) * 1000 / frames if frames and cpu_start is not None and cpu_end is not None else None
+    return (float(overall.group(1)) if overall else None), (min(settled) if settled else None), cpu_ms
+
+
+def cpu_seconds(pid):
+    """User and system time the process has used so far, seconds (None once it has gone)."""
+    try:
+        fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def main():
@@ -84,11 +100,12 @@ def main():
     env.pop("SDL_VIDEODRIVER", None)
     worst = None
     try:
-        print(f"{'screen':24s} {'fps':>6s} {'slowest second':>15s}")
+        print(f"{'screen':24s} {'fps':>6s} {'slowest second':>15s} {'cpu ms/frame':>13s}")
+        nan = float("nan")
         for screen in SCREENS:
-            overall, slowest = measure(pralvio, env, screen, seconds, frame)
-            print(f"{screen:24s} {overall if overall is not None else float('nan'):6.1f} "
-                  f"{slowest if slowest is not None else float('nan'):15.1f}")
+            overall, slowest, cpu_ms = measure(pralvio, env, screen, seconds, frame)
+            print(f"{screen:24s} {overall if overall is not None else nan:6.1f} "
+                  f"{slowest if slowest is not None else nan:15.1f} {cpu_ms if cpu_ms is not None else nan:13.2f}")
             if slowest is not None:
                 worst = slowest if worst is None else min(worst, slowest)
     finally:

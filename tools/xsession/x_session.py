@@ -17,6 +17,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 import tempfile
 import threading
 import time
@@ -164,6 +165,90 @@ def screen_pixel(env, x, y):
     return (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff
 
 
+def window_pixels(env, window):
+    """The window's pixels as rows of (r, g, b), through xwd's dump."""
+    data = subprocess.run(["xwd", "-id", window, "-silent"], env=env, capture_output=True, check=True).stdout
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, height, bpp, bytes_per_line, ncolors = (header[0], header[4], header[5], header[11],
+                                                               header[12], header[19])
+    order = "little" if header[7] == 0 else "big"
+    step = bpp // 8
+    rows = []
+    for y in range(height):
+        start = header_size + ncolors * 12 + y * bytes_per_line
+        row = []
+        for x in range(width):
+            p = int.from_bytes(data[start + x * step:start + (x + 1) * step], order)
+            row.append(((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff))
+        rows.append(row)
+    return rows
+
+
+def png_pixels(path):
+    """The pixels of an 8-bit RGBA PNG (as the headless host writes them) as rows of (r, g, b)."""
+    data = open(path, "rb").read()
+    pos, width, height, packed = 8, 0, 0, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour != 6:
+                fail(f"{path}: not an 8-bit RGBA PNG")
+        elif kind == b"IDAT":
+            packed += body
+        pos += 12 + length
+    raw, stride, rows, above = zlib.decompress(packed), width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up, corner = above[i], above[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xff
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xff
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xff
+            elif kind == 4:
+                guess = left + up - corner
+                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xff
+        rows.append([tuple(line[x * 4:x * 4 + 3]) for x in range(width)])
+        above = line
+    return rows
+
+
+def same_picture_as_headless(pralvio, headless, env):
+    """The pass game's tutorial, drawn in software in a window of the frame's size, against the
+    headless host's screenshot of the same screen once both have settled."""
+    width, height = 270, 480  # the smallest window, so the picture is shown unscaled
+    home = tempfile.mkdtemp(prefix="pralvio-xsession-picture-")
+    try:
+        os.makedirs(os.path.join(home, "Pralvio", "pralvio"))
+        with open(os.path.join(home, "Pralvio", "pralvio", "settings.txt"), "w") as f:
+            f.write(f"window-width={width}\nwindow-height={height}\nsound=1\n")
+        shot = os.path.join(home, "headless.png")
+        lines = [{"cmd": "step", "frames": 2}, {"cmd": "goto", "scene": "PassGameScene"}, {"cmd": "step", "frames": 300},
+                 {"cmd": "screenshot", "path": shot}, {"cmd": "quit"}]
+        subprocess.run([headless, "--frame", f"{width}x{height}"], input="\n".join(json.dumps(c) for c in lines) + "\n",
+                       capture_output=True, text=True, check=True,
+                       env=dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy"))
+        game = Game(pralvio, dict(env, XDG_DATA_HOME=home),
+                    ["--software", "--frame", f"{width}x{height}", "--start", "PassGameScene"])
+        game.wait('"scene":"PassGameScene","transition":false,"status":2', "the pass game's tutorial")
+        time.sleep(4)  # the tutorial panel's arrival, well over
+        if game.size() != (width, height):
+            fail(f"the window is {game.size()}, not the frame's {width}x{height}")
+        shown, expected = window_pixels(env, game.window), png_pixels(shot)
+        game.quit()
+        differing = sum(1 for a, b in zip(shown, expected) for p, q in zip(a, b) if p != q)
+        if len(shown) != height or differing:
+            fail(f"the window's picture differs from the headless host's in {differing} pixels")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def item_centres(headless, commands):
     """World centres of the buttons the headless host shows after commands, by their rect."""
     lines = "\n".join(json.dumps(c) for c in commands + [{"cmd": "tree"}, {"cmd": "quit"}]) + "\n"
@@ -203,6 +288,9 @@ def main():
             {"cmd": "touch", "phase": "began", "x": panel_next[0], "y": panel_next[1]},
             {"cmd": "touch", "phase": "ended", "x": panel_next[0], "y": panel_next[1]},
             {"cmd": "step", "frames": 2}])[(908, 888, 371, 133)]
+
+        same_picture_as_headless(pralvio, headless, env)
+        print("x-session: drawn in software, the window shows the headless host's picture")
 
         # The pass game: P and Escape pause play as the pause button does.
         game = Game(pralvio, env, ["--start", "PassGameScene"])
