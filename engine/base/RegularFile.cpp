@@ -64,6 +64,21 @@ ReadResult readRegular(const std::string& path, size_t maxBytes) {
     return r;
 }
 
+bool writeAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 bool replace(const std::string& path, const std::string& bytes, std::string& why) {
     // mkstemp makes a name nobody has (O_EXCL): whatever sits at any other name is left alone.
     std::string temporary = path + ".new-XXXXXX";
@@ -76,16 +91,7 @@ bool replace(const std::string& path, const std::string& bytes, std::string& why
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    size_t done = 0;
-    int failed = 0;
-    while (done < bytes.size() && !failed) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            failed = n < 0 ? errno : EIO;
-        else
-            done += size_t(n);
-    }
+    int failed = writeAll(fd, bytes.data(), bytes.size()) ? 0 : errno;
     if (!failed && ::fsync(fd) != 0) failed = errno;
     if (::close(fd) != 0 && !failed) failed = errno;
     if (!failed && ::rename(temporary.c_str(), path.c_str()) != 0) failed = errno;

@@ -30,6 +30,9 @@ int openRegular(const std::string& path, size_t maxBytes, ReadStatus& status, st
 /// The whole of the regular file at path, when it holds at most maxBytes.
 ReadResult readRegular(const std::string& path, size_t maxBytes);
 
+/// Writes all size bytes of data to fd, again after an interrupted write; false (errno set, EIO
+/// where the system wrote nothing and said nothing) when a write fails.
+bool writeAll(int fd, const void* data, size_t size);
 /// Writes bytes to a fresh temporary file beside path (every write checked, synced), then
 /// renames it over path, which ends up a regular file whatever it was; the new file gets the
 /// mode any new file would. False, with why, when any step fails (path is then as it was).

@@ -2,6 +2,7 @@
 // go to, the browser and the file's writes. GLib starts programs from an argument vector, without a shell, and
 // reaps them itself.
 
+#include "base/RegularFile.h"
 #include "director/Director.h"
 #include "platform/SocialPlugin.h"
 #include "platform/UserFolders.h"
@@ -66,14 +67,7 @@ std::vector<uint8_t> drawFramePng() {
 }
 
 bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    return eng::file::writeAll(fd, bytes.data(), bytes.size());
 }
 
 std::string userCardFolder() {

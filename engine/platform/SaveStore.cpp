@@ -1,5 +1,7 @@
 #include "platform/SaveStore.h"
 
+#include "base/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,14 +17,7 @@ std::string failure(const std::string& what, const std::string& path) {
 }
 
 bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    return eng::file::writeAll(fd, data.data(), data.size());
 }
 
 // The rename itself reaches the disk only with its folder.

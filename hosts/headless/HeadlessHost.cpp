@@ -6,6 +6,7 @@
 #include "automation/Checkpoint.h"
 #include "automation/Replay.h"
 #include "base/EventLog.h"
+#include "base/RegularFile.h"
 #include "director/Director.h"
 #include "platform/SaveStore.h"
 #include "platform/SocialPlugin.h"
@@ -68,14 +69,7 @@ struct PngBuffer {
 };
 
 bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    return eng::file::writeAll(fd, bytes.data(), bytes.size());
 }
 
 eng::Json ok() {
