@@ -199,9 +199,17 @@ void Node::insertChild(Node* child, int z, int tag) {
     child->tag_ = tag;
     child->orderOfArrival_ = ++sArrivalCounter;
     child->markTransformDirty();
-    children_.push_back(child);
-    reorderDirty_ = true;
+    // Kept in draw order from the start: whatever walks the children (updates, the physics
+    // world's bodies entering, hit tests, checkpoints) sees one order, drawn or not.
+    children_.insert(childPlace(child), child);
     ++sGraphVersion;
+}
+
+std::vector<Node*>::iterator Node::childPlace(const Node* child) {
+    return std::upper_bound(children_.begin(), children_.end(), child, [](const Node* a, const Node* b) {
+        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
+                                                  : a->orderOfArrival_ < b->orderOfArrival_;
+    });
 }
 
 void Node::detachChild(size_t index, bool cleanup) {
@@ -256,26 +264,21 @@ Node* Node::getChildByTag(int tag) const {
 
 void Node::setLocalZOrder(int z) {
     if (localZOrder_ == z) return;
-    localZOrder_ = z;
-    if (parent_) {
-        parent_->reorderDirty_ = true;
-        ++sGraphVersion;
+    if (!parent_) {
+        localZOrder_ = z;
+        return;
     }
+    std::vector<Node*>& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    localZOrder_ = z;
+    siblings.insert(parent_->childPlace(this), this);
+    ++sGraphVersion;
 }
 
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
     return n == this ? nullptr : n->getScene();
-}
-
-void Node::sortChildren() {
-    if (!reorderDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
-                                                  : a->orderOfArrival_ < b->orderOfArrival_;
-    });
-    reorderDirty_ = false;
 }
 
 // --- Running scene --------------------------------------------------------------------------
@@ -416,7 +419,6 @@ void Node::visit(Renderer& renderer, const Affine& parentWorld, uint8_t parentOp
     if (!visible_) return;
     const Affine world = parentWorld * getNodeToParentTransform();
     const uint8_t own = parentCascades ? uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255) : opacity_;
-    sortChildren();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
         children_[i]->visit(renderer, world, own, cascadeOpacity_);

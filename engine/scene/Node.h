@@ -102,15 +102,14 @@ public:
     const std::vector<Node*>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
-    /// Draw order among siblings: lower first; equal values keep insertion order.
+    /// Draw order among siblings: lower first; equal values keep insertion order. Children are
+    /// always held in this order.
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
     /// The scene this node belongs to (itself for a scene), or null when detached.
     virtual Scene* getScene() const;
-    /// Children sorted into draw order (z, then insertion); sorts lazily.
-    void sortChildren();
 
     // --- Life in the running scene --------------------------------------------------------
     /// Called when the node (or an ancestor) joins the running scene; actions and timers start.
@@ -180,6 +179,8 @@ protected:
 
 private:
     void insertChild(Node* child, int z, int tag);
+    // Where child (its z and arrival set) belongs among the children, after its equals.
+    std::vector<Node*>::iterator childPlace(const Node* child);
     void detachChild(size_t index, bool cleanup);
 
     Vec2 position_;
@@ -198,7 +199,6 @@ private:
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
-    bool reorderDirty_ = false;
     int localZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     int tag_ = kInvalidTag;

@@ -136,15 +136,21 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
                 return false;
             }
             (arg == "--record" ? out.recordPath : out.replayPath) = v;
+        } else if (arg == "--draw") {
+            out.replayDraws = true;
         } else {
             err = "unknown option " + arg +
                   " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE,"
-                  " --replay FILE)";
+                  " --replay FILE, --draw)";
             return false;
         }
     }
     if (!out.recordPath.empty() && !out.replayPath.empty()) {
         err = "--record and --replay do not go together";
+        return false;
+    }
+    if (out.replayDraws && out.replayPath.empty()) {
+        err = "--draw goes with --replay FILE";
         return false;
     }
     return true;
