@@ -247,10 +247,15 @@ bool Director::useIdleTime(std::chrono::steady_clock::time_point deadline) {
 
 bool Director::mayDecodeIncoming() const {
     // The next screen is built while the one on show is still drawn fading out: its images are
-    // decoded once that one has gone, not held beside all of its art and stretched copies,
-    // unless both screens' art is small enough to hold together.
+    // decoded beside that one's art and stretched copies, unless a budget for memory says both
+    // do not fit together; then they wait until that one has gone.
     if (!isFadingOut()) return true;
     return !nextScene_ && fitsFadeDecodeBudget();
+}
+
+void Director::startDecodingIncoming() {
+    // The new scene is built by now: the frames left before it shows are the decoder's.
+    if (textures_->hasPending() && fitsFadeDecodeBudget()) textures_->startDecoding();
 }
 
 bool Director::fitsFadeDecodeBudget() const {
@@ -370,6 +375,7 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     nextScene_ = scene;
     updateEventTargets();
+    startDecodingIncoming();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -379,6 +385,7 @@ void Director::replaceScene(Scene* scene) {
     scene->retain();
     nextScene_ = scene;
     updateEventTargets();
+    startDecodingIncoming();
 }
 
 void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B color) {
@@ -390,6 +397,7 @@ void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B col
     t->retain();
     nextScene_ = t;
     updateEventTargets();
+    startDecodingIncoming();
 }
 
 void Director::end() {
