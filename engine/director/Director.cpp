@@ -129,7 +129,10 @@ void Director::setContentScaleFactor(float k) {
     textures_->setContentScaleFactor(k);
 }
 
-void Director::setFrameSize(const Size& pixels) { frameSize_ = pixels; }
+void Director::setFrameSize(const Size& pixels) {
+    frameSize_ = pixels;
+    forceChanged_ = true;
+}
 
 void Director::setDesignResolutionSize(const Size& points) { designSize_ = points; }
 
@@ -268,8 +271,14 @@ bool Director::isFadingOut() const {
     return t && !t->isSecondHalf();
 }
 
+bool Director::isFrameChanged() const {
+    return forceChanged_ || Node::lookVersion() != drawnLookVersion_;
+}
+
 void Director::drawScene() {
     if (!renderer_) return;
+    drawnLookVersion_ = Node::lookVersion();
+    forceChanged_ = false;
     renderer_->setView(getViewTransform(), frameSize_);
     renderer_->beginFrame(kClearColor);
     // The bars around a limited picture stay the clear colour: nothing is drawn outside it.
@@ -308,6 +317,7 @@ void Director::setRunningScene(Scene* scene) {
     scene->retain();
     runningScene_ = scene;
     ++sceneChanges_;
+    forceChanged_ = true;
     auto* transition = dynamic_cast<TransitionFade*>(scene);
     if (old) {
         // A fade keeps showing the old scene; it leaves at half time, when the transition swaps.
@@ -466,6 +476,7 @@ void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 locat
 }
 
 bool Director::handleScreenTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+    forceChanged_ = true;
     const Vec2 o = getVisibleOrigin();
     const Size v = getVisibleSize();
     const Rect visible{o, v};

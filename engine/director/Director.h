@@ -80,6 +80,11 @@ public:
     void mainLoop(float dt);
     /// Draws the running scene (and a transition) without advancing time.
     void drawScene();
+    /// Whether the frame would show anything the last one drawn did not: something moved or
+    /// changed its looks, a scene changed, a touch arrived, or nothing was drawn yet. A host
+    /// may leave a frame that has not changed undrawn and unpresented (unless its window needs
+    /// repainting); the game's frames run all the same.
+    bool isFrameChanged() const;
     /// Whether mainLoop draws each frame (the headless host draws only for screenshots).
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     uint64_t getTotalFrames() const { return totalFrames_; }
@@ -206,6 +211,8 @@ private:
     uint64_t sceneChanges_ = 0;
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
+    uint64_t drawnLookVersion_ = 0;  // Node::lookVersion() as the last frame drawn found it
+    bool forceChanged_ = true;       // a frame must be drawn whatever the nodes say
     bool sceneLeft_ = false;  // a scene left this frame: unused textures go once it is freed
     bool dropUndrawnCopies_ = false;  // after the next drawn frame, copies it did not draw go
     // No limit: the next screen's images are decoded while the old screen and the fade's first

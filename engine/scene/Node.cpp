@@ -16,6 +16,7 @@
 namespace eng {
 
 uint64_t Node::sGraphVersion = 0;
+uint64_t Node::sLookVersion = 0;
 uint64_t Node::sArrivalCounter = 0;
 
 namespace {
@@ -66,6 +67,7 @@ bool Node::init() { return true; }
 
 void Node::markTransformDirty() {
     transformDirty_ = true;
+    ++sLookVersion;
     ++transformVersion_;
 }
 

@@ -73,18 +73,30 @@ public:
     uint32_t getTransformVersion() const { return transformVersion_; }
 
     // --- Looks ----------------------------------------------------------------------------
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible) {
+        if (visible_ != visible) ++sLookVersion;
+        visible_ = visible;
+    }
     bool isVisible() const { return visible_; }
     /// Own opacity 0-255; drawn opacity is multiplied by the parents' when cascading is on.
-    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(uint8_t opacity) {
+        if (opacity_ != opacity) ++sLookVersion;
+        opacity_ = opacity;
+    }
     uint8_t getOpacity() const { return opacity_; }
     /// Opacity as drawn: own × parents' (where they cascade).
     uint8_t getDisplayedOpacity() const;
     /// Whether this node's opacity multiplies into its children's (on by default).
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    void setCascadeOpacityEnabled(bool on) {
+        if (cascadeOpacity_ != on) ++sLookVersion;
+        cascadeOpacity_ = on;
+    }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     /// Colour tint multiplied into the node's own drawing.
-    virtual void setColor(const Color3B& color) { color_ = color; }
+    virtual void setColor(const Color3B& color) {
+        if (color_ != color) ++sLookVersion;
+        color_ = color;
+    }
     const Color3B& getColor() const { return color_; }
 
     // --- Hierarchy ------------------------------------------------------------------------
@@ -168,6 +180,11 @@ public:
 
     /// Changes whenever a node is added, removed or reordered anywhere (listener order cache).
     static uint64_t sceneGraphVersion() { return sGraphVersion; }
+    /// Changes whenever anything a frame shows may have changed: a node's transform, looks or
+    /// children, or what a node draws (hosts skip drawing a frame when it has not).
+    static uint64_t lookVersion() { return sLookVersion + sGraphVersion; }
+    /// For what a node draws changing where no setter of Node sees it (a texture, particles).
+    static void noteLookChanged() { ++sLookVersion; }
 
 protected:
     Node();
@@ -207,6 +224,7 @@ private:
     PhysicsBody* physicsBody_ = nullptr;
 
     static uint64_t sGraphVersion;
+    static uint64_t sLookVersion;
     static uint64_t sArrivalCounter;
 };
 

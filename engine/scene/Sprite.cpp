@@ -149,6 +149,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::setTexture(Texture* texture) {
     if (texture == texture_) return;
+    noteLookChanged();
     if (texture) texture->retain();
     if (texture_) texture_->release();
     texture_ = texture;
@@ -157,6 +158,7 @@ void Sprite::setTexture(Texture* texture) {
 void Sprite::setTextureRect(const Rect& rectPoints) { setTextureRect(rectPoints, false, rectPoints.size); }
 
 void Sprite::setTextureRect(const Rect& rectPoints, bool rotated, const Size& untrimmedSizePoints) {
+    if (rect_ != rectPoints || rotated_ != rotated) noteLookChanged();
     rect_ = rectPoints;
     rotated_ = rotated;
     setContentSize(untrimmedSizePoints);

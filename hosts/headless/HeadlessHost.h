@@ -76,6 +76,8 @@ public:
     bool screenshot(const std::string& path);
     /// Draws the current frame into the offscreen surface (what a screenshot would save).
     void drawFrame();
+    /// The offscreen surface frames are drawn into (null before start).
+    const SDL_Surface* frameSurface() const { return surface_; }
 
 private:
     eng::Json dispatch(const eng::Json& command, bool& quit);
