@@ -119,8 +119,10 @@ void playCareer(benchmark::State& state, FrameSize size) {
             slowFrames += ms >= kSlowFrameMs;
             const std::string now = currentSceneName();
             if (now != shown) {
-                changeName = shown + ">" + now;
-                if (!worstOfChange.count(changeName)) changeOrder.push_back(changeName);
+                changeName = shown;
+                changeName += ">";
+                changeName += now;
+                if (!worstOfChange.contains(changeName)) changeOrder.push_back(changeName);
                 changeUntil = host.frame() + kChangeFrames;
                 shown = now;
             }

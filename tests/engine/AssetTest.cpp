@@ -306,7 +306,7 @@ TEST_F(AssetTest, AScreenBuiltWhileASmallOneFadesOutHasItsImagesDecodedBeforeHal
         // The old screen's art, decoded or still waiting (only the main thread's frames change which).
         const size_t held = cache().pixelBytes() + cache().pendingPixelBytes();
         // The budget is in force when the change is asked for: that is when decoding may start.
-        const size_t incomingBytes = (400 * 200 + 24 * 12 + 8 * 8) * 4;
+        const size_t incomingBytes = size_t(400 * 200 + 24 * 12 + 8 * 8) * 4;
         const FadeDecodeBudget budget(held + incomingBytes - (fits ? 0 : 1));
         director()->replaceSceneWithFade(screenShowing(incomingArt), 1.0f, eng::Color3B::black());
         EXPECT_EQ(cache().pixelBytes() + cache().pendingPixelBytes(), held + incomingBytes);
