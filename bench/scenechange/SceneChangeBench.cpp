@@ -2,7 +2,8 @@
 // played in the headless host at 1080 × 1920 and 1440 × 2560, every frame stepped and drawn,
 // and what each frame leaves of its 1/60 s is given to the image decoder's thread and the
 // copies made ahead, as a host showing 60 frames a second gives it. Each row reports the main
-// menu's first frame (its update and draw, from a started host), the worst frame of each scene
+// menu's first frame (its update and draw, from a started host; and from before the host is
+// made to the end of that frame), the worst frame of each scene
 // change (from the frame that asks for it to the end of its fade, named from → to), the worst
 // of them all and how many frames of the career took 33 ms or more, in milliseconds. Run it on
 // one core (taskset -c N): the decoder's thread then only has the time the frames leave.
@@ -90,6 +91,7 @@ void playCareer(benchmark::State& state, FrameSize size) {
             state.SkipWithError(why.c_str());
             return;
         }
+        const auto started = Clock::now();
         host::HeadlessHost host(options, std::move(app));
         if (!host.start()) {
             state.SkipWithError("the host did not start");
@@ -100,7 +102,7 @@ void playCareer(benchmark::State& state, FrameSize size) {
         if (eng::Renderer* r = director->getRenderer()) r->setAheadPacing(eng::Renderer::kAheadPacingNsPerFramePx);
         std::map<std::string, double> worstOfChange;
         std::vector<std::string> changeOrder;
-        double firstFrameMs = 0, worstMs = 0;
+        double firstFrameMs = 0, startToFirstFrameMs = 0, worstMs = 0;
         int slowFrames = 0;
         std::string shown = currentSceneName(), changeName;
         int64_t changeUntil = -1;
@@ -114,7 +116,10 @@ void playCareer(benchmark::State& state, FrameSize size) {
             host.drawFrame();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             eng::EventLog::shared().clear();
-            if (host.frame() == 1) firstFrameMs = ms;
+            if (host.frame() == 1) {
+                firstFrameMs = ms;
+                startToFirstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            }
             worstMs = std::max(worstMs, ms);
             slowFrames += ms >= kSlowFrameMs;
             const std::string now = currentSceneName();
@@ -132,6 +137,7 @@ void playCareer(benchmark::State& state, FrameSize size) {
                 t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSec)));
         }
         state.counters["first_menu_frame_ms"] = firstFrameMs;
+        state.counters["start_to_first_frame_ms"] = startToFirstFrameMs;
         state.counters["worst_frame_ms"] = worstMs;
         state.counters["frames_over_33ms"] = slowFrames;
         for (const std::string& name : changeOrder) state.counters[name + "_ms"] = worstOfChange[name];

@@ -248,6 +248,16 @@ bool Director::useIdleTime(std::chrono::steady_clock::time_point deadline) {
     return (!renderer_ || renderer_->useIdleTime(deadline)) && decoded;
 }
 
+bool Director::prepareFirstFrame(std::chrono::steady_clock::time_point deadline) {
+    while (textures_->hasPending() || textures_->isDecoding()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (textures_->hasPending()) textures_->startDecoding();
+        textures_->advanceDecoding();
+        textures_->waitForDecoder(deadline);
+    }
+    return true;
+}
+
 bool Director::mayDecodeIncoming() const {
     // The next screen is built while the one on show is still drawn fading out: its images are
     // decoded beside that one's art and stretched copies, unless a budget for memory says both

@@ -124,6 +124,10 @@ public:
     /// The host's time between frames, until deadline: the texture cache's work (memory given
     /// back, images decoded), then the renderer's (a copy made ahead). Whether none is left.
     bool useIdleTime(std::chrono::steady_clock::time_point deadline);
+    /// Before the first frame: the images waiting (the first scene's) are decoded, their
+    /// textures made here and their pixels on the decoder's thread, until all are or deadline
+    /// passes, so the first frame does not decode them itself. Whether all are.
+    bool prepareFirstFrame(std::chrono::steady_clock::time_point deadline);
     AssetLocator& getAssets() { return assets_; }
     /// While a screen fades out, the next one's images are decoded as long as the art held and
     /// waiting stays within this many bytes (no limit unless set); otherwise they wait for half time.

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,8 @@ constexpr int kExactReplyDigits = 17;
 
 // A protocol line longer than this is answered with an error unread: no command needs more.
 constexpr size_t kMaxLineBytes = size_t(1024) * 1024;
+// The longest the host waits before the first frame for the first screen's art to be decoded.
+constexpr std::chrono::seconds kFirstFrameDecodeWait{2};
 
 // SDL_image writes through an SDL_RWops: this one collects the PNG in memory, so that the
 // file is written (and every write checked) by us.
@@ -200,6 +203,8 @@ bool HeadlessHost::start() {
         startError_ = "the application failed to start";
         return false;
     }
+    // The first screen's art is decoded before its first frame, not in it.
+    d->prepareFirstFrame(std::chrono::steady_clock::now() + kFirstFrameDecodeWait);
     if (!options_.recordPath.empty()) {
         eng::Replay::Header header;
         header.build = eng::Replay::buildVersion();

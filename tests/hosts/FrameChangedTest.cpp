@@ -1,13 +1,16 @@
 // Drawing only what changed: once the main menu has settled, its frames run and report nothing
 // new to draw, frame after frame; a touch, or an action moving a node, makes the next frame
 // one to draw, and the frames stay changed while it moves. Through a replay of random touches
-// on every screen, a frame reported unchanged looks exactly like the last one drawn.
+// on every screen, a frame reported unchanged looks exactly like the last one drawn. And the
+// first frame has nothing left to decode: the host had the first screen's art decoded before it.
 
 #include "HeadlessHost.h"
 
 #include "actions/Actions.h"
 #include "app/Application.h"
 #include "director/Director.h"
+#include "render/Texture.h"
+#include "render/TextureCache.h"
 #include "scene/Scene.h"
 
 #include <SDL.h>
@@ -76,6 +79,15 @@ TEST_F(FrameChanged, AStillMenuHasNothingNewToDrawUntilATouchOrAnActionMovesSome
     EXPECT_EQ(changedFramesOf(30), 30);
     changedFramesOf(2);
     EXPECT_EQ(changedFramesOf(kStillFrames), 0);
+}
+
+TEST_F(FrameChanged, AStartedHostHasTheFirstScreensArtDecodedBeforeItsFirstFrame) {
+    eng::TextureCache& cache = eng::Director::getInstance()->getTextureCache();
+    const std::vector<std::string> paths = cache.paths();
+    ASSERT_FALSE(paths.empty());
+    for (const std::string& path : paths) EXPECT_FALSE(cache.getTextureForKey(path)->isPending()) << path;
+    EXPECT_FALSE(cache.hasPending());
+    EXPECT_FALSE(cache.isDecoding());
 }
 
 std::vector<uint8_t> pixelsOf(const SDL_Surface* s) {
