@@ -218,7 +218,9 @@ void Node::detachChild(size_t index, bool cleanup) {
     Node* child = children_[index];
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
-    children_.erase(children_.begin() + std::ptrdiff_t(index));
+    // Its exit may have reordered it among its siblings, or them.
+    if (const auto at = std::find(children_.begin(), children_.end(), child); at != children_.end())
+        children_.erase(at);
     child->parent_ = nullptr;
     ++sGraphVersion;
     child->release();
@@ -271,10 +273,13 @@ void Node::setLocalZOrder(int z) {
         return;
     }
     std::vector<Node*>& siblings = parent_->children_;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    const auto at = std::find(siblings.begin(), siblings.end(), this);
     localZOrder_ = z;
-    siblings.insert(parent_->childPlace(this), this);
     ++sGraphVersion;
+    // Not among them while its parent takes all its children away (an exit callback of theirs).
+    if (at == siblings.end()) return;
+    siblings.erase(at);
+    siblings.insert(parent_->childPlace(this), this);
 }
 
 Scene* Node::getScene() const {

@@ -110,6 +110,35 @@ TEST_F(DrawTest, ChildrenAreHeldInDrawOrderSoDrawingReordersNothing) {
     EXPECT_EQ(scene_->getChildren(), before);
 }
 
+// A node that moves itself in front of its siblings as it leaves the running scene.
+class RaisedOnExit : public Node {
+public:
+    static RaisedOnExit* create() {
+        return eng::createObject(new RaisedOnExit(), [](RaisedOnExit* n) { return n->init(); });
+    }
+    void onExit() override {
+        Node::onExit();
+        setLocalZOrder(getLocalZOrder() + 2);
+    }
+
+private:
+    RaisedOnExit() = default;
+};
+
+TEST_F(DrawTest, AChildReorderedWhileLeavingLeavesItsParentsOrderSound) {
+    Node* holder = Node::create();
+    scene_->addChild(holder);
+    RaisedOnExit* leaving = RaisedOnExit::create();
+    Node* stays = Node::create();
+    holder->addChild(leaving);
+    holder->addChild(stays, 1);
+    holder->removeChild(leaving);  // raised past the one that stays while it leaves
+    EXPECT_EQ(holder->getChildren(), std::vector<Node*>{stays});
+    holder->addChild(RaisedOnExit::create(), 2);
+    holder->removeAllChildren();  // its children are taken away before each one's exit
+    EXPECT_TRUE(holder->getChildren().empty());
+}
+
 TEST_F(DrawTest, ChildrenBelowZeroDrawUnderTheirParent) {
     Sprite* parent = square(kRed);
     scene_->addChild(parent);
