@@ -4,20 +4,23 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PRALVIO_BUILD_DIR:-$ROOT/build}"
 
-# Packages the build needs; each tool adds its own in scripts/apt-packages.txt.
-BASE_PACKAGES=(build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libchipmunk-dev libpugixml-dev libcairo2-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev)
+# What playing needs: the compilers and the libraries of the game, and what makes its assets
+# (Cairo, FreeType, the fonts), in scripts/apt-packages.txt. What the tests, benchmarks and
+# checks add (GoogleTest, Google Benchmark, the JDK, clang, Xvfb...) is in
+# scripts/apt-packages-test.txt.
+BASE_PACKAGES=(build-essential cmake ninja-build pkg-config git)
 
+# ensure_packages [play]: installs what is missing of everything, or of what playing needs only.
 ensure_packages() {
-  local wanted=("${BASE_PACKAGES[@]}") missing=() p
-  if [ -f "$ROOT/scripts/apt-packages.txt" ]; then
+  local wanted=("${BASE_PACKAGES[@]}") missing=() p list lists=(apt-packages.txt apt-packages-test.txt)
+  [ "${1:-}" = play ] && lists=(apt-packages.txt)
+  for list in "${lists[@]}"; do
+    [ -f "$ROOT/scripts/$list" ] || continue
     while read -r p; do
       p="${p%%#*}"; p="${p// /}"
       [ -n "$p" ] && wanted+=("$p")
-    done < "$ROOT/scripts/apt-packages.txt"
-  fi
+    done < "$ROOT/scripts/$list"
+  done
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done

@@ -3,7 +3,10 @@
 //  - retries: a pass level lost and played again, with VmRSS after 1, 10, 100 and 1000
 //    retries (a retry builds the level anew, so the figure must stay flat);
 //  - career: the whole career played by the career bot (menu, the four games, the story
-//    scenes, both score screens, back to the menu), with its peak (VmHWM) and VmRSS at the end.
+//    scenes, both score screens, back to the menu), with its peak (VmHWM) and VmRSS at the end;
+//  - replay: a replay of N MiB (256 unless given) of social outcomes at frame 0, written to a
+//    temporary file and verified as --replay does, with the peak while it is played (not part of
+//    the default run: the file is as large as the reader takes).
 // Each line also gives the peak since the line before (the kernel's peak is cleared after
 // each) and what of the memory is art (cached textures) and stretched copies.
 //
@@ -11,11 +14,14 @@
 //   build/bench/memory/bench_memory retries 100          # only the retries, 100 of them
 //   build/bench/memory/bench_memory career
 //   PRALVIO_MEMORY_SCREENS=1 build/bench/memory/bench_memory career   # the peak of every screen
+//   build/bench/memory/bench_memory replay 256            # a 256 MiB replay played
 
 #include "career/CareerBot.h"
 #include "pass/PassSession.h"
 #include "support/BotError.h"
 
+#include "HeadlessHost.h"
+#include "automation/Replay.h"
 #include "director/Director.h"
 #include "director/Scheduler.h"
 #include "render/Renderer.h"
@@ -29,7 +35,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -178,16 +187,51 @@ void career() {
                 double(r.frames) / 60.0, r.wallSeconds);
 }
 
+// The largest replay of one-line inputs that fits in mebibytes, played back.
+void longReplay(int mebibytes) {
+    startRun("a long replay played back");
+    const std::string path = "/tmp/pralvio-bench-replay-" + std::to_string(::getpid()) + ".jsonl";
+    const std::string header = R"({"pralvioReplay":1,"build":"bench","seed":4,"frame":[1080,1920],)"
+                               R"("start":{"scene":"MainMenuScene","avatar":1,"shirt":0,"score":0,"lives":3,)"
+                               R"("sound":true}})"
+                               "\n";
+    const std::string input = "{\"f\":0,\"cmd\":\"social\"}\n", end = "{\"f\":0,\"end\":true}\n";
+    const size_t bytes = std::min(size_t(mebibytes) * 1024 * 1024, eng::Replay::kMaxFileBytes);
+    const size_t inputs = (bytes - header.size() - end.size()) / input.size();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << header;
+        std::string block;
+        for (int i = 0; i < 4096; ++i) block += input;
+        for (size_t left = inputs; left > 0;) {
+            const size_t n = std::min<size_t>(left, 4096);
+            out.write(block.data(), std::streamsize(n * input.size()));
+            left -= n;
+        }
+        out << end;
+    }
+    report("the file written");
+    host::HeadlessOptions options;
+    options.assetRoot = PRALVIO_ASSET_DIR;
+    std::ostringstream out, err;
+    const int code = host::verifyReplay(path, out, err, options);
+    std::remove(path.c_str());
+    report("played");
+    std::printf("peak while a replay of %zu inputs (%.1f MB) was played: %.1f MB (exit %d)\n", inputs,
+                double(bytes) / 1e6, double(gPeakKb) / 1024.0, code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     const int retries = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
-    if (!only.empty() && only != "retries" && only != "career") {
-        std::fprintf(stderr, "usage: bench_memory [retries [N] | career]\n");
+    if (!only.empty() && only != "retries" && only != "career" && only != "replay") {
+        std::fprintf(stderr, "usage: bench_memory [retries [N] | career | replay [MiB]]\n");
         return 2;
     }
     try {
+        if (only == "replay") longReplay(argc > 2 ? std::max(1, std::atoi(argv[2])) : 256);
         if (only.empty() || only == "retries") passRetries(retries);
         if (only.empty() || only == "career") career();
     } catch (const testsupport::BotStuck& e) {

@@ -4,6 +4,9 @@
 // surface and deliver the moments.
 
 #include "base/Json.h"
+#include "platform/SaveStore.h"
+
+#include <memory>
 
 #include <string>
 #include <utility>
@@ -36,8 +39,14 @@ public:
     void setSettingsFile(std::string path) { settingsFile_ = std::move(path); }
     const std::string& getSettingsFile() const { return settingsFile_; }
 
+    /// Where the game keeps what must outlive the process (a career in progress), set by the
+    /// host before launching; null keeps nothing.
+    void setSaveStore(std::shared_ptr<SaveStore> store) { saveStore_ = std::move(store); }
+    const std::shared_ptr<SaveStore>& getSaveStore() const { return saveStore_; }
+
 private:
     std::string settingsFile_;
+    std::shared_ptr<SaveStore> saveStore_;
 };
 
 /// Made by the program linked into a host: the game's entry object.

@@ -1,5 +1,6 @@
 #include "automation/Checkpoint.h"
 
+#include "base/BitCast.h"
 #include "director/Director.h"
 #include "particles/ParticleSystem.h"
 #include "physics/PhysicsBody.h"
@@ -9,7 +10,7 @@
 #include "scene/Transition.h"
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,7 +44,7 @@ struct Hasher {
         }
     }
     // The bit pattern: -0 and 0 differ, as any NaN from another does.
-    void f(float v) { bytes(std::bit_cast<uint32_t>(v), 4); }
+    void f(float v) { bytes(bitCast<uint32_t>(v), 4); }
     void u(uint64_t v) { bytes(v, 8); }
 };
 
@@ -139,6 +140,15 @@ bool isHashName(const std::string& key) {
         if (key == n) return true;
     return false;
 }
+
+// A number an int64_t holds and a double holds exactly (to 2^53). The range is checked before
+// any cast: converting a double outside int64_t's range is undefined.
+bool isWholeNumber(const Json& value) {
+    constexpr double kLargestExact = 9007199254740992.0;
+    if (!value.isNumber()) return false;
+    const double v = value.asNumber();
+    return v >= -kLargestExact && v <= kLargestExact && std::floor(v) == v;
+}
 }  // namespace
 
 const std::vector<const char*>& Checkpoint::hashNames() {
@@ -194,7 +204,11 @@ std::optional<Checkpoint> Checkpoint::fromJson(const Json& line, std::string& er
     }
     Checkpoint c;
     const Json& f = line["f"];
-    c.frame = int64_t(f.asNumber(-1));
+    if (!isWholeNumber(f)) {
+        error = "a checkpoint needs a whole frame \"f\"";
+        return std::nullopt;
+    }
+    c.frame = int64_t(f.asNumber());
     if (!check["scene"].isString()) {
         error = "the checkpoint has no \"scene\" name";
         return std::nullopt;
@@ -210,13 +224,11 @@ std::optional<Checkpoint> Checkpoint::fromJson(const Json& line, std::string& er
     }
     for (const auto& [key, value] : check.members()) {
         if (key == "scene" || isHashName(key)) continue;
-        constexpr double kLargestExact = 9007199254740992.0;  // 2^53: doubles hold whole numbers exactly to here
-        const double v = value.asNumber(0.5);
-        if (!value.isNumber() || v != double(int64_t(v)) || v > kLargestExact || v < -kLargestExact) {
+        if (!isWholeNumber(value)) {
             error = "the checkpoint's \"" + key + "\" must be a whole number";
             return std::nullopt;
         }
-        c.values.emplace_back(key, int64_t(v));
+        c.values.emplace_back(key, int64_t(value.asNumber()));
     }
     return c;
 }

@@ -1,13 +1,15 @@
 #include "automation/Replay.h"
 
+#include "base/NumberText.h"
+#include "base/RegularFile.h"
 #include "director/Director.h"
 #include "scene/Transition.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,10 @@ namespace {
 
 // Whole numbers a double holds exactly: frames and seeds beyond them would not read back.
 constexpr double kLargestWhole = 9007199254740992.0;
+#if !defined(__EMSCRIPTEN__)
 // Room for any double written out in full.
 constexpr size_t kNumberChars = 32;
+#endif
 
 bool isWhole(const Json& v, double lo, double hi) {
     if (!v.isNumber()) return false;
@@ -67,9 +71,14 @@ std::string unexpectedKey(const Json& command, const std::vector<const char*>& a
 
 // The shortest text that reads back as exactly v.
 std::string exactNumber(double v) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's standard library cannot write a double with to_chars; this writes the same characters.
+    return shortestNumberText(v);
+#else
     char buf[kNumberChars];
     const auto result = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, result.ptr);
+#endif
 }
 
 }  // namespace
@@ -128,117 +137,224 @@ Json Replay::recordable(const Json& command) {
     return out;
 }
 
-std::optional<Replay> Replay::read(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    // Read in pieces up to the limit: a device or a huge file is refused without filling memory.
-    std::string text;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, size_t(in.gcount()));
-        if (text.size() > kMaxFileBytes) {
-            error = path + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-            return std::nullopt;
+namespace {
+
+// Every entry of a reader into a replay held whole.
+std::optional<Replay> collect(Replay::Reader& reader, std::string& error) {
+    Replay r;
+    r.header = reader.header();
+    Replay::Entry e;
+    for (;;) {
+        switch (reader.next(e, error)) {
+            case Replay::Reader::Next::Error:
+                return std::nullopt;
+            case Replay::Reader::Next::Done:
+                return r;
+            case Replay::Reader::Next::Entry:
+                break;
         }
+        if (e.kind == Replay::Entry::Kind::Input)
+            r.inputs.push_back({e.frame, std::move(e.command)});
+        else if (e.kind == Replay::Entry::Kind::Checkpoint)
+            r.checkpoints.push_back(std::move(e.checkpoint));
+        else
+            r.endFrame = e.frame;
     }
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    return parse(text, error);
+}
+
+// Bytes asked of the file at a time.
+constexpr size_t kReadChunkBytes = size_t(64) * 1024;
+
+}  // namespace
+
+std::optional<Replay> Replay::read(const std::string& path, std::string& error) {
+    Reader reader;
+    if (!reader.open(path, error)) return std::nullopt;
+    return collect(reader, error);
 }
 
 std::optional<Replay> Replay::parse(const std::string& text, std::string& error) {
-    Replay r;
-    size_t pos = 0;
-    int64_t lineNo = 0;
-    int64_t lastFrame = 0;
-    bool ended = false;
-    auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(lineNo) + ": " + why;
-        return std::nullopt;
-    };
-    while (pos < text.size()) {
-        ++lineNo;
-        const size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) return fail("the file ends in the middle of a line (truncated)");
-        const std::string_view line(text.data() + pos, nl - pos);
-        pos = nl + 1;
-        if (line.size() > kMaxLineBytes)
-            return fail("a line of " + std::to_string(line.size()) + " bytes (at most " +
-                        std::to_string(kMaxLineBytes) + ")");
-        if (ended) return fail("nothing may follow the end line");
-        std::string why;
-        const auto parsed = Json::parse(line, &why);
-        if (!parsed) return fail("not JSON: " + why);
-        const Json& j = *parsed;
-        if (!j.isObject()) return fail("a line must be a JSON object");
+    Reader reader;
+    if (!reader.openText(text, error)) return std::nullopt;
+    return collect(reader, error);
+}
 
-        if (lineNo == 1) {
-            const Json& v = j["pralvioReplay"];
-            if (!isWhole(v, 1, kLargestWhole)) return fail("not a replay: the header needs \"pralvioReplay\":1");
-            if (v.asNumber() > kFormatVersion)
-                return fail("format version " + std::to_string(int64_t(v.asNumber())) +
-                            " is newer than this build reads (" + std::to_string(kFormatVersion) + ")");
-            if (!j["build"].isString()) return fail("the header needs a \"build\" string");
-            if (!isWhole(j["seed"], -kLargestWhole, kLargestWhole))
-                return fail("the header's \"seed\" must be a whole number");
-            const Json& frame = j["frame"];
-            if (!frame.isArray() || frame.items().size() != 2 || !isWhole(frame[0], 1, kMaxFrameSide) ||
-                !isWhole(frame[1], 1, kMaxFrameSide))
-                return fail("the header's \"frame\" must be [width, height] in pixels, 1 to 8192");
-            if (!j["start"].isObject()) return fail("the header needs a \"start\" object");
-            r.header.build = j["build"].asString();
-            r.header.seed = int64_t(j["seed"].asNumber());
-            r.header.frameWidth = int(frame[0].asNumber());
-            r.header.frameHeight = int(frame[1].asNumber());
-            r.header.start = j["start"];
-            continue;
-        }
+// --- Reader ---------------------------------------------------------------------------------
 
-        if (!isWhole(j["f"], 0, kLargestWhole))
-            return fail("every line after the header needs a frame \"f\" (0 or more)");
-        const auto frame = int64_t(j["f"].asNumber());
-        if (frame < lastFrame)
-            return fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame) +
-                        " (frames out of order)");
-        lastFrame = frame;
-        const int kinds = int(j.has("cmd")) + int(j.has("check")) + int(j.has("end"));
-        if (kinds != 1)
-            return fail("a line is one of an input (\"cmd\"), a checkpoint (\"check\") or the end (\"end\")");
-        if (j.has("end")) {
-            if (!j["end"].isBool() || !j["end"].asBool() || j.members().size() != 2)
-                return fail("the end line is {\"f\":N,\"end\":true}");
-            r.endFrame = frame;
-            ended = true;
-        } else if (j.has("check")) {
-            if (j.members().size() != 2) return fail("a checkpoint line has only \"f\" and \"check\"");
-            auto c = Checkpoint::fromJson(j, why);
-            if (!c) return fail(why);
-            if (!r.checkpoints.empty() && r.checkpoints.back().frame == frame)
-                return fail("two checkpoints for frame " + std::to_string(frame));
-            r.checkpoints.push_back(std::move(*c));
-        } else {
-            Json command = Json::object();
-            for (const auto& [key, value] : j.members())
-                if (key != "f") command.set(key, value);
-            why = checkInput(command);
-            if (!why.empty()) return fail(why);
-            r.inputs.push_back({frame, std::move(command)});
-        }
+Replay::Reader::~Reader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool Replay::Reader::open(const std::string& path, std::string& error) {
+    path_ = path;
+    file::ReadStatus status = file::ReadStatus::Failed;
+    std::string problem;
+    // A FIFO or a device is refused, never waited on; a file's size is known before a byte is read.
+    fd_ = file::openRegular(path, kMaxFileBytes, status, problem);
+    if (fd_ < 0) {
+        if (status == file::ReadStatus::NotRegular)
+            error = path + " is not a regular file";
+        else if (status == file::ReadStatus::TooLarge)
+            error = path + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        else
+            error = "cannot open " + path + ": " + problem;
+        return false;
     }
-    if (lineNo == 0) {
+    buffer_.resize(kReadChunkBytes);
+    return readHeader(error);
+}
+
+bool Replay::Reader::openText(std::string_view text, std::string& error) {
+    text_ = text;
+    eof_ = true;
+    return readHeader(error);
+}
+
+std::string Replay::Reader::at(const std::string& why) const {
+    return "line " + std::to_string(lineNo_) + ": " + why;
+}
+
+Replay::Reader::Line Replay::Reader::nextLine(std::string_view& line, std::string& error) {
+    ++lineNo_;
+    line_.clear();
+    for (;;) {
+        const size_t nl = text_.find('\n');
+        if (nl != std::string_view::npos) {
+            if (line_.size() + nl > kMaxLineBytes) break;
+            if (line_.empty()) {
+                line = text_.substr(0, nl);
+            } else {
+                line_.append(text_.substr(0, nl));
+                line = line_;
+            }
+            text_.remove_prefix(nl + 1);
+            return Line::Read;
+        }
+        if (line_.size() + text_.size() > kMaxLineBytes) break;
+        // What is left of the buffer starts the line; the next read goes on with it.
+        line_.append(text_);
+        text_ = {};
+        if (eof_) {
+            if (!line_.empty()) {
+                error = at("the file ends in the middle of a line (truncated)");
+                return Line::Failed;
+            }
+            --lineNo_;
+            return Line::EndOfFile;
+        }
+        ssize_t n;
+        do n = ::read(fd_, buffer_.data(), buffer_.size());
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            error = "cannot read " + path_ + ": " + std::strerror(errno);
+            return Line::Failed;
+        }
+        eof_ = n == 0;
+        bytesRead_ += size_t(n);
+        // The file may have grown since it was measured.
+        if (bytesRead_ > kMaxFileBytes) {
+            error = path_ + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+            return Line::Failed;
+        }
+        text_ = std::string_view(buffer_.data(), size_t(n));
+    }
+    error = at("a line of more than " + std::to_string(kMaxLineBytes) + " bytes");
+    return Line::Failed;
+}
+
+bool Replay::Reader::readHeader(std::string& error) {
+    std::string_view line;
+    const Line got = nextLine(line, error);
+    if (got == Line::Failed) return false;
+    if (got == Line::EndOfFile) {
         error = "the file is empty";
-        return std::nullopt;
+        return false;
     }
-    if (!ended) {
-        error = "line " + std::to_string(lineNo) + ": no end line after it (the replay is truncated)";
-        return std::nullopt;
+    auto fail = [&](const std::string& why) {
+        error = at(why);
+        return false;
+    };
+    std::string why;
+    const auto parsed = Json::parse(line, &why);
+    if (!parsed) return fail("not JSON: " + why);
+    const Json& j = *parsed;
+    if (!j.isObject()) return fail("a line must be a JSON object");
+    const Json& v = j["pralvioReplay"];
+    if (!isWhole(v, 1, kLargestWhole)) return fail("not a replay: the header needs \"pralvioReplay\":1");
+    if (v.asNumber() > kFormatVersion)
+        return fail("format version " + std::to_string(int64_t(v.asNumber())) + " is newer than this build reads (" +
+                    std::to_string(kFormatVersion) + ")");
+    if (!j["build"].isString()) return fail("the header needs a \"build\" string");
+    if (!isWhole(j["seed"], -kLargestWhole, kLargestWhole)) return fail("the header's \"seed\" must be a whole number");
+    const Json& frame = j["frame"];
+    if (!frame.isArray() || frame.items().size() != 2 || !isWhole(frame[0], 1, kMaxFrameSide) ||
+        !isWhole(frame[1], 1, kMaxFrameSide))
+        return fail("the header's \"frame\" must be [width, height] in pixels, 1 to 8192");
+    if (!j["start"].isObject()) return fail("the header needs a \"start\" object");
+    header_.build = j["build"].asString();
+    header_.seed = int64_t(j["seed"].asNumber());
+    header_.frameWidth = int(frame[0].asNumber());
+    header_.frameHeight = int(frame[1].asNumber());
+    header_.start = j["start"];
+    return true;
+}
+
+Replay::Reader::Next Replay::Reader::next(Entry& entry, std::string& error) {
+    std::string_view line;
+    const Line got = nextLine(line, error);
+    if (got == Line::Failed) return Next::Error;
+    if (got == Line::EndOfFile) {
+        if (ended_) return Next::Done;
+        error = at("no end line after it (the replay is truncated)");
+        return Next::Error;
     }
-    return r;
+    auto fail = [&](const std::string& why) {
+        error = at(why);
+        return Next::Error;
+    };
+    if (ended_) return fail("nothing may follow the end line");
+    std::string why;
+    const auto parsed = Json::parse(line, &why);
+    if (!parsed) return fail("not JSON: " + why);
+    const Json& j = *parsed;
+    if (!j.isObject()) return fail("a line must be a JSON object");
+    if (!isWhole(j["f"], 0, kLargestWhole)) return fail("every line after the header needs a frame \"f\" (0 or more)");
+    const auto frame = int64_t(j["f"].asNumber());
+    if (frame < lastFrame_)
+        return fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame_) +
+                    " (frames out of order)");
+    lastFrame_ = frame;
+    const int kinds = int(j.has("cmd")) + int(j.has("check")) + int(j.has("end"));
+    if (kinds != 1) return fail("a line is one of an input (\"cmd\"), a checkpoint (\"check\") or the end (\"end\")");
+    entry.frame = frame;
+    if (j.has("end")) {
+        if (!j["end"].isBool() || !j["end"].asBool() || j.members().size() != 2)
+            return fail("the end line is {\"f\":N,\"end\":true}");
+        entry.kind = Entry::Kind::End;
+        ended_ = true;
+    } else if (j.has("check")) {
+        if (j.members().size() != 2) return fail("a checkpoint line has only \"f\" and \"check\"");
+        auto c = Checkpoint::fromJson(j, why);
+        if (!c) return fail(why);
+        if (lastCheckpointFrame_ == frame) return fail("two checkpoints for frame " + std::to_string(frame));
+        // A checkpoint is taken as its frame ends, so before anything that arrived after it.
+        if (lastInputFrame_ == frame)
+            return fail("the checkpoint of frame " + std::to_string(frame) +
+                        " comes after an input that arrived after that frame");
+        lastCheckpointFrame_ = frame;
+        entry.kind = Entry::Kind::Checkpoint;
+        entry.checkpoint = std::move(*c);
+    } else {
+        Json command = Json::object();
+        for (const auto& [key, value] : j.members())
+            if (key != "f") command.set(key, value);
+        why = checkInput(command);
+        if (!why.empty()) return fail(why);
+        lastInputFrame_ = frame;
+        entry.kind = Entry::Kind::Input;
+        entry.command = std::move(command);
+    }
+    return Next::Entry;
 }
 
 uint64_t Replay::sceneKey() {

@@ -144,6 +144,12 @@ std::string Json::dump(int digits) const {
 }
 
 std::optional<Json> Json::parse(std::string_view text, std::string* error) {
+    // No JSON text holds a raw NUL (in a string it must be escaped), and nlohmann's reader takes
+    // one for the end of its input: the bytes after it would be dropped unseen.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = "a NUL byte at offset " + std::to_string(nul);
+        return std::nullopt;
+    }
     // nlohmann's SAX parser validates UTF-8 and reads in one pass; this builder appends each
     // value where it belongs, finding a repeated key through an index, so parsing stays linear.
     struct Builder {

@@ -1,5 +1,6 @@
 #include "physics/PhysicsWorld.h"
 
+#include "base/BitCast.h"
 #include "base/EventLog.h"
 #include "base/PortableMath.h"
 #include "input/EventDispatcher.h"
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +40,7 @@ void* const kReported = &reportedMark;
 
 // Bit for bit, so a node left at a non-finite place is not synced (and warned about) again.
 bool sameBits(float x, float y) {
-    return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
+    return bitCast<uint32_t>(x) == bitCast<uint32_t>(y);
 }
 bool sameAffine(const Affine& x, const Affine& y) {
     return sameBits(x.a, y.a) && sameBits(x.b, y.b) && sameBits(x.c, y.c) && sameBits(x.d, y.d) &&
@@ -404,8 +404,7 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
         reshape(body, m);
     cpBodySetPosition(bn.body, cpv(pos.x, pos.y));
     // Setting the angle it already has would only work out the same sine and cosine again.
-    if (std::bit_cast<uint64_t>(cpBodyGetAngle(bn.body)) != std::bit_cast<uint64_t>(theta))
-        cpBodySetAngle(bn.body, theta);
+    if (bitCast<uint64_t>(cpBodyGetAngle(bn.body)) != bitCast<uint64_t>(theta)) cpBodySetAngle(bn.body, theta);
     bn.angle = theta;
 }
 

@@ -31,6 +31,10 @@ MessageBox::Presenter MessageBox::sdlPresenter(SDL_Window* window) {
         const std::string& body = swap ? title : text;
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, heading.c_str(), body.c_str(), window) != 0)
             logWarning("message box not shown: %s", SDL_GetError());
+        // Clicks and keys made on the game's window while the box was up were meant for the
+        // box: taken afterwards they would press the button that opened it again.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
     };
 }
 

@@ -5,7 +5,14 @@
 #include "director/Director.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace eng {
 
@@ -136,46 +143,90 @@ std::string DesktopSocialPlugin::sharePageFor(const std::string& link) {
     return url;
 }
 
-std::string DesktopSocialPlugin::writeShareCard(const ShareInfo& info) {
-    namespace fs = std::filesystem;
-    const std::string folderName = tools_.cardFolder ? tools_.cardFolder() : std::string();
-    if (folderName.empty() || !tools_.writeCard) return {};
-    std::error_code ec;
-    const fs::path folder(folderName);
-    if (!fs::is_directory(folder, ec)) return {};
-    // A new file every time: an earlier card of the same title stays.
-    const std::string name = cardFileName(info.image);
-    const std::string stem = name.substr(0, name.size() - 4);
-    fs::path card = folder / name;
-    for (int n = 2; fs::exists(card, ec) && n <= kMaxCardsPerName; ++n)
-        card = folder / (stem + "-" + std::to_string(n) + ".png");
-    if (fs::exists(card, ec)) return {};
-    if (!tools_.writeCard(card.string())) {
-        fs::remove(card, ec);
-        return {};
+std::string DesktopSocialPlugin::saveCard(const std::string& folder, const std::string& name,
+                                          const std::vector<uint8_t>& png,
+                                          const std::function<bool(int, const std::vector<uint8_t>&)>& writeBytes,
+                                          std::string& error) {
+    auto fail = [&error](const std::string& why) {
+        error = why;
+        return std::string();
+    };
+    if (png.empty()) return fail("the card's picture could not be drawn");
+    if (!writeBytes) return fail("nothing to write the card with");
+    // A hidden name the folder's viewers pass over: a crash leaves this, never a truncated card.
+    std::string temp = (std::filesystem::path(folder) / ".pralvio-card-XXXXXX").string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail(std::string("cannot create a file in ") + folder + ": " + std::strerror(errno));
+    // mkstemp makes the file private; a card gets the mode any new picture would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    const bool written = writeBytes(fd, png) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return fail(std::string("cannot write the card: ") + std::strerror(written ? errno : writeErrno));
     }
-    const auto size = fs::file_size(card, ec);
-    if (ec || size == 0) return {};
-    return card.string();
+    // A new file every time: an earlier card of the same title stays. The name is taken only
+    // when nothing holds it, not even a link, and in one step, so nothing is written through.
+    const std::string stem = name.substr(0, name.size() - 4);
+    for (int n = 1; n <= kMaxCardsPerName; ++n) {
+        std::string card =
+            (std::filesystem::path(folder) / (n == 1 ? name : stem + "-" + std::to_string(n) + ".png")).string();
+        int moved = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, card.c_str(), RENAME_NOREPLACE);
+        // A file system without that kind of rename still makes hard links, which never replace.
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            moved = ::link(temp.c_str(), card.c_str());
+            if (moved == 0) ::unlink(temp.c_str());
+        }
+        if (moved == 0) {
+            // The new name itself survives a power cut only once the folder is synced.
+            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return card;
+        }
+        if (errno != EEXIST) {
+            const int renameErrno = errno;
+            ::unlink(temp.c_str());
+            return fail(std::string("cannot name the card ") + card + ": " + std::strerror(renameErrno));
+        }
+    }
+    ::unlink(temp.c_str());
+    return fail("every card name of this title is taken in " + folder);
 }
 
 void DesktopSocialPlugin::dialog(const ShareInfo& info) {
     recordShare(info);
     log("share: kind %d, link %s, title \"%s\", text \"%s\", image %s", info.type, info.link.c_str(),
         info.title.c_str(), info.text.c_str(), info.image.c_str());
-    const std::string card = writeShareCard(info);
-    if (card.empty()) {
-        logWarning("share: no share card could be written; the share failed");
+    last_ = {};
+    last_.folder = tools_.cardFolder ? tools_.cardFolder() : std::string();
+    std::error_code ec;
+    if (last_.folder.empty() || !std::filesystem::is_directory(last_.folder, ec))
+        last_.failure = "no folder to write the share card into";
+    else
+        last_.card =
+            saveCard(last_.folder, cardFileName(info.image),
+                     tools_.drawCard ? tools_.drawCard() : std::vector<uint8_t>(), tools_.writeBytes, last_.failure);
+    if (!last_.card.empty()) {
+        log("share: card written to %s", last_.card.c_str());
+        const std::string page = sharePageFor(info.link);
+        if (!page.empty()) {
+            last_.pageOpened = tools_.openUrl && tools_.openUrl(page);
+            if (!last_.pageOpened) last_.failure = "the browser could not be started on the web share page";
+        }
+    }
+    if (!last_.failure.empty()) {
+        logWarning("share: %s; the share failed", last_.failure.c_str());
         tellOutcome("share", "fail");
-        deliver([](SocialListener& l) { l.onSharedFailed("the share card could not be written"); });
+        deliver([why = last_.failure](SocialListener& l) { l.onSharedFailed(why); });
         return;
     }
-    log("share: card written to %s", card.c_str());
     tellOutcome("share", "ok");
-    const std::string page = sharePageFor(info.link);
-    if (!page.empty() && tools_.openUrl && !tools_.openUrl(page))
-        logWarning("share: cannot open the web share page %s", page.c_str());
-    deliver([card](SocialListener& l) { l.onSharedSuccess("share card written to " + card); });
+    deliver([card = last_.card](SocialListener& l) { l.onSharedSuccess("share card written to " + card); });
 }
 
 // --- ScriptedSocialPlugin ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 // card and opens the web share page) or ScriptedSocialPlugin (outcomes set by the automation
 // protocol's "social" command).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,20 +93,35 @@ private:
 
 // What a desktop share uses from the machine; each part can be replaced (tests do).
 struct DesktopShareTools {
-    /// Writes the picture on show as a PNG file at path; false when nothing was written.
-    std::function<bool(const std::string& path)> writeCard;
+    /// The card's picture, PNG-encoded in memory: the screen on show, drawn now; empty when
+    /// it cannot be made.
+    std::function<std::vector<uint8_t>()> drawCard;
     /// The folder share cards go to: the user's pictures folder, else the game's data folder; empty for none.
     std::function<std::string()> cardFolder;
     /// Opens a web address in the browser (never through a shell); false when it could not be started.
     std::function<bool(const std::string& url)> openUrl;
+    /// Writes all of bytes to the open file fd; false on any failure (a full disk among them).
+    std::function<bool(int fd, const std::vector<uint8_t>& bytes)> writeBytes;
 
-    /// The machine's own: the director's frame, the XDG pictures folder (or the data folder), xdg-open.
+    /// The machine's own: the director's frame, the XDG pictures folder (or the data folder),
+    /// xdg-open, write(2).
     static DesktopShareTools system();
+};
+
+// What the last desktop share did on the machine, for the sentence the player reads.
+struct DesktopShareResult {
+    std::string card;         // the card's path; empty when none was written
+    std::string folder;       // the folder the card went, or was to go, to
+    bool pageOpened = false;  // the browser was started on the web share page
+    std::string failure;      // why the share failed; empty when it succeeded
 };
 
 // The desktop host's plug-in: every log-in succeeds. A share writes the screen on show as a PNG
 // share card into the card folder and, when the share has a web link, opens the web share page
-// for it; it succeeds only when the card was written, and fails otherwise.
+// for it; it succeeds only when the card was written whole and the browser, when asked for,
+// started. A card is written to a temporary file beside it and only then given its name, which
+// must be free (not even a dangling link may hold it): a full disk or a crash never leaves a
+// truncated card, and no existing file or link is written through.
 class DesktopSocialPlugin : public SocialPlugin {
 public:
     /// The web page that shares a link, followed by the link, percent-encoded.
@@ -126,23 +142,28 @@ public:
     void setOutcomeObserver(std::function<void(const Json& socialCommand)> observer) {
         observer_ = std::move(observer);
     }
+    /// What the last share did; decided when dialog() returns.
+    const DesktopShareResult& lastShare() const { return last_; }
 
     /// The card's file name for a share image address: "pralvio-" + its last part's letters,
     /// digits, '-' and '_' + ".png" ("pralvio-card.png" when nothing is left).
     static std::string cardFileName(const std::string& imageAddress);
     /// The web share page of link (empty when link is not an http(s) address).
     static std::string sharePageFor(const std::string& link);
+    /// Writes png into folder under name, or name-2, name-3... when taken; its path, or empty
+    /// with the reason in error. See the class comment for how.
+    static std::string saveCard(const std::string& folder, const std::string& name, const std::vector<uint8_t>& png,
+                                const std::function<bool(int, const std::vector<uint8_t>&)>& writeBytes,
+                                std::string& error);
 
 private:
-    /// Writes the card into a new file of the card folder; its path, or empty when none was written.
-    std::string writeShareCard(const ShareInfo& info);
-
     /// Tells the observer, if any, the outcome of a request.
     void tellOutcome(const char* request, const char* outcome);
 
     DesktopShareTools tools_;
     bool loggedIn_ = false;
     std::function<void(const Json&)> observer_;
+    DesktopShareResult last_;
 };
 
 // The headless host's plug-in: its log-in state and the outcome of the next log-ins and

@@ -12,6 +12,13 @@
 namespace eng {
 
 namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A browser page built without threads has only its main thread: the jobs wait in the queue
+// and run there, in the time between frames (waitUntilIdle) or when a texture is drawn.
+constexpr bool kOwnThread = false;
+#else
+constexpr bool kOwnThread = true;
+#endif
 #if defined(__linux__)
 // Linux's idle class is stronger than the lowest nice level: a thread in it never takes the
 // core from a running thread when it wakes, and the main thread takes the core back as soon as
@@ -104,7 +111,7 @@ ImageDecoder::JobRef ImageDecoder::submit(std::function<void()> work) {
         std::lock_guard lock(queue_->mutex);
         queue_->jobs.push_back(job);
     }
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    if (kOwnThread && !thread_.joinable()) thread_ = std::thread([this] { run(); });
     queue_->changed.notify_all();
     return job;
 }
@@ -115,6 +122,19 @@ bool ImageDecoder::isIdle() const {
 }
 
 bool ImageDecoder::waitUntilIdle(std::chrono::steady_clock::time_point deadline) const {
+    if (!kOwnThread) {
+        for (;;) {
+            JobRef next;
+            {
+                std::lock_guard lock(queue_->mutex);
+                if (queue_->idle()) return true;
+                if (queue_->jobs.empty()) return false;
+                next = queue_->jobs.front();
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            next->finish();
+        }
+    }
     std::unique_lock lock(queue_->mutex);
     return queue_->changed.wait_until(lock, deadline, [this] { return queue_->idle(); });
 }

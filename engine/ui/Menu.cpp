@@ -2,6 +2,7 @@
 
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
+#include "render/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
 #include "scene/Sprite.h"
@@ -13,8 +14,10 @@
 namespace eng {
 
 namespace {
-// The highlighted look: the item's images tinted warm, as if lit.
-constexpr Color3B kHighlightTint{255, 232, 150};
+// The highlighted look: a warm frame just outside the item, which leaves every pixel of the
+// item's own picture as it is (on the shirt page, the very colour being chosen).
+constexpr Color4B kHighlightOutline{255, 206, 48, 255};
+constexpr float kHighlightOutlinePt = 1.5f;  // thickness, points of the view
 // The item the mouse or the keyboard last highlighted. Never read through unless it is
 // found among the items on screen, so a freed item is never touched.
 const MenuItem* sHighlighted = nullptr;
@@ -115,10 +118,20 @@ void MenuItemSprite::updateLooks() {
         if (n) n->setVisible(n == shown);
 }
 
-void MenuItemSprite::setHighlighted(bool highlighted) {
-    MenuItem::setHighlighted(highlighted);
-    for (Node* n : {normal_, selectedImage_, disabled_})
-        if (n) n->setColor(highlighted ? kHighlightTint : Color3B::white());
+void MenuItemSprite::draw(Renderer& renderer, const Affine& world, uint8_t opacity) {
+    if (!highlighted_) return;
+    const Size size = getContentSize();
+    const Vec2 ux = world.applyVector({1, 0}), uy = world.applyVector({0, 1});
+    const float sx = std::hypot(ux.x, ux.y), sy = std::hypot(uy.x, uy.y);
+    if (size.width <= 0 || size.height <= 0 || sx <= 0 || sy <= 0) return;
+    // The same thickness on screen whatever the item's scale.
+    const float tx = kHighlightOutlinePt / sx, ty = kHighlightOutlinePt / sy;
+    Color4B color = kHighlightOutline;
+    color.a = uint8_t((unsigned(color.a) * opacity + 127) / 255);
+    const float w = size.width, h = size.height;
+    for (const Rect& bar :
+         {Rect{-tx, -ty, w + 2 * tx, ty}, Rect{-tx, h, w + 2 * tx, ty}, Rect{-tx, 0, tx, h}, Rect{w, 0, tx, h}})
+        renderer.fillRect(bar, world, color);
 }
 
 void MenuItemSprite::selected() {

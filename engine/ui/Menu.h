@@ -64,7 +64,8 @@ public:
     void unselected() override;
     void setEnabled(bool enabled) override;
     void setLatched(bool latched) override;
-    void setHighlighted(bool highlighted) override;
+    /// Highlighted, a frame around the item (its own images keep their colours).
+    void draw(Renderer& renderer, const Affine& world, uint8_t opacity) override;
     Node* getNormalImage() const { return normal_; }
     Node* getSelectedImage() const { return selectedImage_; }
     Node* getDisabledImage() const { return disabled_; }

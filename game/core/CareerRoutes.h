@@ -3,6 +3,7 @@
 // the career table sits above every screen, so the start-up hands GameManager its order and
 // its scene factories as plain functions.
 
+#include <optional>
 #include <string_view>
 
 namespace eng {
@@ -29,4 +30,8 @@ struct CareerRoutes {
     eng::Scene* (*createScene)(CareerScreen screen) = nullptr;
     /// The name of screen's scene layer, as the protocol reports scenes.
     std::string_view (*sceneName)(CareerScreen screen) = nullptr;
+    /// The screen whose scene layer is called name, if any.
+    std::optional<CareerScreen> (*fromSceneName)(std::string_view name) = nullptr;
+    /// Whether screen's scene is part of the game.
+    bool (*isAvailable)(CareerScreen screen) = nullptr;
 };

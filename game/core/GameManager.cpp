@@ -42,9 +42,12 @@ void GameManager::returnToMainMenu() {
     changeScene(careerRoutes.createScene(CareerScreen::MainMenu));
 }
 
-void GameManager::changeToScreen(CareerScreen screen) {
+void GameManager::changeToScreen(CareerScreen screen, int level) {
     if (changeAlreadyAsked() || !routesGiven(careerRoutes)) return;
+    // Read by the screen's handler while the scene is built, and by nobody after.
+    startLevel = level;
     eng::Scene* scene = careerRoutes.createScene(screen);
+    startLevel = 0;
     if (!scene) {
         const std::string name(careerRoutes.sceneName(screen));
         eng::log("career: %s is not part of the game yet; back to the main menu", name.c_str());
@@ -61,10 +64,35 @@ void GameManager::changeToNextScreen(CareerScreen from) {
 
 void GameManager::newGame() {
     if (player) player->reset();
+    careerSave.clear();
+}
+
+void GameManager::saveCareerAt(CareerScreen screen, int level) {
+    CareerPlace p;
+    p.screen = screen;
+    p.level = level;
+    p.score = player->getScore();
+    p.lives = player->getLives();
+    p.avatar = int(settings->getAvatar());
+    p.shirt = int(settings->getTShirtColor());
+    careerSave.save(p);
+}
+
+bool GameManager::resumeCareer() {
+    const std::optional<CareerPlace> p = careerSave.saved();
+    if (!p || changeAlreadyAsked()) return false;
+    settings->setAvatar(GameSettingsPlayerAvatar(p->avatar));
+    settings->setTShirtColor(GameSettingsPlayerTShirt(p->shirt));
+    player->set(p->score, p->lives);
+    changeToScreen(p->screen, p->level);
+    return true;
 }
 
 void GameManager::resetState() {
     *settings = GameSettings();
     *player = GamePlayer();
     shareSettings = ShareSettings();
+    careerSave = CareerSave();
+    careerSave.setRoutes(careerRoutes);
+    startLevel = 0;
 }

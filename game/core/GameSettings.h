@@ -1,6 +1,7 @@
 #pragma once
 // The player's choices for this launch: avatar, T-shirt colour and the sound switch.
-// Nothing is saved; every launch starts from the defaults.
+// Every launch starts from the defaults; a career resumed from an earlier launch brings
+// back its player and shirt (CareerSave).
 
 enum GameSettingsPlayerAvatar : int {
     PlayerAvatarMan1 = 0,

@@ -2,8 +2,7 @@
 
 #include "base/EventLog.h"
 #include "base/Json.h"
-
-#include <fstream>
+#include "base/RegularFile.h"
 
 #ifndef PRALVIO_CAMPAIGN_LINK
 #define PRALVIO_CAMPAIGN_LINK "https://www.example.org/zumbo/"
@@ -14,7 +13,7 @@
 
 namespace {
 // A settings file is a few lines; anything much larger is not one.
-constexpr std::streamsize kMaxSettingsBytes = std::streamsize(64) * 1024;
+constexpr size_t kMaxSettingsBytes = size_t(64) * 1024;
 }  // namespace
 
 const char* ShareSettings::defaultCampaignLink() {
@@ -26,6 +25,7 @@ const char* ShareSettings::defaultCampaignImageBase() {
 }
 
 bool ShareSettings::isPlainWebAddress(std::string_view text) {
+    if (text.size() > kMaxAddressChars) return false;
     std::string_view rest;
     if (text.starts_with("https://"))
         rest = text.substr(8);
@@ -53,15 +53,13 @@ bool ShareSettings::setCampaignImageBase(const std::string& base) {
 }
 
 bool ShareSettings::loadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        eng::logWarning("settings: cannot read %s", path.c_str());
+    // Only a regular file: a FIFO at the name would hold the start-up until someone wrote to it.
+    const eng::file::ReadResult file = eng::file::readRegular(path, kMaxSettingsBytes);
+    if (file.status != eng::file::ReadStatus::Read && file.status != eng::file::ReadStatus::TooLarge) {
+        eng::logWarning("settings: cannot read %s (%s)", path.c_str(), file.problem.c_str());
         return false;
     }
-    std::string text(size_t(kMaxSettingsBytes) + 1, '\0');
-    in.read(text.data(), kMaxSettingsBytes + 1);
-    text.resize(size_t(in.gcount()));
-    const auto json = text.size() > size_t(kMaxSettingsBytes) ? std::nullopt : eng::Json::parse(text);
+    const auto json = file.status == eng::file::ReadStatus::TooLarge ? std::nullopt : eng::Json::parse(file.text);
     if (!json || !json->isObject()) {
         eng::logWarning("settings: %s is not a JSON object; the defaults stay", path.c_str());
         return false;

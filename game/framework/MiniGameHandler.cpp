@@ -75,9 +75,15 @@ void MiniGameHandler::startGameWithSceneLayer(eng::Layer* layer) {
     assert(layer && "startGameWithSceneLayer needs the scene layer that hosts the screen");
     if (!layer) return;
     sceneLayer = layer;
+    GameManager* gm = GameManager::getInstance();
+    // A resumed career opens its mini-game at the level it stood at.
+    const int32_t startLevel = gm->getStartLevel();
+    if (startLevel > 0 && startLevel < levelCount) currentLevel = startLevel;
     status = MiniGameHandlerStatusLoading;
     buildScreen();
     trackScreen(screenName, 0);
+    // Every screen of the career reached is kept, whichever way it was reached.
+    if (CareerSave::isResumable(careerScreen)) gm->saveCareerAt(careerScreen, currentLevel);
 }
 
 void MiniGameHandler::buildScreen() {
@@ -97,6 +103,7 @@ eng::PhysicsWorld* MiniGameHandler::physicsWorld() const {
 
 void MiniGameHandler::changeStatus(MiniGameHandlerStatus newStatus) {
     status = newStatus;
+    pausedByPlayer = false;
     eng::PhysicsWorld* world = physicsWorld();
     if (world) world->setSpeed(1.0f);
     if (inGameMenu.pauseButton) inGameMenu.pauseButton->setEnabled(false);
@@ -217,6 +224,7 @@ void MiniGameHandler::loadNextLevelOrScreen() {
     currentLevel += 1;
     if (currentLevel < levelCount) {
         loadSceneLevel();
+        if (CareerSave::isResumable(careerScreen)) GameManager::getInstance()->saveCareerAt(careerScreen, currentLevel);
         return;
     }
     changeStatus(MiniGameHandlerStatusCompleted);
@@ -332,6 +340,14 @@ void MiniGameHandler::loadSceneLevel() {
     buildScreen();
 }
 
+void MiniGameHandler::showLevelPoints(int32_t points, int32_t twoStars, int32_t threeStars) {
+    if (goodResultScreen) goodResultScreen->showResult(points, starsFor(points, twoStars, threeStars));
+}
+
+void MiniGameHandler::showDefeatReason(const char* reason) {
+    if (badResultScreen) badResultScreen->setReason(reason ? reason : "");
+}
+
 void MiniGameHandler::onVictoryEvent() {
     playSFX(kVictorySound, false, 1.0f, 0, 1.0f);
 }
@@ -346,11 +362,33 @@ void MiniGameHandler::pauseButtonCallback(eng::Ref*) {
     if (tutorialScreen) {
         tutorialScreen->show(screenName, currentLevel);
         changeStatus(MiniGameHandlerStatusTutorial);
+        pausedByPlayer = true;
     }
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
+bool MiniGameHandler::closeExitQuestion() {
+    for (TutorialHandler* panel :
+         {static_cast<TutorialHandler*>(tutorialScreen), static_cast<TutorialHandler*>(goodResultScreen),
+          static_cast<TutorialHandler*>(badResultScreen)})
+        if (panel && panel->isVisible() && panel->getConfirmationMenu()) {
+            panel->noCallback(nullptr);
+            return true;
+        }
+    return false;
+}
+
+bool MiniGameHandler::resumeFromPause() {
+    TutorialHandler* panel = tutorialScreen;
+    if (!pausedByPlayer || status != MiniGameHandlerStatusTutorial || !panel || !panel->isVisible() ||
+        panel->getStatus() != TutorialStatusShown || panel->getConfirmationMenu())
+        return false;
+    panel->confirmCallback(panel->getCloseButton());
+    return true;
+}
+
 bool MiniGameHandler::backRequested() {
+    if (closeExitQuestion() || resumeFromPause()) return true;
     eng::MenuItemImage* pause = inGameMenu.pauseButton;
     if (!pause || !pause->isEnabled() || !pause->isVisible()) return false;
     pauseButtonCallback(pause);

@@ -132,9 +132,15 @@ public:
     /// Registers listener on the director's dispatcher for target (the scene layer when null) and keeps it for
     /// clearScene.
     void addEventListener(eng::EventListener* listener, eng::Node* target = nullptr);
-    /// The screen's way back (Escape on a desktop): in the base, the pause button's action while
-    /// it is enabled. Returns whether anything happened.
+    /// The screen's way back (Escape on a desktop): in the base, "no" to an open exit question,
+    /// else back to play from the panel the pause button showed, else the pause button's action
+    /// while it is enabled. Returns whether anything happened.
     virtual bool backRequested();
+    /// Closes the tutorial panel that the pause button showed (as its close button does), unless
+    /// its exit question is open; false when there is no such panel on show.
+    bool resumeFromPause();
+    /// Answers "no" to the exit question of the panel on show; false when none is open.
+    bool closeExitQuestion();
     /// Adds this screen's keys to the automation protocol's state reply.
     virtual void describeState(eng::Json& state) const;
     /// The score as the score bar shows it: decimal, padded with zeros to five digits.
@@ -151,6 +157,10 @@ public:
     float getStageScale() const { return stageScale; }
     eng::Texture* getLevelTexture() const { return levelTexture.get(); }
     TutorialHandler* getTutorialScreen() const { return tutorialScreen; }
+    /// A level's stars by its points: one for a win, two from twoStars points, three from threeStars.
+    static int32_t starsFor(int32_t points, int32_t twoStars, int32_t threeStars) {
+        return 1 + (points >= twoStars) + (points >= threeStars);
+    }
     GoodResultHandler* getGoodResultScreen() const { return goodResultScreen; }
     BadResultHandler* getBadResultScreen() const { return badResultScreen; }
     eng::Sprite* getSidePanel() const { return inGameMenu.sidePanel; }
@@ -223,6 +233,11 @@ protected:
     void buildScreen();
 
     TutorialHandler* tutorialScreen = nullptr;      // in the scene above the layer
+    /// The victory panel shows the points the level added and its stars.
+    void showLevelPoints(int32_t points, int32_t twoStars, int32_t threeStars);
+    /// The defeat panel says why the level was lost.
+    void showDefeatReason(const char* reason);
+
     GoodResultHandler* goodResultScreen = nullptr;  // in the scene above the layer
     BadResultHandler* badResultScreen = nullptr;    // in the scene above the layer
     eng::Layer* sceneLayer = nullptr;
@@ -236,6 +251,7 @@ protected:
     int32_t levelCount = kLevelCount;
     InGameMenu inGameMenu;
     bool showTutorialOnLoad = true;
+    bool pausedByPlayer = false;  // the tutorial panel on show is the pause button's
     int32_t bonusScore = 0;
     std::string screenName;
     CareerScreen careerScreen = CareerScreen::MainMenu;

@@ -39,15 +39,26 @@ eng::MenuItemImage* makeButton(eng::Texture* sheet, const PanelButton& button, e
 
 TutorialHandler::~TutorialHandler() = default;
 
-void TutorialHandler::loadPanel(const char* backgroundImage, std::span<const char* const> pageImages) {
+std::string TutorialHandler::playerPageImage(const std::string& page, int playerIndex) {
+    const std::size_t dot = page.rfind('.');
+    if (dot == std::string::npos || playerIndex < 0 || playerIndex > 99) return page;
+    const char digits[3] = {char('0' + playerIndex / 10), char('0' + playerIndex % 10), 0};
+    return page.substr(0, dot) + "_" + digits + page.substr(dot);
+}
+
+void TutorialHandler::loadPanel(const char* backgroundImage, std::span<const PageImage> pageImages) {
     auto* director = eng::Director::getInstance();
     auto& cache = director->getTextureCache();
     backgroundTexture = cache.addImage(backgroundImage);
     pages.clear();
+    const int player = GameManager::getInstance()->getGameSettings()->playerIndex();
     int32_t number = 0;
-    for (const char* image : pageImages) {
+    for (const PageImage& image : pageImages) {
+        eng::Texture* texture = image.showsPlayer ? cache.addImage(playerPageImage(image.path, player)) : nullptr;
+        // Without the player's own picture (the cache has named it) the page shows the one every player shares.
+        if (!texture) texture = cache.addImage(image.path);
         // A page whose image is missing is left out; the others keep their place numbers.
-        if (TutorialPage* page = TutorialPage::createFromTexture(cache.addImage(image), number)) pages.push_back(page);
+        if (TutorialPage* page = TutorialPage::createFromTexture(texture, number)) pages.emplace_back(page);
         ++number;
     }
     currentPage = 0;

@@ -84,12 +84,23 @@ public:
     eng::Menu* getConfirmationMenu() const { return confirmationMenu; }
     const std::string& getScreenName() const { return screenName; }
     int32_t getLevel() const { return level; }
+    /// The image of page for a player index (avatar + 4 x shirt): "pass/pass00.png", 5 -> "pass/pass00_05.png".
+    static std::string playerPageImage(const std::string& page, int playerIndex);
+
+    /// One page image; a page that shows the player is drawn once per player, "pass/pass00_05.png".
+    struct PageImage {
+        constexpr PageImage(const char* image, bool showsThePlayer = false)  // NOLINT(google-explicit-constructor)
+            : path(image), showsPlayer(showsThePlayer) {}
+        const char* path;
+        bool showsPlayer;
+    };
 
 protected:
     TutorialHandler() = default;
 
-    /// What every kind's load does, with its own page images (numbered 0, 1, ... in order).
-    void loadPanel(const char* backgroundImage, std::span<const char* const> pageImages);
+    /// What every kind's load does, with its own page images (numbered 0, 1, ... in order); a
+    /// page that shows the player shows the one chosen in the menu.
+    void loadPanel(const char* backgroundImage, std::span<const PageImage> pageImages);
     /// Gives the page sprite the current page's texture.
     void showCurrentPage();
     /// The click of the panels, straight through the audio engine.

@@ -74,9 +74,11 @@ void MainMenuHandler::addPage(MainMenuPage* page, eng::Vec2 origin, eng::Size vi
 }
 
 void MainMenuHandler::loadStartMenu(eng::Vec2 origin, eng::Size visible, float, float) {
-    addPage(MainMenuStartPage::createWithCallbacks([this](eng::Ref* s) { nextPageCallback(s); },
-                                                   [this](eng::Ref* s) { creditsCallback(s); }),
-            origin, visible);
+    MainMenuStartPage* page = MainMenuStartPage::createWithCallbacks([this](eng::Ref* s) { nextPageCallback(s); },
+                                                                     [this](eng::Ref* s) { creditsCallback(s); });
+    if (page && GameManager::getInstance()->getCareerSave().saved())
+        page->addResumeButton([this](eng::Ref* s) { resumeCallback(s); });
+    addPage(page, origin, visible);
 }
 
 void MainMenuHandler::loadTShirtMenu(eng::Vec2 origin, eng::Size visible, float, float) {
@@ -143,26 +145,39 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
                    "character_" + std::to_string(int(s->getAvatar())) + "__tshirt_" +
                        std::to_string(int(s->getTShirtColor())),
                    0);
-        // Only the page on show fades out: the others go now, so their images are freed before
-        // the first game of the career loads its own.
-        const int shown = currentPage();
-        std::vector<MainMenuPage*> kept;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (int(i) == shown) {
-                kept.push_back(pages[i]);
-                continue;
-            }
-            pages[i]->removeFromParent();
-            pages[i]->release();
-        }
-        pages = std::move(kept);
-        auto& cache = eng::Director::getInstance()->getTextureCache();
-        if (levelTexture) cache.removeTexture(levelTexture.get());
-        levelTexture = nullptr;
-        cache.removeUnusedTextures();
+        leaveForCareer();
         gm->changeToNextScreen(CareerScreen::MainMenu);
     }
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
+}
+
+void MainMenuHandler::resumeCallback(eng::Ref*) {
+    if (!animating && GameManager::getInstance()->getCareerSave().saved()) {
+        animating = true;  // the career resumes once, whatever else is tapped
+        leaveForCareer();
+        GameManager::getInstance()->resumeCareer();
+    }
+    playSFX(kClickSound, false, 1.0f, 0, 1.0f);
+}
+
+void MainMenuHandler::leaveForCareer() {
+    // Only the page on show fades out: the others go now, so their images are freed before
+    // the first game of the career loads its own.
+    const int shown = currentPage();
+    std::vector<MainMenuPage*> kept;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (int(i) == shown) {
+            kept.push_back(pages[i]);
+            continue;
+        }
+        pages[i]->removeFromParent();
+        pages[i]->release();
+    }
+    pages = std::move(kept);
+    auto& cache = eng::Director::getInstance()->getTextureCache();
+    if (levelTexture) cache.removeTexture(levelTexture.get());
+    levelTexture = nullptr;
+    cache.removeUnusedTextures();
 }
 
 int MainMenuHandler::currentPage() const {

@@ -52,6 +52,8 @@ public:
     /// Adds the page on screen ("page") to the protocol's state.
     void describeState(eng::Json& state) const override;
     void newGameCallback(eng::Ref* sender);
+    /// The start page's resume button: the kept career opens where it stood.
+    void resumeCallback(eng::Ref* sender);
 
     bool isAnimating() const { return animating; }
     const std::vector<MainMenuPage*>& getPages() const { return pages; }
@@ -62,6 +64,8 @@ protected:
 private:
     void addPage(MainMenuPage* page, eng::Vec2 origin, eng::Size visible);
     void startSlide(float direction);
+    // Drops the pages off screen and every texture nobody holds, before a career's screen loads.
+    void leaveForCareer();
 
     bool animating = false;
     int pagesBuilt = 0;           // pages whose building was tried, in strip order

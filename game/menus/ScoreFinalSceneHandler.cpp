@@ -9,8 +9,12 @@
 
 namespace {
 constexpr int kAvatarZ = 1, kTextZ = 5;
-// Career scores from which the final screen gives tier 1 and tier 2.
-constexpr int kTier1Score = 60000, kTier2Score = 75000;
+// Each tier's lowest career score and its title, as the ribbons show them.
+constexpr std::array<int, ScoreSceneHandler::kTierCount> kFinalTierScores{0, 60000, 75000};
+constexpr std::array<const char*, ScoreSceneHandler::kTierCount> kFinalTitles{"LAVORA SODIO", "EL FRESCO",
+                                                                              "SUPER IDRA"};
+// The next title's line sits between the score bar and the ribbon, a fraction of the visible height.
+constexpr float kFinalNextTitleHeight = 0.7f;
 // The picture stands this far below the middle of the view, px; the title ribbon's middle
 // is this high, px at stage scale.
 constexpr float kAvatarBelowMiddlePx = 160;
@@ -26,6 +30,9 @@ const std::array<std::pair<const char*, const char*>, ScoreSceneHandler::kTierCo
 
 ScoreFinalSceneHandler::ScoreFinalSceneHandler() : ScoreSceneHandler("Punteggio Capitano", CareerScreen::FinalScore) {
     setShareTexts(kFinalShares);
+    tierScores = kFinalTierScores;
+    tierTitles = kFinalTitles;
+    nextTitleHeight = kFinalNextTitleHeight;
     imageFolder = "scorefinal";
 }
 
@@ -37,13 +44,6 @@ void ScoreFinalSceneHandler::loadInGameMenu() {
     ScoreSceneHandler::loadInGameMenu();
     if (!inGameMenu.sideMenu) return;
     if (eng::Node* next = inGameMenu.sideMenu->getChildByTag(kNextButtonTag)) next->setVisible(false);
-}
-
-std::string ScoreFinalSceneHandler::buildBasePathByResult(int score) {
-    resultTier = score < kTier1Score ? 0 : score < kTier2Score ? 1 : 2;
-    char part[8];
-    std::snprintf(part, sizeof part, "/%02d/", int(resultTier));
-    return part;
 }
 
 std::string ScoreFinalSceneHandler::buildImagePath() {

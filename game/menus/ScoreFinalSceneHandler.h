@@ -11,7 +11,6 @@ public:
 
     /// The first screen's menu without its next button.
     void loadInGameMenu() override;
-    std::string buildBasePathByResult(int score) override;
     /// "avatar": the tier's sheet of eight pictures.
     std::string buildImagePath() override;
     /// The player's 512 x 1024 px cell of the sheet at imagePath.

@@ -15,9 +15,12 @@
 #include <vector>
 
 namespace {
-constexpr int kBackgroundZ = 0, kAvatarZ = 1, kMenuZ = 1000;
-// Career scores from which the first screen gives tier 1 and tier 2.
-constexpr int kTier1Score = 20000, kTier2Score = 25000;
+constexpr int kBackgroundZ = 0, kAvatarZ = 1, kNextTitleZ = 6, kMenuZ = 1000;
+// The next title's line: its size, points, and its shadow's drop, px, which keeps it legible on
+// the light rays of the background.
+constexpr float kNextTitleFontSize = 8;
+constexpr float kNextTitleShadowPx = 5;
+const eng::Color4B kNextTitleColor{255, 255, 255, 255}, kNextTitleShadowColor{20, 30, 70, 220};
 // The score label ends this far left of the middle, px, at this fraction of the visible height.
 constexpr float kScoreLabelLeftPx = 12;
 constexpr float kScoreLabelHeight = 0.796f;
@@ -97,11 +100,13 @@ void ScoreSceneHandler::loadStage() {
     trackScore(score);
     loadAvatar(imagePath, visible, origin, k);
     loadResultText(folderPath, visible, origin, k);
+    loadNextTitleText(score, visible, origin, k);
     playSFX(kVictorySound, false, 1.0f, 0, 1.0f);
 }
 
 std::string ScoreSceneHandler::buildBasePathByResult(int score) {
-    resultTier = score < kTier1Score ? 0 : score < kTier2Score ? 1 : 2;
+    resultTier = 0;
+    while (resultTier + 1 < kTierCount && score >= tierScores[size_t(resultTier) + 1]) ++resultTier;
     char part[8];
     std::snprintf(part, sizeof part, "/%02d/", int(resultTier));
     return part;
@@ -122,6 +127,38 @@ void ScoreSceneHandler::loadAvatar(const std::string& path, eng::Size visible, e
 }
 
 void ScoreSceneHandler::loadResultText(const std::string&, eng::Size, eng::Vec2, float) {}
+
+std::string ScoreSceneHandler::nextTitleText(int score) const {
+    for (int tier = 1; tier < kTierCount; ++tier) {
+        const int needed = tierScores[size_t(tier)];
+        if (score >= needed) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, kNextTitleFormat, needed - score, tierTitles[size_t(tier)]);
+        return text;
+    }
+    return {};
+}
+
+void ScoreSceneHandler::loadNextTitleText(int score, eng::Size visible, eng::Vec2 origin, float k) {
+    const std::string text = nextTitleText(score);
+    if (text.empty()) return;
+    const eng::Vec2 at = origin + eng::Vec2(visible.width / 2, visible.height * nextTitleHeight);
+    const struct {
+        eng::Color4B color;
+        eng::Vec2 offset;
+        int z;
+    } layers[] = {{kNextTitleShadowColor, {kNextTitleShadowPx / k, -kNextTitleShadowPx / k}, kNextTitleZ},
+                  {kNextTitleColor, {0, 0}, kNextTitleZ + 1}};
+    for (const auto& l : layers) {
+        auto* label = eng::Label::createWithTTF(text, kScoreFont, kNextTitleFontSize, {visible.width * 0.95f, 0},
+                                                eng::TextHAlignment::Center, eng::TextVAlignment::Center);
+        if (!label) return;
+        label->setTextColor(l.color);
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setPosition(at + l.offset);
+        sceneLayer->addChild(label, l.z);
+    }
+}
 
 void ScoreSceneHandler::trackScore(int score) {
     trackEvent("Punteggio_2_giochi", std::to_string(score), 0);
@@ -179,6 +216,8 @@ void ScoreSceneHandler::backCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
     if (levelTexture) eng::Director::getInstance()->getTextureCache().removeTexture(levelTexture.get());
     levelTexture = nullptr;
+    // Back from the final score screen ends the career: there is nothing left to resume.
+    if (careerScreen == CareerScreen::FinalScore) GameManager::getInstance()->endCareer();
     GameManager::getInstance()->returnToMainMenu();
 }
 
@@ -197,6 +236,9 @@ void ScoreSceneHandler::nextCallback(eng::Ref*) {
 
 void ScoreSceneHandler::shareCallback(eng::Ref*) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
+    // One share at a time: a second tap before the outcome would post the result twice.
+    if (shareInProgress) return;
+    shareInProgress = true;
     eng::SocialPlugin& plugin = eng::SocialPlugin::shared();
     if (FBBridgeHeaderCanUseNative() || plugin.isLoggedIn()) {
         permissionCallback();
@@ -209,19 +251,34 @@ void ScoreSceneHandler::loginShareCallback() {
     if (FBBridgeHeaderCanUseNative() || eng::SocialPlugin::shared().isLoggedIn())
         permissionCallback();
     else
-        showMessage(kShareFailedMessage);
+        finishShare(kShareFailedMessage, false);
 }
 
 void ScoreSceneHandler::successShareCallback() {
-    showMessage(kSharedMessage);
+    finishShare(kSharedMessage, true);
 }
 
 void ScoreSceneHandler::failedShareCallback() {
-    showMessage(kShareFailedMessage);
+    finishShare(kShareFailedMessage, true);
 }
 
 void ScoreSceneHandler::cancelledShareCallback() {
-    showMessage(kShareFailedMessage);
+    finishShare(kShareFailedMessage, false);
+}
+
+void ScoreSceneHandler::finishShare(const char* sentence, bool shareOutcome) {
+    shareInProgress = false;
+    const auto* desktop = dynamic_cast<const eng::DesktopSocialPlugin*>(&eng::SocialPlugin::shared());
+    if (desktop && shareOutcome)
+        showMessage(desktopShareSentence(desktop->lastShare()));
+    else
+        showMessage(sentence);
+}
+
+std::string ScoreSceneHandler::desktopShareSentence(const eng::DesktopShareResult& result) {
+    if (result.card.empty()) return kCardNotSavedMessage + (result.folder.empty() ? std::string("?") : result.folder);
+    if (!result.failure.empty()) return kPageNotOpenedMessage + result.card;
+    return kCardSavedMessage + result.card + (result.pageOpened ? kCardPageMessage : "");
 }
 
 std::string ScoreSceneHandler::shareImageAddress(const std::string& imageBase, const std::string& imageName,
@@ -230,18 +287,29 @@ std::string ScoreSceneHandler::shareImageAddress(const std::string& imageBase, c
 }
 
 void ScoreSceneHandler::permissionCallback() {
-    if (resultTier < 0 || resultTier >= kTierCount) return;
+    if (resultTier < 0 || resultTier >= kTierCount) {
+        shareInProgress = false;
+        return;
+    }
+    shareInProgress = true;
     eng::ShareInfo info = shareInfos[size_t(resultTier)];
     GameManager* gm = GameManager::getInstance();
     info.image = shareImageAddress(gm->getShareSettings().getCampaignImageBase(), info.image,
                                    gm->getGameSettings()->playerIndex());
-    if (FBBridgeHeaderCanUseNative())
+    if (FBBridgeHeaderCanUseNative()) {
         FBBridgeHeaderShare(this, info);
-    else
-        eng::SocialPlugin::shared().dialog(info);
+        return;
+    }
+    // The desktop's plug-in draws its card from the screen during the call: the picture, the
+    // title and the score, without the buttons.
+    eng::Menu* buttons = inGameMenu.sideMenu;
+    const bool shown = buttons && buttons->isVisible();
+    if (buttons) buttons->setVisible(false);
+    eng::SocialPlugin::shared().dialog(info);
+    if (buttons) buttons->setVisible(shown);
 }
 
-void ScoreSceneHandler::showMessage(const char* sentence) {
+void ScoreSceneHandler::showMessage(const std::string& sentence) {
     // "Zumbo" first and the sentence second, as on the phone; the desktop's box puts the
     // sentence, which has line breaks, in its body.
     eng::MessageBox::show(kMessageTitle, sentence);
@@ -250,5 +318,6 @@ void ScoreSceneHandler::showMessage(const char* sentence) {
 void ScoreSceneHandler::describeState(eng::Json& state) const {
     MiniGameHandler::describeState(state);
     state.set("tier", resultTier);
+    state.set("nextTitle", nextTitleText(GameManager::getInstance()->getGamePlayer()->getScore()));
     state.set("imagePath", imagePath);
 }

@@ -31,9 +31,18 @@ public:
         "Abbiamo condiviso il risultato sulla tua bacheca!\nPronto a migliorare il tuo risultato?";
     static constexpr const char* kShareFailedMessage =
         "La condivisione è fallita!\nControlla la tua connessione e ritenta!";
+    /// On a desktop a share is a picture saved on the machine: the sentences say where.
+    static constexpr const char* kCardSavedMessage = "Abbiamo salvato il tuo risultato in\n";
+    static constexpr const char* kCardPageMessage = "\nIl browser apre la pagina per condividerlo.";
+    static constexpr const char* kCardNotSavedMessage =
+        "La condivisione è fallita!\nNon abbiamo potuto salvare l'immagine in\n";
+    static constexpr const char* kPageNotOpenedMessage =
+        "La condivisione è fallita!\nIl browser non si è aperto; l'immagine è in\n";
     static constexpr const char* kVictorySound = "sounds/vittoria.3gp";
     /// One share description per tier, lowest first.
     static constexpr int kTierCount = 3;
+    /// What the screen says a better title needs: "ancora N punti per TITLE".
+    static constexpr const char* kNextTitleFormat = "ancora %d punti per %s";
 
     static ScoreSceneHandler* create();
     ~ScoreSceneHandler() override;
@@ -79,6 +88,13 @@ public:
     void cancelledShareCallback();
     /// Shares the tier's description, with the image address made now (also the permission action).
     void permissionCallback();
+    /// Whether a share was asked for and its outcome has not come yet (taps on share do nothing then).
+    bool isShareInProgress() const { return shareInProgress; }
+    /// The sentence the player reads after a desktop share that ended as result tells.
+    static std::string desktopShareSentence(const eng::DesktopShareResult& result);
+
+    /// What the next title needs for score ("ancora 3700 punti per PIE DE SODIOS"); empty at the top title.
+    std::string nextTitleText(int score) const;
 
     /// The image address shared for a tier's image name: base + name + player index + ".png".
     static std::string shareImageAddress(const std::string& imageBase, const std::string& imageName, int playerIndex);
@@ -96,15 +112,26 @@ protected:
     /// Replaces the share texts and image names, tier by tier (same link and title).
     void setShareTexts(const std::array<std::pair<const char*, const char*>, kTierCount>& textsAndImages);
     /// Shows a message box of "Zumbo" and sentence.
-    static void showMessage(const char* sentence);
+    static void showMessage(const std::string& sentence);
 
     std::unique_ptr<FBShareListener> shareListener;
     std::array<eng::ShareInfo, kTierCount> shareInfos;
+    // Each tier's lowest career score and its title, lowest tier first.
+    std::array<int, kTierCount> tierScores{0, 20000, 25000};
+    std::array<const char*, kTierCount> tierTitles{"BOL-LENTO", "PIE DE SODIOS", "BOLLEADOR"};
+    // Where the next title's line stands, a fraction of the visible height: where the art leaves room.
+    float nextTitleHeight = 0.19f;
     int32_t resultTier = 0;
     std::string imageFolder = "score";
     std::string imagePath;  // as shown, for the protocol
+    bool shareInProgress = false;
 
 private:
+    /// The line saying what the next title needs, under the picture.
+    void loadNextTitleText(int score, eng::Size visible, eng::Vec2 origin, float k);
     /// Leaves the plug-in without this screen's listener (only if it is still this screen's).
     void detachShareListener();
+    /// The share is over: sentence, or the desktop's own when its plug-in decided the outcome
+    /// of a share (shareOutcome; a log-in's failure is not one).
+    void finishShare(const char* sentence, bool shareOutcome);
 };

@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "entities/SpriteFrameUtils.h"
+#include "input/EventListener.h"
 #include "scene/Sprite.h"
 
 #include <vector>
@@ -29,6 +30,21 @@ PressConferenceHandler* PressConferenceHandler::create() {
 void PressConferenceHandler::clearLevelPointers() {
     MiniGameHandler::clearLevelPointers();
     flash = nullptr;
+    timelineNode = nullptr;
+}
+
+void PressConferenceHandler::initInput() {
+    if (!sceneLayer) return;
+    eng::TouchListener* touches = eng::TouchListener::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](eng::Touch*, eng::Event*) {
+        // The first flash always plays: a tap left over from the screen before skips nothing.
+        if (left || runningSec < kSkippableAfterSec) return false;
+        if (timelineNode) timelineNode->stopAllActions();
+        leave();
+        return true;
+    };
+    addEventListener(touches, sceneLayer);
 }
 
 void PressConferenceHandler::update(float dt) {
@@ -92,6 +108,7 @@ void PressConferenceHandler::runFlashSequence() {
         target = eng::Node::create();
         sceneLayer->addChild(target, kFlashZ);
     }
+    timelineNode = target;
     auto* d = eng::Director::getInstance();
     const eng::Vec2 centre =
         d->getVisibleOrigin() + eng::Vec2(d->getVisibleSize().width / 2, d->getVisibleSize().height / 2);
@@ -116,6 +133,7 @@ void PressConferenceHandler::runFlashSequence() {
 }
 
 void PressConferenceHandler::leave() {
+    left = true;
     stopAllSFX();
     auto* d = eng::Director::getInstance();
     // Another change already under way wins; this scene's successor is then never built.

@@ -2,7 +2,8 @@
 // Drives the press conference: the player's avatar at the press desk while eight camera
 // flashes go off around the room, each with a shutter sound; the last one grows over the
 // whole screen and the scene fades through white into the first score screen, 10.9 s after
-// it started running. It takes no input and never leaves the Loading status.
+// it started running. Once the first flash is over a tap skips the rest: the scene goes where
+// its end goes. It never leaves the Loading status.
 
 #include "core/GameSettings.h"
 #include "framework/MiniGameHandler.h"
@@ -22,6 +23,8 @@ public:
     static constexpr float kLastFlashScale = 10.0f;
     /// From the start of the scene's run to the change of scene, seconds.
     static constexpr float kDurationSec = 8 * kFlashInSec + 7 * kFlashOutSec + kLastFlashGrowSec;
+    /// A tap skips the rest of the scene from the end of the first flash on, seconds of the run.
+    static constexpr float kSkippableAfterSec = kFlashInSec + kFlashOutSec;
     /// The white fade into the first score screen, seconds.
     static constexpr float kWhiteFadeSec = 0.5f;
     /// Gains of the press murmur and of the shutter, 1 = as recorded.
@@ -42,7 +45,8 @@ public:
     void loadTutorial() override {}
     /// No results are shown here: the panels of the mini-games are not built.
     void loadScreens() override {}
-    void initInput() override {}
+    /// A tap anywhere, once the first flash is over, skips to the scene's end.
+    void initInput() override;
     bool checkVictoryCondition() override { return false; }
     bool checkLoseCondition() override { return false; }
     void describeState(eng::Json& state) const override;
@@ -68,6 +72,8 @@ private:
     /// The end of the timeline: every effect stopped and the first score screen through white.
     void leave();
 
-    eng::Sprite* flash = nullptr;  // a child of the scene layer
+    eng::Sprite* flash = nullptr;       // a child of the scene layer
+    eng::Node* timelineNode = nullptr;  // the node running the timeline: flash, or a bare one
+    bool left = false;                  // the end of the timeline has been reached or skipped to
     float runningSec = 0;
 };

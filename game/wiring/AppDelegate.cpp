@@ -1,14 +1,17 @@
 #include "wiring/AppDelegate.h"
 
+#include "core/CareerSave.h"
 #include "core/FBShareListener.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
+#include "framework/MiniGameHandler.h"
 #include "platform/SocialPlugin.h"
 #include "wiring/Career.h"
 #include "wiring/GameAutomation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -22,6 +25,31 @@ constexpr Profile kLargeProfile{2048, 1536};
 
 float factorFor(const Profile& p) {
     return std::min(p.height / AppDelegate::kDesignHeight, p.width / AppDelegate::kDesignWidth);
+}
+
+// The place of the career on show, kept before the system may end the game in the background.
+void keepCareerPlace() {
+    eng::Director* d = eng::Director::getInstance();
+    // A change under way has kept its screen already; the one on show is being left.
+    if (d->isSceneChangePending()) return;
+    const MiniGameHandler* h = GameAutomation::handlerOf(d->getCurrentScene());
+    if (!h || !CareerSave::isResumable(h->getCareerScreen())) return;
+    CareerScreen screen = h->getCareerScreen();
+    int level = h->getCurrentLevel();
+    switch (h->getStatus()) {
+        case MiniGameHandlerStatusCompleted:
+            return;  // the next screen is on its way and keeps itself
+        case MiniGameHandlerStatusVictory:
+            // The won level's points are in the score already: the career stands after it.
+            if (++level >= h->getLevelCount()) {
+                screen = Career::next(screen);
+                level = 0;
+            }
+            break;
+        default:
+            break;
+    }
+    GameManager::getInstance()->saveCareerAt(screen, level);
 }
 }  // namespace
 
@@ -53,14 +81,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->getAssets().requireAliasTable();
 
     GameAutomation::registerState();
+    // Before the kept career is read: its record names its screen as the career table does.
+    GameManager::getInstance()->setCareerRoutes(Career::routes());
+    // Before the menu: its start page offers to resume a kept career.
+    GameManager::getInstance()->getCareerSave().setStore(getSaveStore());
     // Before the first screen: the score screens read the share addresses when they are built.
     if (!getSettingsFile().empty()) GameManager::getInstance()->getShareSettings().loadFile(getSettingsFile());
-    GameManager::getInstance()->setCareerRoutes(Career::routes());
     director->runWithScene(Career::createScene(CareerScreen::MainMenu));
     return true;
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    keepCareerPlace();
     eng::Director::getInstance()->stopAnimation();
 }
 
@@ -78,6 +110,16 @@ eng::Json AppDelegate::replayStartState() const {
     s.set("score", gm->getGamePlayer()->getScore());
     s.set("lives", gm->getGamePlayer()->getLives());
     s.set("sound", gm->getGameSettings()->isSoundEnabled());
+    // Where a career is kept, the replay keeps one too (null: none yet), and the one the menu
+    // offers to resume: its screens save and its menu shows what the recorded one did.
+    if (gm->getCareerSave().getStore()) {
+        eng::Json saved(nullptr);
+        std::string ignored;
+        if (const std::optional<CareerPlace>& kept = gm->getCareerSave().saved())
+            if (std::optional<eng::Json> record = eng::Json::parse(CareerSave::encode(*kept, Career::routes()), &ignored))
+                saved = *record;
+        s.set("saved", saved);
+    }
     return s;
 }
 
@@ -98,7 +140,7 @@ bool AppDelegate::applyReplayStartState(const eng::Json& state, std::string& err
     }
     int avatar = 0, shirt = 0, score = 0, lives = 0;
     if (!whole("avatar", 0, 3, avatar) || !whole("shirt", 0, 1, shirt) ||
-        !whole("score", -2147483648.0, 2147483647.0, score) || !whole("lives", 0, 2147483647.0, lives))
+        !whole("score", 0, GamePlayer::kMaxScore, score) || !whole("lives", 0, 2147483647.0, lives))
         return false;
     if (!state["sound"].isBool()) {
         error = "\"sound\" must be true or false";
@@ -111,6 +153,21 @@ bool AppDelegate::applyReplayStartState(const eng::Json& state, std::string& err
     gm->getGameSettings()->setTShirtColor(GameSettingsPlayerTShirt(shirt));
     gm->getGameSettings()->enableSound(state["sound"].asBool());
     gm->getGamePlayer()->set(score, lives);
+    // A replay keeps its career in memory, whatever the machine it plays on keeps, and only
+    // where the recorded session kept one.
+    setSaveStore(nullptr);
+    if (!state.has("saved")) return true;
+    const eng::Json& saved = state["saved"];
+    if (saved.isNull()) {
+        setSaveStore(std::make_shared<eng::MemorySaveStore>());
+        return true;
+    }
+    const std::string record = saved.dump(17);
+    if (!CareerSave::decode(record, Career::routes(), error)) {
+        error = "\"saved\": " + error;
+        return false;
+    }
+    setSaveStore(std::make_shared<eng::MemorySaveStore>(record));
     return true;
 }
 

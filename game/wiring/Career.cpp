@@ -101,5 +101,12 @@ std::optional<CareerScreen> Career::fromSceneName(std::string_view name) {
 }
 
 CareerRoutes Career::routes() {
-    return {&Career::next, &Career::createScene, &Career::sceneName};
+    return {&Career::next, &Career::createScene, &Career::sceneName, &Career::fromSceneName, &Career::isAvailable};
+}
+
+std::vector<std::string> Career::sceneNames() {
+    std::vector<std::string> names;
+    for (const Step& s : kSteps)
+        if (s.factory) names.emplace_back(s.sceneName);
+    return names;
 }

@@ -6,6 +6,7 @@
 #include "core/CareerRoutes.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,4 +30,6 @@ public:
     static std::optional<CareerScreen> fromSceneName(std::string_view name);
     /// The order and the factories above, for GameManager.
     static CareerRoutes routes();
+    /// The scene layers' names of every screen that is part of the game, in career order.
+    static std::vector<std::string> sceneNames();
 };

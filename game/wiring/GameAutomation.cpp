@@ -67,8 +67,8 @@ eng::Json GameAutomation::goTo(const eng::Json& command) {
     int score = player->getScore(), lives = player->getLives();
     if (!wholeNumber(command, "avatar", 0, 3, avatar)) return failure("\"avatar\" must be 0, 1, 2 or 3");
     if (!wholeNumber(command, "shirt", 0, 1, shirt)) return failure("\"shirt\" must be 0 (blue) or 1 (white)");
-    if (!wholeNumber(command, "score", -2147483648.0, 2147483647.0, score))
-        return failure("\"score\" must be a whole number");
+    if (!wholeNumber(command, "score", 0, GamePlayer::kMaxScore, score))
+        return failure("\"score\" must be a whole number from 0 to " + std::to_string(GamePlayer::kMaxScore));
     if (!wholeNumber(command, "lives", 0, 2147483647.0, lives))
         return failure("\"lives\" must be a whole number, 0 or more");
     const eng::Json& sound = command["sound"];
@@ -113,4 +113,5 @@ void GameAutomation::describe(eng::Json& state) {
     state.set("avatar", int(gm->getGameSettings()->getAvatar()));
     state.set("shirt", int(gm->getGameSettings()->getTShirtColor()));
     state.set("sound", gm->getGameSettings()->isSoundEnabled());
+    state.set("savedCareer", gm->getCareerSave().saved().has_value());
 }

@@ -21,7 +21,8 @@ bool GameKeys::back() {
 bool GameKeys::pause() {
     MiniGameHandler* h = screenHandler();
     eng::MenuItemImage* button = h ? h->getPauseButton() : nullptr;
-    if (!button || !button->isEnabled() || !button->isVisible()) return false;
+    // P again on the panel the pause showed goes back to play.
+    if (!button || !button->isEnabled() || !button->isVisible()) return h && h->resumeFromPause();
     h->pauseButtonCallback(button);
     return true;
 }

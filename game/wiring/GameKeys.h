@@ -12,9 +12,11 @@ class MiniGameHandler;
 
 class GameKeys {
 public:
-    /// Escape: the screen's way back; false when it has none now.
+    /// Escape: the screen's way back ("no" to an exit question, play again from the pause's
+    /// panel, the pause in play...); false when it has none now.
     static bool back();
-    /// P: the pause button's action while it is enabled; false otherwise.
+    /// P: the pause button's action while it is enabled, or back to play from the panel it
+    /// showed; false otherwise.
     static bool pause();
     /// M: the sound switch, through the screen's sound button when it has one.
     static bool toggleSound();

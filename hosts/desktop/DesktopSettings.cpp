@@ -1,10 +1,14 @@
 #include "DesktopSettings.h"
 
+#include "base/RegularFile.h"
+
+#include <SDL.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace desktop {
@@ -90,47 +94,86 @@ std::string formatDesktopSettings(const DesktopSettings& s) {
 
 DesktopSettings loadDesktopSettings(const std::string& path, std::string& warning) {
     warning.clear();
-    std::error_code ec;
-    const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
-    if (type == std::filesystem::file_type::not_found) return {};  // the first run
-    if (type != std::filesystem::file_type::regular) {
-        warning = "the settings file " + path + " is not a file; using the defaults";
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        warning = "cannot read the settings file " + path + "; using the defaults";
-        return {};
-    }
-    std::string text(DesktopSettings::kMaxFileBytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad()) {
-        warning = "cannot read the settings file " + path;
-        return {};
-    }
-    text.resize(size_t(in.gcount()));
-    DesktopSettings s;
+    const eng::file::ReadResult file = eng::file::readRegular(path, DesktopSettings::kMaxFileBytes);
     std::string why;
-    if (text.size() > DesktopSettings::kMaxFileBytes)
-        why = "it is too large";
-    else if (text.find('\0') != std::string::npos)
+    switch (file.status) {
+        case eng::file::ReadStatus::Missing:
+            return {};  // the first run
+        case eng::file::ReadStatus::NotRegular:
+            warning = "the settings file " + path + " is not a file; using the defaults";
+            return {};
+        case eng::file::ReadStatus::Failed:
+            warning = "cannot read the settings file " + path + " (" + file.problem + "); using the defaults";
+            return {};
+        case eng::file::ReadStatus::TooLarge:
+            why = "it is too large";
+            break;
+        case eng::file::ReadStatus::Read:
+            break;
+    }
+    DesktopSettings s;
+    if (!why.empty()) {
+    } else if (file.text.find('\0') != std::string::npos) {
         why = "it is not text";
-    else if (parseDesktopSettings(text, s, why))
+    } else if (parseDesktopSettings(file.text, s, why)) {
         return s;
+    }
     warning = "the settings file " + path + " is damaged (" + why + "); using the defaults";
     return {};
 }
 
 bool saveDesktopSettings(const std::string& path, const DesktopSettings& settings) {
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << formatDesktopSettings(settings);
-        out.flush();
-        if (!out) return false;
+    std::string why;
+    return eng::file::replace(path, formatDesktopSettings(settings), why);
+}
+
+DesktopSettings fitWindowToDisplay(const DesktopSettings& settings, int usableWidthPx, int usableHeightPx) {
+    DesktopSettings s = settings;
+    if (s.windowWidthPx <= 0 || s.windowHeightPx <= 0) return s;
+    if (usableWidthPx <= 0 || usableHeightPx <= 0) {
+        s.windowWidthPx = s.windowHeightPx = 0;
+        return s;
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (s.windowWidthPx <= usableWidthPx && s.windowHeightPx <= usableHeightPx) return s;
+    // In whole numbers, so a size that scales to an exact pixel count gets it.
+    const int64_t w = s.windowWidthPx, h = s.windowHeightPx, uw = usableWidthPx, uh = usableHeightPx;
+    const bool widthBinds = uw * h <= uh * w;
+    const int64_t fitW = widthBinds ? uw : w * uh / h, fitH = widthBinds ? h * uw / w : uh;
+    s.windowWidthPx = std::max(int(fitW), DesktopSettings::kMinWindowWidthPx);
+    s.windowHeightPx = std::max(int(fitH), DesktopSettings::kMinWindowHeightPx);
+    return s;
+}
+
+DesktopSettings fitWindowToItsDisplay(const DesktopSettings& settings) {
+    int display = 0;
+    if (settings.windowX && settings.windowY) {
+        const SDL_Point place{*settings.windowX, *settings.windowY};
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&place, &bounds)) {
+                display = i;
+                break;
+            }
+        }
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
+        usable = {0, 0, 0, 0};
+    return fitWindowToDisplay(settings, usable.w, usable.h);
+}
+
+std::shared_ptr<eng::SaveStore> careerSaveStore() {
+    std::string folder;
+    if (const char* dir = std::getenv("PRALVIO_SAVE_DIR"); dir && *dir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        folder = std::string(dir) + "/";
+    } else if (char* prefs = SDL_GetPrefPath("Pralvio", "pralvio")) {
+        folder = prefs;
+        SDL_free(prefs);
+    }
+    if (folder.empty()) return nullptr;
+    return std::make_shared<eng::FileSaveStore>(folder + "career.json");
 }
 
 }  // namespace desktop

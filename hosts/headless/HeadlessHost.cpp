@@ -7,6 +7,7 @@
 #include "automation/Replay.h"
 #include "base/EventLog.h"
 #include "director/Director.h"
+#include "platform/SaveStore.h"
 #include "platform/SocialPlugin.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -128,6 +131,13 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
                 return false;
             }
             out.assetRoot = v;
+        } else if (arg == "--save-dir") {
+            const char* v = value();
+            if (!v || !*v) {
+                err = "--save-dir needs a folder";
+                return false;
+            }
+            out.saveDir = v;
         } else if (arg == "--physics-debug") {
             out.physicsDebug = true;
         } else if (arg == "--exact") {
@@ -143,8 +153,8 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
             out.replayDraws = true;
         } else {
             err = "unknown option " + arg +
-                  " (options: --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE,"
-                  " --replay FILE, --draw)";
+                  " (options: --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact,"
+                  " --record FILE, --replay FILE, --draw)";
             return false;
         }
     }
@@ -198,6 +208,12 @@ bool HeadlessHost::start() {
     d->setFrameSize({float(options_.frameWidth), float(options_.frameHeight)});
     d->setDrawEveryFrame(false);
     d->setPhysicsDebugDraw(options_.physicsDebug);
+    // A store the application was given (a replay's) stands.
+    if (app_ && !app_->getSaveStore() && !options_.saveDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.saveDir, ec);
+        app_->setSaveStore(std::make_shared<eng::FileSaveStore>(options_.saveDir + "/career.json"));
+    }
     started_ = true;
     if (!app_ || !app_->applicationDidFinishLaunching()) {
         startError_ = "the application failed to start";
@@ -278,7 +294,16 @@ eng::Json HeadlessHost::dispatch(const eng::Json& command, bool& quit) {
         quit = true;
         return ok();
     }
-    if (auto handler = eng::automation::commandHandler(cmd)) return handler(command);
+    if (auto handler = eng::automation::commandHandler(cmd)) {
+        const std::string& key = command["key"].asString();
+        // A bad key is still the game's error; a good one does nothing.
+        if (cmd == "key" && inBackground_ && (key == "back" || key == "pause" || key == "sound")) {
+            eng::Json r = ok();
+            r.set("acted", false);
+            return r;
+        }
+        return handler(command);
+    }
     if (cmd.empty()) return error("missing \"cmd\"");
     return error("unknown command " + cmd);
 }
@@ -341,18 +366,18 @@ eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
     if (to == "background") app_->applicationDidEnterBackground();
     else if (to == "foreground") app_->applicationWillEnterForeground();
     else return error("\"to\" must be background or foreground");
+    inBackground_ = to == "background";
     return ok();
 }
 
 eng::Json HeadlessHost::focus(const eng::Json& command) {
     const std::string& move = command["move"].asString();
     bool acted = false;
-    if (move == "next" || move == "previous")
-        acted = eng::MenuFocus::moveFocus(move == "next" ? 1 : -1);
-    else if (move == "activate")
-        acted = eng::MenuFocus::activateFocused();
-    else
+    if (move != "next" && move != "previous" && move != "activate")
         return error("\"move\" must be next, previous or activate");
+    if (!inBackground_)
+        acted =
+            move == "activate" ? eng::MenuFocus::activateFocused() : eng::MenuFocus::moveFocus(move == "next" ? 1 : -1);
     eng::Json r = ok();
     r.set("acted", acted);
     return r;
@@ -362,7 +387,7 @@ eng::Json HeadlessHost::hover(const eng::Json& command) {
     if (!command["x"].isNumber() || !command["y"].isNumber()) return error("hover needs numbers \"x\" and \"y\"");
     const float x = float(command["x"].asNumber()), y = float(command["y"].asNumber());
     if (!std::isfinite(x) || !std::isfinite(y)) return error("hover coordinates must be finite");
-    eng::MenuFocus::hoverAt({x, y});
+    if (!inBackground_) eng::MenuFocus::hoverAt({x, y});
     return ok();
 }
 

@@ -40,9 +40,12 @@ struct HeadlessOptions {
     /// Played back, `tree` and `state` are also asked after each frame (in-process only): looking
     /// must change nothing either.
     bool replayInspects = false;
+    /// The folder the career in progress is kept in (career.json, made when missing); empty keeps none.
+    std::string saveDir;
 };
 
-/// Parses --frame WxH, --seed N, --assets DIR, --physics-debug, --exact, --record FILE, --replay FILE, --draw;
+/// Parses --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact, --record FILE,
+/// --replay FILE, --draw;
 /// false (with a message) on bad input.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 
@@ -76,8 +79,8 @@ public:
     bool screenshot(const std::string& path);
     /// Draws the current frame into the offscreen surface (what a screenshot would save).
     void drawFrame();
-    /// The offscreen surface frames are drawn into (null before start).
-    const SDL_Surface* frameSurface() const { return surface_; }
+    /// The offscreen surface drawFrame() draws into; null before start.
+    SDL_Surface* frameSurface() const { return surface_; }
 
 private:
     eng::Json dispatch(const eng::Json& command, bool& quit);
@@ -97,6 +100,9 @@ private:
     std::unique_ptr<eng::Renderer> renderer_;
     long frame_ = 0;
     bool started_ = false;
+    // Between lifecycle background and foreground: keys, focus moves and hovers reach nobody,
+    // as on the desktop, whose window then takes no input.
+    bool inBackground_ = false;
     std::string startError_;
     eng::ReplayRecorder recorder_;
     // Frames on command, of exactly kHeadlessFrameSec: the protocol's time, never the clock's.

@@ -8,8 +8,8 @@
 #include "automation/Replay.h"
 #include "base/EventLog.h"
 
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,12 +41,20 @@ std::string describeDifference(const eng::Checkpoint& recorded, const eng::Check
 int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, const HeadlessOptions& options,
                  std::ostream* checkpointsOut) {
     std::string why;
-    const std::optional<eng::Replay> replay = eng::Replay::read(path, why);
-    if (!replay) {
+    eng::Replay::Reader reader;
+    auto refuse = [&]() {
         err << "pralvio-headless: " << path << ": " << why << "\n";
         return 2;
+    };
+    // The whole file is checked before the game starts, a line at a time; it is then read again
+    // as it is played. Neither pass holds more than a line.
+    if (!reader.open(path, why)) return refuse();
+    for (eng::Replay::Entry entry;;) {
+        const eng::Replay::Reader::Next got = reader.next(entry, why);
+        if (got == eng::Replay::Reader::Next::Error) return refuse();
+        if (got == eng::Replay::Reader::Next::Done) break;
     }
-    const eng::Replay::Header& header = replay->header;
+    const eng::Replay::Header header = reader.header();
     if (options.seedGiven && options.seed != header.seed) {
         err << "pralvio-headless: " << path << " was recorded with seed " << header.seed << ", not " << options.seed
             << " (leave --seed out)\n";
@@ -72,18 +80,19 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
     run.frameHeight = header.frameHeight;
     run.recordPath.clear();
     run.replayPath.clear();
+    run.saveDir.clear();
     HeadlessHost host(run, std::move(app));
     if (!host.start()) {
         err << "pralvio-headless: " << host.startError() << "\n";
         return 1;
     }
 
-    const std::vector<eng::Checkpoint>& recorded = replay->checkpoints;
-    size_t next = 0;
     uint64_t sceneKey = eng::Replay::sceneKey();
     std::string difference;
-    // One frame and its checkpoint, compared with the recorded one; false at a difference.
-    auto frame = [&]() {
+    int64_t matched = 0;
+    // One frame and its checkpoint, compared with the one the replay has for it (none: null);
+    // false at a difference.
+    auto frame = [&](const eng::Checkpoint* recorded) {
         host.stepFrame();
         if (options.replayDraws) host.drawFrame();
         if (options.replayInspects) {
@@ -100,13 +109,7 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
         const uint64_t key = eng::Replay::sceneKey();
         const bool due = eng::Replay::checkpointDue(f, key != sceneKey);
         sceneKey = key;
-        if (next < recorded.size() && recorded[next].frame < f) {
-            difference = "frame " + std::to_string(recorded[next].frame) +
-                         ": the replay has a checkpoint the session did not make (the scene changed at another frame)";
-            return false;
-        }
-        const bool recordedHere = next < recorded.size() && recorded[next].frame == f;
-        if (!due && !recordedHere) return true;
+        if (!due && !recorded) return true;
         const eng::Checkpoint now = eng::Checkpoint::capture(f);
         if (checkpointsOut) *checkpointsOut << now.toJson().dump() << "\n";
         if (!due) {
@@ -115,42 +118,58 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
                          "; the scene changed at another frame)";
             return false;
         }
-        if (!recordedHere) {
+        if (!recorded) {
             difference = "frame " + std::to_string(f) +
                          ": the session made a checkpoint the replay does not have (scene " + now.scene +
                          "; the scene changed at another frame)";
             return false;
         }
-        if (!recorded[next].differences(now).empty()) {
-            difference = describeDifference(recorded[next], now);
+        if (!recorded->differences(now).empty()) {
+            difference = describeDifference(*recorded, now);
             return false;
         }
-        ++next;
+        ++matched;
+        return true;
+    };
+    // Frames up to target, none of which the replay has a checkpoint for: the file is in frame
+    // order, so any it had would have come before.
+    auto stepTo = [&](int64_t target) {
+        while (host.frame() < target)
+            if (!frame(nullptr)) return false;
         return true;
     };
     auto report = [&]() {
         out << difference << "\n";
         return 1;
     };
-    for (const eng::Replay::Input& input : replay->inputs) {
-        while (host.frame() < input.frame)
-            if (!frame()) return report();
-        bool quit = false;
-        const eng::Json reply = host.handle(input.command, quit);
-        if (!reply["ok"].asBool()) {
-            difference = "frame " + std::to_string(host.frame()) + ": the recorded " + input.command["cmd"].asString() +
-                         " was refused: " + reply["error"].asString();
+    eng::Replay::Reader play;
+    if (!play.open(path, why)) return refuse();
+    for (eng::Replay::Entry entry;;) {
+        const eng::Replay::Reader::Next got = play.next(entry, why);
+        // The file changed since it was checked.
+        if (got == eng::Replay::Reader::Next::Error) return refuse();
+        if (got == eng::Replay::Reader::Next::Done) break;
+        if (entry.kind == eng::Replay::Entry::Kind::Checkpoint) {
+            if (entry.frame <= host.frame()) {
+                difference =
+                    "frame " + std::to_string(entry.frame) + ": the replay has a checkpoint the session did not make";
+                return report();
+            }
+            if (!stepTo(entry.frame - 1) || !frame(&entry.checkpoint)) return report();
+        } else if (!stepTo(entry.frame)) {
             return report();
+        } else if (entry.kind == eng::Replay::Entry::Kind::Input) {
+            bool quit = false;
+            const eng::Json reply = host.handle(entry.command, quit);
+            eng::EventLog::shared().clear();
+            if (!reply["ok"].asBool()) {
+                difference = "frame " + std::to_string(host.frame()) + ": the recorded " +
+                             entry.command["cmd"].asString() + " was refused: " + reply["error"].asString();
+                return report();
+            }
         }
     }
-    while (host.frame() < replay->endFrame)
-        if (!frame()) return report();
-    if (next < recorded.size()) {
-        difference =
-            "frame " + std::to_string(recorded[next].frame) + ": the replay has a checkpoint the session did not make";
-        return report();
-    }
-    out << "replay " << path << ": " << host.frame() << " frames, " << recorded.size() << " checkpoints match\n";
+    out << "replay " << path << ": " << host.frame() << " frames, " << matched << " checkpoints match\n";
     return 0;
 }
 

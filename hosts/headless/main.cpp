@@ -5,10 +5,12 @@
 #include "HeadlessHost.h"
 
 #include "app/Application.h"
+#include "assets/AssetPack.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -41,8 +43,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 #ifdef PRALVIO_DEFAULT_ASSETS
-    if (options.assetRoot.empty()) options.assetRoot = PRALVIO_DEFAULT_ASSETS;
+    options.assetRoot = eng::findAssetPack(options.assetRoot, PRALVIO_DEFAULT_ASSETS);
+#else
+    options.assetRoot = eng::findAssetPack(options.assetRoot, "");
 #endif
+    // Without --save-dir, a folder from the environment; without either, no career is kept.
+    if (options.saveDir.empty())
+        if (const char* dir = std::getenv("PRALVIO_SAVE_DIR")) options.saveDir = dir;
     // No audio device and no window here, whatever the machine has.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);

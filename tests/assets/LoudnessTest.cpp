@@ -1,5 +1,6 @@
-// The pack checker's loudness rules on small made-up sounds: a bass-only thump, a too-loud tone and loops
-// whose level jumps at the seam must fail; sounds a phone can play, at one level, must pass.
+// The pack checker's loudness rules on small made-up sounds: a bass-only thump, a too-loud tone, a hit far
+// under the whistle on a phone, a loop that is all bass and loops whose level jumps at the seam must fail;
+// sounds a phone can play, at one level, must pass.
 #include "Loudness.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,47 @@ TEST(Loudness, AnEffectFarLouderThanTheOthersFails) {
     effects.push_back({"whistle", loudnessOf(decayingTone(3000.0f, 0.9f, 0.8, 10.0f))});
     const std::string why = windowProblem(effects.back().loudness, medianLoudness(effects));
     EXPECT_NE(why.find("flat loudness"), std::string::npos) << why;
+}
+
+TEST(Loudness, AHitMustStandNearTheWhistleBehindTheSpeaker) {
+    const Loudness whistle = loudnessOf(decayingTone(2850.0f, 0.3f, 0.8, 10.0f));
+    const struct {
+        const char* what;
+        Audio sound;
+        bool carries;
+    } cases[] = {
+        // A knock in the speaker's band at the whistle's level, and one a little under it.
+        {"knock", decayingTone(1500.0f, 0.5f, 0.35, 0.07f), true},
+        {"softer knock", decayingTone(1500.0f, 0.4f, 0.35, 0.07f), true},
+        // A thump as loud on headphones, next to nothing on a phone; and a knock too quiet to hear.
+        {"thump", decayingTone(120.0f, 0.5f, 0.35, 0.07f), false},
+        {"faint knock", decayingTone(1500.0f, 0.1f, 0.35, 0.07f), false},
+    };
+    for (const auto& c : cases) {
+        const std::string why = carryProblem(loudnessOf(c.sound), whistle);
+        EXPECT_EQ(why.empty(), c.carries) << c.what << ": " << why;
+        if (!c.carries) {
+            EXPECT_NE(why.find("under the whistle"), std::string::npos) << why;
+        }
+    }
+    // Far over the whistle is out of the window as well.
+    const Loudness loud = {whistle.flatDb + 8, whistle.speakerDb + 8};
+    EXPECT_NE(carryProblem(loud, whistle).find("over the whistle"), std::string::npos);
+}
+
+TEST(Loudness, MusicThatIsAllBassFailsBehindTheSpeaker) {
+    // A bass line alone against the same with a tune an octave and more above the speaker's cut.
+    Audio bass = Audio::silent(2, framesFor(2.0)), song = bass;
+    for (std::size_t i = 0; i < bass.frames(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        const float low = 0.5f * std::sin(kTwoPi * 82.0f * t), tune = 0.35f * std::sin(kTwoPi * 1320.0f * t);
+        for (std::size_t c = 0; c < 2; ++c) {
+            bass.channels[c][i] = low;
+            song.channels[c][i] = low + tune;
+        }
+    }
+    EXPECT_NE(musicProblem(loudnessOf(bass)).find("behind the speaker"), std::string::npos);
+    EXPECT_EQ(musicProblem(loudnessOf(song)), "");
 }
 
 TEST(Loudness, ASteadyLoopHasNoLevelJumpAtItsSeam) {

@@ -101,6 +101,10 @@ TEST(Json, RefusesWhatIsNotJsonOrNotUtf8) {
         "\"a\tb\"",
         "[1] x",
         std::string(66, '[') + std::string(66, ']'),
+        // Bytes after a NUL are still part of the line: it is refused, not cut short.
+        std::string(R"({"cmd":"step","frames":3})") + '\0' + "garbage",
+        std::string(R"({"a":"x)") + '\0' + R"(y"})",
+        std::string("[1]") + '\0',
     };
     for (const std::string& text : bad) {
         std::string why;

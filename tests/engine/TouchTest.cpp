@@ -399,13 +399,24 @@ TEST_F(MenuFocusTest, AHighlightedItemThatGoesLeavesNoHighlightForANewItemInItsP
 }
 
 TEST_F(MenuFocusTest, TheItemUnderTheMouseLightsUpAndTheFocusFollowsIt) {
+    const eng::Color4B grey{200, 200, 200, 255};
+    // b is 40 x 20 points around (280, 200): its top edge at y 210, the frame 1.5 points above it.
+    const eng::Vec2 inside{280, 205}, onTheFrame{280, 210.7f}, beyond{280, 214};
     eng::MenuFocus::hoverAt({280, 200});
     EXPECT_EQ(highlighted(), "b");
+    step(1);
+    // The highlight is a frame around the item: the item's own colours stay as they are.
+    EXPECT_EQ(pixelAtPoint(inside), grey);
+    const eng::Color4B frame = pixelAtPoint(onTheFrame);
+    EXPECT_NE(frame, grey);
+    EXPECT_NE(frame, pixelAtPoint(beyond));
     auto* look = static_cast<eng::MenuItemSprite*>(items_["b"])->getNormalImage();
-    EXPECT_NE(look->getColor(), eng::Color3B::white());
+    EXPECT_EQ(look->getColor(), eng::Color3B::white());
     eng::MenuFocus::moveFocus(1);
     EXPECT_EQ(highlighted(), "c");
-    EXPECT_EQ(look->getColor(), eng::Color3B::white());
+    step(1);
+    EXPECT_EQ(pixelAtPoint(inside), grey);
+    EXPECT_EQ(pixelAtPoint(onTheFrame), pixelAtPoint(beyond)) << "the frame goes with the focus";
     // Over nothing (or a disabled item): nothing is lit, Enter does nothing.
     eng::MenuFocus::hoverAt({240, 50});
     EXPECT_EQ(highlighted(), "");

@@ -13,8 +13,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,13 +85,68 @@ TEST(DesktopOptionsTest, BadInputIsRefusedWithAMessage) {
                                                        {"--seed"},
                                                        {"--seed", "7x"},
                                                        {"--bogus"},
-                                                       {"PassGameScene"}};
+                                                       {"PassGameScene"},
+                                                       // A frame too small to read or too large to draw.
+                                                       {"--frame", "10x10"},
+                                                       {"--frame", "179x320"},
+                                                       {"--frame", "180x319"},
+                                                       {"--frame", "320x179"},
+                                                       {"--frame", "180x8193"},
+                                                       // A career's state out of its range.
+                                                       {"--score", "-5"},
+                                                       {"--score", "1000000"},
+                                                       {"--score", "2147483647"},
+                                                       {"--avatar", "4"},
+                                                       {"--avatar", "-1"},
+                                                       {"--shirt", "2"}};
     for (const auto& args : bad) {
         DesktopOptions o;
         std::string error;
         EXPECT_FALSE(parse(args, o, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
     }
+}
+
+TEST(DesktopOptionsTest, TheEdgesOfEachRangeAreTakenAndOnlyFrameMarksTheFrameAsTheRunsOwn) {
+    const std::vector<std::vector<const char*>> good = {
+        {"--frame", "180x320"}, {"--frame", "320x180"}, {"--frame", "8192x8192"}, {"--score", "0"},
+        {"--score", "999999"},  {"--avatar", "3"},      {"--shirt", "0"}};
+    for (const auto& args : good) {
+        DesktopOptions o;
+        std::string error;
+        EXPECT_TRUE(parse(args, o, error)) << args[0] << " " << args[1] << ": " << error;
+        EXPECT_EQ(o.frameGiven, std::string(args[0]) == "--frame");
+    }
+}
+
+TEST(DesktopOptionsTest, StartTakesOnlyAKnownSceneAndTheHelpListsThem) {
+    const std::vector<std::string> scenes = {"MainMenuScene", "PassGameScene", "CreditsScene"};
+    DesktopOptions o;
+    std::string error;
+    std::vector<const char*> args = {"pralvio", "--start", "PassGameScene"};
+    EXPECT_TRUE(parseDesktopOptions(int(args.size()), args.data(), o, error, scenes)) << error;
+    args = {"pralvio", "--start", "PasGameScene"};
+    EXPECT_FALSE(parseDesktopOptions(int(args.size()), args.data(), o, error, scenes));
+    for (const std::string& scene : scenes) {
+        EXPECT_NE(error.find(scene), std::string::npos) << error;
+        EXPECT_NE(desktopHelpText(scenes).find(scene), std::string::npos);
+    }
+}
+
+TEST(DesktopOptionsTest, AnOffScreenDriverIsTakenOnlyWhenAskedForByName) {
+    const struct {
+        const char* driver;
+        const char* requested;
+        bool refused;
+    } cases[] = {
+        {"x11", nullptr, false},    {"wayland", nullptr, false}, {"offscreen", nullptr, true},
+        {"dummy", nullptr, true},   {"dummy", "dummy", false},   {"offscreen", "offscreen", false},
+        {"offscreen", "x11", true}, {nullptr, nullptr, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(offScreenUnasked(c.driver, c.requested), c.refused)
+            << (c.driver ? c.driver : "none") << " asked " << (c.requested ? c.requested : "none");
 }
 
 class DesktopSettingsTest : public ::testing::Test {
@@ -150,6 +207,87 @@ TEST_F(DesktopSettingsTest, ADamagedFileGivesTheDefaultsAndOneWarningNamingIt) {
     std::string warning;
     EXPECT_EQ(loadDesktopSettings(path_, warning), DesktopSettings{});
     EXPECT_FALSE(warning.empty());
+}
+
+// Whatever a stranger plants at the names beside the file, the save writes only the settings
+// file itself, and leaves it a regular file.
+TEST_F(DesktopSettingsTest, SavingNeverFollowsALinkBesideTheFileOrAtIt) {
+    const std::string victim = dir_ + "/victim.txt", other = dir_ + "/other.txt";
+    std::ofstream(victim) << "the victim's text\n";
+    std::ofstream(other) << "another file\n";
+    std::filesystem::create_symlink(victim, path_ + ".new");
+    std::filesystem::create_symlink(other, path_);
+    DesktopSettings s;
+    s.sound = false;
+    ASSERT_TRUE(saveDesktopSettings(path_, s));
+    auto text = [](const std::string& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(text(victim), "the victim's text\n");
+    EXPECT_EQ(text(other), "another file\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path_)));
+    EXPECT_EQ(text(path_), formatDesktopSettings(s));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4) << "no temporary file is left behind";
+}
+
+TEST_F(DesktopSettingsTest, AFifoAtTheNameIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    std::string warning;
+    EXPECT_EQ(loadDesktopSettings(path_, warning), DesktopSettings{});
+    EXPECT_NE(warning.find("not a file"), std::string::npos) << warning;
+}
+
+// A size the file allows (up to 16384 px a side) opens and is saved only as large as the display takes.
+TEST(DesktopWindowFit, ASavedWindowLargerThanTheDisplayIsScaledDownKeepingItsShape) {
+    const struct {
+        const char* what;
+        int w, h;                // saved
+        int displayW, displayH;  // usable area
+        int fitW, fitH;
+    } cases[] = {
+        {"fits: kept", 540, 960, 1920, 1040, 540, 960},
+        {"exactly the area: kept", 1920, 1040, 1920, 1040, 1920, 1040},
+        {"the largest the file takes", 16384, 16384, 1920, 1040, 1040, 1040},
+        {"too tall", 1080, 1920, 1920, 1040, 585, 1040},
+        {"too wide", 4000, 1000, 1920, 1040, 1920, 480},
+        {"a display smaller than the smallest window", 1080, 1920, 200, 300, 270, 480},
+        {"no area known: fitted anew", 16384, 16384, 0, 0, 0, 0},
+        {"no size saved", 0, 0, 1920, 1040, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopSettings s;
+        s.windowX = 10;
+        s.windowY = 20;
+        s.windowWidthPx = c.w;
+        s.windowHeightPx = c.h;
+        const DesktopSettings fit = fitWindowToDisplay(s, c.displayW, c.displayH);
+        EXPECT_EQ(fit.windowWidthPx, c.fitW);
+        EXPECT_EQ(fit.windowHeightPx, c.fitH);
+        EXPECT_EQ(fit.windowX, s.windowX);
+        EXPECT_EQ(fit.windowY, s.windowY);
+    }
+}
+
+// The display SDL reports (the dummy driver's, where there is no screen) bounds what is saved.
+TEST(DesktopWindowFit, TheDisplayTheWindowOpensOnBoundsTheSize) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    DesktopSettings s;
+    s.windowWidthPx = s.windowHeightPx = DesktopSettings::kMaxWindowSidePx;
+    const DesktopSettings fit = fitWindowToItsDisplay(s);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_LE(fit.windowWidthPx, std::max(usable.w, DesktopSettings::kMinWindowWidthPx));
+    EXPECT_LE(fit.windowHeightPx, std::max(usable.h, DesktopSettings::kMinWindowHeightPx));
+    EXPECT_GT(fit.windowWidthPx, 0);
 }
 
 TEST_F(DesktopSettingsTest, CommentsBlankLinesAndLaterKeysAreAccepted) {

@@ -111,6 +111,10 @@ TEST_F(HeadlessProtocol, BadLinesGetAnErrorAndTheHostGoesOn) {
         EXPECT_FALSE(r["ok"].asBool(true)) << line;
         EXPECT_FALSE(r["error"].asString().empty()) << line;
     }
+    // What follows a NUL is part of the line too: the step is refused, not taken.
+    const eng::Json nul = send(std::string(R"({"cmd":"step","frames":3})") + '\0' + "garbage");
+    EXPECT_FALSE(nul["ok"].asBool(true));
+    EXPECT_NE(nul["error"].asString().find("NUL"), std::string::npos) << nul.dump();
     EXPECT_EQ(send(R"({"cmd":"step","frames":2})")["frame"].asNumber(), 2);
 }
 
@@ -236,6 +240,24 @@ TEST_F(HeadlessProtocol, TouchesInTheBackgroundReachNobody) {
     send(R"({"cmd":"touch","phase":"began","x":240,"y":160})");
     send(R"({"cmd":"touch","phase":"ended","x":240,"y":160})");
     EXPECT_EQ(app->taps, 1) << "back on screen, touches work again";
+}
+
+// Nor can the keyboard's focus: it neither moves nor presses a button in the background.
+TEST_F(HeadlessProtocol, FocusMovesInTheBackgroundReachNobody) {
+    send(R"({"cmd":"step","frames":1})");
+    send(R"({"cmd":"lifecycle","to":"background"})");
+    EXPECT_FALSE(send(R"({"cmd":"focus","move":"next"})")["acted"].asBool(true));
+    EXPECT_FALSE(send(R"({"cmd":"focus","move":"activate"})")["acted"].asBool(true));
+    EXPECT_TRUE(send(R"({"cmd":"hover","x":240,"y":160})")["ok"].asBool());
+    EXPECT_FALSE(send(R"({"cmd":"focus","move":"sideways"})")["ok"].asBool(true)) << "a bad move is still an error";
+    send(R"({"cmd":"lifecycle","to":"foreground"})");
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(app->taps, 0);
+    EXPECT_EQ(eng::MenuFocus::highlighted(), nullptr) << "the hover in the background lit the button";
+    EXPECT_TRUE(send(R"({"cmd":"focus","move":"next"})")["acted"].asBool());
+    EXPECT_TRUE(send(R"({"cmd":"focus","move":"activate"})")["acted"].asBool());
+    send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(app->taps, 1);
 }
 
 // A finger on a button when the game leaves the screen is cancelled, so lifting it on return taps nothing.

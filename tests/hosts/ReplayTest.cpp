@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -292,6 +293,15 @@ TEST_F(Replays, AMalformedReplayIsRefusedWithExit2NamingTheLine) {
     std::swap(swapped[2], swapped[swapped.size() - 2]);
     std::vector<std::string> afterEnd = lines;
     afterEnd.push_back(end);
+    // The first checkpoint's score as a number no integer holds.
+    std::string hugeValue = lines[1];
+    ASSERT_NE(hugeValue.find("\"score\":0"), std::string::npos) << hugeValue;
+    hugeValue.replace(hugeValue.find("\"score\":0"), 9, "\"score\":1e300");
+    std::string wrappingScore = header;
+    ASSERT_NE(wrappingScore.find("\"score\":0"), std::string::npos) << header;
+    wrappingScore.replace(wrappingScore.find("\"score\":0"), 9, "\"score\":2147483647");
+    std::vector<std::string> scoreAtStart = lines;
+    scoreAtStart[0] = wrappingScore;
     const std::vector<Case> cases = {
         {"empty", {}, "empty", false},
         {"truncated: no end line", noEnd, "truncated", false},
@@ -320,6 +330,12 @@ TEST_F(Replays, AMalformedReplayIsRefusedWithExit2NamingTheLine) {
         {"a line after the end", afterEnd, "nothing may follow the end line", false},
         {"a huge line", withHeader({std::string(eng::Replay::kMaxLineBytes + 10, ' '), end}), "line 2: a line of",
          false},
+        {"a NUL inside a line",
+         withHeader({std::string("{\"f\":0,\"cmd\":\"key\",\"key\":\"back\"}") + '\0' + "garbage", end}),
+         "line 2: not JSON: a NUL byte", false},
+        {"a checkpoint value out of any integer's range", withHeader({hugeValue, end}),
+         "line 2: the checkpoint's \"score\" must be a whole number", false},
+        {"a start score one won level would wrap", scoreAtStart, "line 1: the start state cannot be set up", false},
         {"a bad frame size",
          {"{\"pralvioReplay\":1,\"build\":\"x\",\"seed\":0,\"frame\":[0,5],\"start\":{}}", end},
          "\"frame\"",
@@ -335,6 +351,20 @@ TEST_F(Replays, AMalformedReplayIsRefusedWithExit2NamingTheLine) {
         EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
         fs::remove(file);
     }
+    // Refused before a byte is read: a file above the limit (sparse, nothing is written), a FIFO.
+    const fs::path huge = tempFile("huge.jsonl");
+    writeLines(huge, lines);
+    fs::resize_file(huge, eng::Replay::kMaxFileBytes + 1);
+    const Program tooLarge = runProgram("--replay " + huge.string());
+    fs::remove(huge);
+    EXPECT_EQ(tooLarge.code, 2);
+    EXPECT_NE(tooLarge.err.find("is larger than 268435456 bytes"), std::string::npos) << tooLarge.err;
+    const fs::path fifo = tempFile("fifo.jsonl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Program pipe = runProgram("--replay " + fifo.string());
+    fs::remove(fifo);
+    EXPECT_EQ(pipe.code, 2);
+    EXPECT_NE(pipe.err.find("not a regular file"), std::string::npos) << pipe.err;
     const Program missing = runProgram("--replay " + tempFile("none.jsonl").string());
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;

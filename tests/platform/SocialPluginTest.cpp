@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -176,13 +178,11 @@ TEST_F(ScriptedPluginTest, RequestsAreRecorded) {
     EXPECT_EQ(plugin_->state()["shares"].asNumber(), 1);
 }
 
-// Tools that write a small file as the card into folder and remember the pages opened.
+// Tools that make a few bytes the card's picture, write them into folder with the machine's
+// writes and remember the pages opened.
 eng::DesktopShareTools fakeTools(const std::string& folder, std::vector<std::string>* opened) {
-    eng::DesktopShareTools t;
-    t.writeCard = [](const std::string& path) {
-        std::ofstream(path, std::ios::binary) << "card";
-        return true;
-    };
+    eng::DesktopShareTools t = eng::DesktopShareTools::system();
+    t.drawCard = [] { return std::vector<uint8_t>{'c', 'a', 'r', 'd'}; };
     t.cardFolder = [folder] { return folder; };
     t.openUrl = [opened](const std::string& url) {
         if (opened) opened->push_back(url);
@@ -361,6 +361,107 @@ TEST(DesktopPluginTest, TheCardNameKeepsOnlyPlainCharactersOfTheImageName) {
         {"", "pralvio-card.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(eng::DesktopSocialPlugin::cardFileName(c.image), c.card) << c.image;
+}
+
+// The desktop plug-in with fake tools and a scheduler of the test's own: one share's calls.
+struct DesktopShareRun {
+    eng::EventLog log;
+    eng::Scheduler scheduler;
+    RecordingListener listener;
+    std::vector<std::string> opened;
+    std::unique_ptr<eng::DesktopSocialPlugin> plugin;
+
+    explicit DesktopShareRun(eng::DesktopShareTools tools) {
+        plugin = std::make_unique<eng::DesktopSocialPlugin>(
+            [this](std::function<void()> fn) { scheduler.performInMainThread(std::move(fn)); }, log, std::move(tools));
+        plugin->setListener(&listener);
+    }
+    std::vector<std::string> share(const ShareInfo& info = ::share()) {
+        listener.calls.clear();
+        plugin->dialog(info);
+        scheduler.update(1.0f / 60);
+        return listener.calls;
+    }
+};
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DesktopCardFileTest, AFullDiskFailsTheShareAndLeavesNoCardNorItsTemporaryFile) {
+    TempFolder folder;
+    eng::DesktopShareTools tools = fakeTools(folder.path.string(), nullptr);
+    // The disk fills half-way through: the first part is written, the rest refused.
+    tools.writeBytes = [](int fd, const std::vector<uint8_t>& bytes) {
+        const ssize_t half = ssize_t(bytes.size() / 2);
+        if (::write(fd, bytes.data(), size_t(half)) != half) return false;
+        errno = ENOSPC;
+        return false;
+    };
+    DesktopShareRun run(tools);
+    run.plugin->dialog(share());
+    run.scheduler.update(1.0f / 60);
+    EXPECT_EQ(run.listener.calls, (std::vector<std::string>{"failed"}));
+    EXPECT_TRUE(folder.files().empty()) << "neither a truncated card nor the temporary file stays";
+    EXPECT_TRUE(run.plugin->lastShare().card.empty());
+    EXPECT_NE(run.plugin->lastShare().failure.find("No space left"), std::string::npos)
+        << run.plugin->lastShare().failure;
+}
+
+TEST(DesktopCardFileTest, WhileTheCardIsWrittenItsNameDoesNotExistYetSoAKillLeavesNoHalfCard) {
+    TempFolder folder;
+    eng::DesktopShareTools tools = fakeTools(folder.path.string(), nullptr);
+    std::vector<std::string> seenDuringTheWrite;
+    tools.writeBytes = [&](int fd, const std::vector<uint8_t>& bytes) {
+        seenDuringTheWrite = folder.files();
+        return ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    };
+    DesktopShareRun run(tools);
+    EXPECT_EQ(run.share(), (std::vector<std::string>{"shared"}));
+    ASSERT_EQ(seenDuringTheWrite.size(), 1u);
+    EXPECT_TRUE(seenDuringTheWrite[0].starts_with(".pralvio-card-")) << seenDuringTheWrite[0];
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{"pralvio-x-05.png"}));
+    EXPECT_EQ(fileText(folder.path / "pralvio-x-05.png"), "card");
+}
+
+TEST(DesktopCardFileTest, ALinkAtTheCardsNameIsNeverFollowedNorReplaced) {
+    TempFolder folder;
+    namespace fs = std::filesystem;
+    // A dangling link, then a link to a file of someone else's, at the names the cards would take.
+    const fs::path victim = folder.path / "victim.txt";
+    std::ofstream(victim) << "mine";
+    fs::create_symlink(folder.path / "nowhere.png", folder.path / "pralvio-x-05.png");
+    fs::create_symlink(victim, folder.path / "pralvio-x-05-2.png");
+    DesktopShareRun run(fakeTools(folder.path.string(), nullptr));
+    EXPECT_EQ(run.share(), (std::vector<std::string>{"shared"}));
+    EXPECT_EQ(run.plugin->lastShare().card, (folder.path / "pralvio-x-05-3.png").string());
+    EXPECT_FALSE(fs::exists(folder.path / "nowhere.png")) << "the dangling link's target was created";
+    EXPECT_TRUE(fs::is_symlink(folder.path / "pralvio-x-05.png"));
+    EXPECT_TRUE(fs::is_symlink(folder.path / "pralvio-x-05-2.png"));
+    EXPECT_EQ(fileText(victim), "mine");
+    EXPECT_EQ(fileText(folder.path / "pralvio-x-05-3.png"), "card");
+}
+
+TEST(DesktopCardFileTest, ABrowserThatCannotStartFailsTheShareAndTheCardStays) {
+    TempFolder folder;
+    eng::DesktopShareTools tools = fakeTools(folder.path.string(), nullptr);
+    tools.openUrl = [](const std::string&) { return false; };
+    DesktopShareRun run(tools);
+    EXPECT_EQ(run.share(), (std::vector<std::string>{"failed"}));
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{"pralvio-x-05.png"}));
+    EXPECT_FALSE(run.plugin->lastShare().pageOpened);
+    EXPECT_FALSE(run.plugin->lastShare().failure.empty());
+    // Without a link nothing is started and the card alone is the share.
+    ShareInfo info = share();
+    info.link.clear();
+    EXPECT_EQ(run.share(info), (std::vector<std::string>{"shared"}));
+}
+
+TEST(DesktopCardFileTest, AnAddressLongerThanOneArgumentMayBeDoesNotStartTheBrowser) {
+    // Linux takes at most 128 KiB in one argument: the start fails and is reported.
+    const std::string page = std::string(eng::DesktopSocialPlugin::kSharePage) + std::string(200000, 'a');
+    EXPECT_FALSE(eng::DesktopShareTools::system().openUrl(page));
 }
 
 // The headless host's wiring: the shared plug-in, the "social" command and state key, and

@@ -3,6 +3,7 @@
 #include "AssetManifest.h"
 #include "Draw.h"
 
+#include <string>
 #include <string_view>
 
 namespace pralvio::artgen {
@@ -17,6 +18,11 @@ struct ArtContext {
 
 // Draws one image of the pack onto a transparent cairo surface of the file's size.
 using Painter = void (*)(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
+
+// The launcher icons: icon.png drawn at every hicolor size as themeDir/NxN/apps/name.png, and
+// as themeDir/scalable/apps/name.svg; false with why in error.
+bool writeDesktopIcons(const ArtContext& context, const std::string& themeDir, const std::string& name,
+                       std::string& error);
 
 // The painter for a requested path; a plain placeholder painter for paths no painter knows.
 Painter painterFor(std::string_view path);
@@ -42,6 +48,7 @@ void paintBonus(cairo_t* cr, const ManifestFile& file, const ArtContext& context
 void paintPanelBackground(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintConfirm(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintResultPage(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
+void paintResultStar(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintTutorialPage(cairo_t* cr, const ManifestFile& file, const ArtContext& context);  // Pages.cpp
 void paintTarget(cairo_t* cr, const ManifestFile& file, const ArtContext& context);
 void paintParticle(cairo_t* cr, const ManifestFile& file, const ArtContext& context);

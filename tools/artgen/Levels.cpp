@@ -301,6 +301,18 @@ void paintBounceLevel(cairo_t* cr, const ManifestFile& file, const ArtContext&) 
     setColour(cr, palette::grassDeep);
     cairo_fill(cr);
     ballSprite(cr, regionRect(file, "ball"));
+    // A dark ring round the ball: the crowd behind it is made of white and bright discs.
+    PixelRect halo = regionRect(file, "ball_halo");
+    cairo_new_path(cr);
+    cairo_arc(cr, halo.x + halo.w / 2.0, halo.y + halo.h / 2.0, halo.w / 2.0 - 4, 0, 2 * M_PI);
+    setColour(cr, palette::ink, 0.7);
+    cairo_fill(cr);
+    // The arrow pointing up at a ball above the screen: yellow with a dark edge.
+    PixelRect marker = regionRect(file, "ball_marker");
+    polygonPath(cr, {{marker.x + marker.w / 2.0, marker.y + 8.0},
+                     {marker.x + marker.w - 8.0, marker.y + marker.h - 8.0},
+                     {marker.x + 8.0, marker.y + marker.h - 8.0}});
+    fillOutlined(cr, palette::yellow, kLineThick);
     for (int i = 0; i < kFallingObjectCount; ++i)
         drawFallingObject(cr, i, regionRect(file, "object" + std::to_string(i)));
     for (int i = 0; i < 4; ++i) {
@@ -397,26 +409,29 @@ void paintPenaltyField(cairo_t* cr, const ManifestFile& file, const ArtContext&)
     const double w = file.width;
     const double h = file.height;
     grass(cr, w, h, rng, 700);
-    // Stands beyond the goal.
-    verticalGradient(cr, 0, 340, palette::night, palette::boardBlue);
-    cairo_rectangle(cr, 0, 0, w, 340);
+    // The game puts the goal's top 120 px under the top of the picture, under the score bar, and
+    // its posts stand on the goal line; the stands and their ad board lie behind the goal, seen
+    // through its net, and the goal mouth in front of it is grass.
+    constexpr double kBoardTop = 340, kBoardBottom = 392, kGoalLine = 404;
+    verticalGradient(cr, 0, kBoardTop + 40, palette::night, palette::boardBlue);
+    cairo_rectangle(cr, 0, 0, w, kBoardTop + 40);
     cairo_fill(cr);
     static constexpr Rgb kCrowd[5] = {palette::red, palette::yellow, palette::white, palette::cyan, palette::pink};
-    for (double y = 30; y < 300; y += 40)
+    for (double y = 30; y < kBoardTop; y += 40)
         for (double x = 10; x < w; x += 40)
             disc(cr, x + rng.range(-5, 5), y + rng.range(-4, 4), 13, kCrowd[rng.below(5)], 2);
-    cairo_rectangle(cr, 0, 300, w, 50);
+    cairo_rectangle(cr, 0, kBoardTop, w, kBoardBottom - kBoardTop);
     fillOutlined(cr, palette::red, kLineMedium);
     TextStyle ad;
-    ad.size = 36;
+    ad.size = 34;
     ad.fill = palette::white;
-    for (double x = 160; x < w; x += 440) drawTextFit(cr, "PRALVIO", x, 325, 300, ad);
-    cairo_move_to(cr, 0, 350);
-    cairo_line_to(cr, w, 350);
+    for (double x = 160; x < w; x += 440) drawTextFit(cr, "PRALVIO", x, (kBoardTop + kBoardBottom) / 2, 300, ad);
+    cairo_move_to(cr, 0, kGoalLine);
+    cairo_line_to(cr, w, kGoalLine);
     chalkLine(cr, 14);
-    cairo_rectangle(cr, 110, 350, w - 220, h);
+    cairo_rectangle(cr, 110, kGoalLine, w - 220, h);
     chalkLine(cr, 14);
-    cairo_rectangle(cr, 460, 350, w - 920, 460);
+    cairo_rectangle(cr, 460, kGoalLine, w - 920, 460);
     chalkLine(cr, 14);
     disc(cr, w / 2, 1990, 22, palette::chalk, 0);
     cairo_new_path(cr);

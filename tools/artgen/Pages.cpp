@@ -4,6 +4,7 @@
 #include "Kit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -119,8 +120,12 @@ void penaltyGoal(cairo_t* cr) {
     cairo_restore(cr);
 }
 
-void diagram(cairo_t* cr, std::string_view path) {
-    const Look me = avatarLook(1, 0);
+// The player a page shows: its own from the path's "_NN" (the player index, avatar + 4 x shirt), else the
+// second man in blue of the page without a player of its own.
+constexpr int kDefaultPagePlayer = 1;
+
+void diagram(cairo_t* cr, std::string_view path, int player) {
+    const Look me = avatarLook(player % 4, player / 4);
     Look rival = me;
     rival.shirt = palette::red;
     rival.trim = palette::ink;
@@ -174,7 +179,7 @@ void diagram(cairo_t* cr, std::string_view path) {
         drawArrow(cr, 820, 520, 820, 400, 18, palette::yellow, false);
         label(cr, "su: testa", 700, 470, 44);
     } else if (path == "bounce/bounce01.png") {
-        figure(cr, avatarLook(2, 0), Pose{}, Facing::Front, 500, 610, 0.9);
+        figure(cr, player == kDefaultPagePlayer ? avatarLook(2, 0) : me, Pose{}, Facing::Front, 500, 610, 0.9);
         drawBall(cr, 540, 140, 44, 0);
         roundedRect(cr, 60, 40, 260, 110, 22);
         fillOutlined(cr, palette::nightDeep, kLineMedium);
@@ -249,9 +254,18 @@ void diagram(cairo_t* cr, std::string_view path) {
 }  // namespace
 
 void paintTutorialPage(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
+    // "pass/pass00_05.png" is "pass/pass00.png" drawn with player 5.
+    std::string path = file.path;
+    int player = kDefaultPagePlayer;
+    if (const std::size_t mark = path.rfind('_'); mark != std::string::npos && path.size() == mark + 7 &&
+                                                  std::isdigit(static_cast<unsigned char>(path[mark + 1])) &&
+                                                  std::isdigit(static_cast<unsigned char>(path[mark + 2]))) {
+        player = std::clamp((path[mark + 1] - '0') * 10 + (path[mark + 2] - '0'), 0, 7);
+        path = path.substr(0, mark) + ".png";
+    }
     const PageText* page = nullptr;
     for (const PageText& p : kPages)
-        if (file.path == p.path) page = &p;
+        if (path == p.path) page = &p;
     if (!page) {
         paintPlaceholder(cr, file, ArtContext{});
         return;
@@ -265,7 +279,7 @@ void paintTutorialPage(cairo_t* cr, const ManifestFile& file, const ArtContext&)
     pitchBox(cr);
     cairo_rectangle(cr, 0, 0, kDiagramW, kDiagramH);
     cairo_clip(cr);
-    diagram(cr, file.path);
+    diagram(cr, path, player);
     cairo_restore(cr);
     TextStyle style;
     style.font = Font::Body;

@@ -369,6 +369,7 @@ void paintButtons(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
     static const Pill kPills[] = {
         {"start", "GIOCA", palette::green, Icon::ArrowRight},
         {"credits", "CREDITI", palette::purple, Icon::None},
+        {"resume", "RIPRENDI", palette::teal, Icon::ArrowRight},
         {"share", "CONDIVIDI", palette::skyDeep, Icon::None},
         {"menu_next", "AVANTI", palette::orange, Icon::ArrowRight},
         {"menu_back", "INDIETRO", palette::greyDark, Icon::ArrowLeft},
@@ -595,8 +596,9 @@ void paintResultPage(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
         for (int i = 0; i < 3; ++i) {
             double x = w / 2 + (i - 1) * 230;
             double y = 920 - (i == 1 ? 40 : 0);
+            // Unlit: the panel lights one, two or three of them by the level's points.
             starPath(cr, x, y, 90, 40, 5);
-            fillOutlined(cr, palette::yellow, kLineMedium + 1);
+            fillOutlined(cr, palette::white, kLineMedium + 1, palette::grey);
         }
         drawRibbon(cr, w / 2, 1130, w - 120, 170, palette::green, "Livello superato!", 92);
     } else {
@@ -644,8 +646,15 @@ void paintResultPage(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
         sub.font = Font::Body;
         sub.size = 70;
         sub.fill = palette::navy;
-        drawTextFit(cr, "Niente paura: riprova!", w / 2, 1180, w - 200, sub);
+        // Room above it for the game's line saying why the level was lost.
+        sub.size = 58;
+        drawTextFit(cr, "Niente paura: riprova!", w / 2, 1240, w - 200, sub);
     }
+}
+
+void paintResultStar(cairo_t* cr, const ManifestFile& file, const ArtContext&) {
+    starPath(cr, file.width / 2.0, file.height / 2.0, 90, 40, 5);
+    fillOutlined(cr, palette::yellow, kLineMedium + 1);
 }
 
 void paintTarget(cairo_t* cr, const ManifestFile& file, const ArtContext&) {

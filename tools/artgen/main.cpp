@@ -33,6 +33,7 @@ struct Options {
     std::string outDir;
     std::vector<std::string> manifests;
     std::string contactSheet;
+    std::string iconTheme, iconName;  // the launcher icons, when asked for
 };
 
 struct Job {
@@ -44,7 +45,8 @@ struct Job {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: pralvio-artgen --out DIR --manifest FILE [--manifest FILE ...] [--contact-sheet FILE]\n");
+                 "usage: pralvio-artgen --out DIR --manifest FILE [--manifest FILE ...] [--contact-sheet FILE]\n"
+                 "                      [--icons THEME-DIR --icon-name NAME]\n");
 }
 
 bool parseArgs(int argc, char** argv, Options& options) {
@@ -57,10 +59,15 @@ bool parseArgs(int argc, char** argv, Options& options) {
             options.manifests.push_back(argv[++i]);
         else if (arg == "--contact-sheet")
             options.contactSheet = argv[++i];
+        else if (arg == "--icons")
+            options.iconTheme = argv[++i];
+        else if (arg == "--icon-name")
+            options.iconName = argv[++i];
         else
             return false;
     }
-    return !options.outDir.empty() && !options.manifests.empty();
+    return !options.outDir.empty() && !options.manifests.empty() &&
+           options.iconTheme.empty() == options.iconName.empty();
 }
 
 bool writeJpeg(cairo_surface_t* surface, const std::string& path, std::string& error) {
@@ -242,6 +249,13 @@ int main(int argc, char** argv) {
     }
     for (Job& job : jobs)
         if (job.thumb) cairo_surface_destroy(job.thumb);
+    if (!options.iconTheme.empty()) {
+        std::string iconError;
+        if (!writeDesktopIcons(context, options.iconTheme, options.iconName, iconError)) {
+            std::fprintf(stderr, "pralvio-artgen: icons: %s\n", iconError.c_str());
+            ++failures;
+        }
+    }
 
     IMG_Quit();
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -21,6 +21,7 @@ host::HeadlessOptions hostOptions(const careerbot::CareerBotOptions& o) {
     h.assetRoot = o.assetRoot.empty() ? std::string(PRALVIO_ASSET_DIR) : o.assetRoot;
     h.seed = o.seed;
     h.recordPath = o.recordPath;
+    h.saveDir = o.resumeSaveDir;
     return h;
 }
 
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     try {
         if (options.monkey) return runMonkey(options);
+        if (!options.resumeSaveDir.empty()) {
+            const careerbot::CareerReport report =
+                careerbot::playCareerResumingEachScreen(hostOptions(options), options.plan);
+            std::printf("%s", careerbot::formatReport(options.plan, report).c_str());
+            return 0;
+        }
         testsupport::GameHost game(hostOptions(options));
         const careerbot::CareerReport report = careerbot::playCareer(game, options.plan);
         std::printf("%s", careerbot::formatReport(options.plan, report).c_str());

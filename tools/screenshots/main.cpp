@@ -7,6 +7,7 @@
 
 #include "HeadlessHost.h"
 
+#include "core/CareerSave.h"
 #include "wiring/AppDelegate.h"
 #include "wiring/Career.h"
 
@@ -17,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,9 +34,10 @@ constexpr double kVisibleLeft = 150;
 // Drives one session through the protocol, as a tester would.
 class Session {
 public:
-    Session(const std::string& assets, int frameW, int frameH) {
+    Session(const std::string& assets, int frameW, int frameH, const std::string& saveDir = {}) {
         host::HeadlessOptions options;
         options.assetRoot = assets;
+        options.saveDir = saveDir;
         options.seed = 1;
         options.frameWidth = frameW;
         options.frameHeight = frameH;
@@ -505,6 +509,13 @@ bool menuPages(Session& s, const Options& o) {
     return true;
 }
 
+// The start page with a career kept from an earlier launch: it offers to resume it.
+bool menuResume(Session& s, const Options& o) {
+    s.step(30);
+    s.shot(o.out / "menu-resume.png");
+    return true;
+}
+
 bool credits(Session& s, const Options& o) {
     s.step(30);
     s.tapItem("buttons.png", {456, 191, 440, 158});
@@ -699,20 +710,40 @@ bool scoreTitles(Session& s, const Options& o) {
 struct SessionRow {
     bool (*play)(Session&, const Options&);
     bool shrunk;
+    bool keptCareer = false;  // the host starts with a career kept from an earlier launch
 };
 constexpr SessionRow kSessions[] = {
-    {menuPages, true},     {credits, true},       {passLevels, true},   {passFirstAim, true}, {bounceLevels, false},
-    {penaltyShots, false}, {dribblingRun, false}, {storyScenes, false}, {scoreTitles, false},
+    {menuPages, true},      {menuResume, true, true}, {credits, true},         {passLevels, true},
+    {passFirstAim, true},   {bounceLevels, false},    {penaltyShots, false},   {dribblingRun, false},
+    {storyScenes, false},   {scoreTitles, false},
 };
+
+// A fresh folder holding a kept career (the bounce game's second level), or "" when none can be made.
+std::string keptCareerFolder() {
+    char folder[] = "/tmp/pralvio-screenshots-XXXXXX";
+    if (!::mkdtemp(folder)) return {};
+    std::ofstream(std::string(folder) + "/career.json")
+        << CareerSave::encode({CareerScreen::BounceGame, 1, 16000, 3, 0, 0}, Career::routes());
+    return folder;
+}
 
 // Plays every session, each in a fresh host; whether all of them worked.
 bool runSessions(const Options& o) {
     bool ok = true;
     for (const SessionRow& row : kSessions) {
-        Session s(o.assets, o.frameW, o.frameH);
-        if (row.shrunk) s.setScale(o.scale);
-        const bool played = row.play(s, o);
-        ok = ok && s.ok() && played;
+        const std::string saveDir = row.keptCareer ? keptCareerFolder() : std::string();
+        if (row.keptCareer && saveDir.empty()) {
+            ok = false;
+            continue;
+        }
+        {
+            Session s(o.assets, o.frameW, o.frameH, saveDir);
+            if (row.shrunk) s.setScale(o.scale);
+            const bool played = row.play(s, o);
+            ok = ok && s.ok() && played;
+        }
+        std::error_code ec;
+        if (!saveDir.empty()) std::filesystem::remove_all(saveDir, ec);
     }
     return ok;
 }

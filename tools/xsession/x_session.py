@@ -232,9 +232,16 @@ def main():
             other.wait()
         game.quit()
         print("x-session: P, Escape and a lost focus pause play")
+        # The pass game was a screen of the career: kept beside the settings, and resumable.
+        career = os.path.join(home, "Pralvio", "pralvio", "career.json")
+        if '"scene":"PassGameScene"' not in open(career).read():
+            fail(f"the career was not kept in {career}")
+        print("x-session: the career is kept in the preferences folder")
 
         # The menu, in a window wider than the game: bars at the sides. Recorded as a replay.
+        # Without a kept career, the start page has its two buttons only.
         os.remove(settings)
+        os.remove(career)
         replay = os.path.join(home, "menu-session.jsonl")
         game = Game(pralvio, env, ["--record", replay])
         game.wait('"scene":"MainMenuScene"', "the menu")
@@ -318,6 +325,16 @@ def main():
         if game.size() != (900, 921):
             fail(f"the window size was not kept: {game.size()}")
         game.quit()
+        # A run with a frame of its own leaves the window size of the player's runs alone.
+        game = Game(pralvio, env, ["--frame", "720x1280"])
+        game.xdo("windowsize", "--sync", game.window, "500", "889")
+        time.sleep(0.3)
+        game.quit()
+        if "window-width=900" not in open(settings).read():
+            fail(f"a --frame run changed the kept window size: {open(settings).read()!r}")
+        refused = subprocess.run([pralvio, "--frame", "10x10"], env=env, capture_output=True, text=True, timeout=10)
+        if refused.returncode != 2 or len(refused.stderr.strip().splitlines()) != 1:
+            fail(f"--frame 10x10: exit {refused.returncode}, {refused.stderr!r}")
 
         # A corrupt settings file: a warning and the defaults.
         with open(settings, "wb") as f:
@@ -326,7 +343,7 @@ def main():
         game.wait("warning: the settings file", "the warning about the damaged file")
         game.wait('"sound":true', "the default sound switch")
         game.quit()
-        print("x-session: the settings survive a restart; a corrupt file gives the defaults")
+        print("x-session: the settings survive a restart, a --frame run keeps them; a corrupt file gives the defaults")
 
         # --mute. (Fullscreen needs a window manager to grant it, which this X server has not.)
         game = Game(pralvio, env, ["--mute"])

@@ -20,6 +20,7 @@
 #include "scene/Sprite.h"
 #include "ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,8 @@ const eng::Rect kLeftWallPx{1336, 0, 68, 2048};
 const eng::Rect kRightWallPx{1426, 0, 68, 2048};
 const eng::Rect kGroundPx{1426, 0, 2048, 20};
 const eng::Rect kBallPx{1716, 51, 119, 119};
+const eng::Rect kBallHaloPx{2260, 40, 160, 160};
+const eng::Rect kBallMarkerPx{2100, 60, 120, 100};
 
 // Bodies, px unless named otherwise, and their materials (density, restitution, friction).
 const eng::Size kWallBodyPx{68, 2048};
@@ -49,6 +52,8 @@ const eng::PhysicsMaterial kHeadMaterial{1, 3, 0};
 // The foot is a flat wedge, in points of the player's own space.
 const eng::Vec2 kFootOutline[] = {{0, 0}, {4, 2}, {8, 2}, {12, 0}};
 const eng::PhysicsMaterial kFootMaterial{1, 5, 0};
+// The middle of the foot's wedge, where a kick sends the ball straight up.
+const eng::Vec2 kFootCentre{6, 1};
 const eng::Size kPlayerBoxPx{130, 330};
 const eng::PhysicsMaterial kPlayerBoxMaterial{1, 1, 1};
 
@@ -73,7 +78,8 @@ constexpr float kScoreboardFontSize = 15;
 const eng::Color4B kHitsColour{0, 174, 235, 255};
 const eng::Color4B kTimeColour{0, 168, 153, 255};
 
-constexpr int kBackgroundZ = 0, kWallZ = 1, kHitsLabelZ = 1, kTimeLabelZ = 2, kBallZ = 20;
+constexpr int kBackgroundZ = 0, kWallZ = 1, kHitsLabelZ = 1, kTimeLabelZ = 2, kBallZ = 20, kBallMarkerZ = 21;
+constexpr int kBallHaloZ = -1;  // behind the ball, inside it
 
 constexpr float kRadiansToDegrees = 57.29578f;
 
@@ -247,8 +253,22 @@ void BounceGameHandler::createBall(const eng::Vec2& origin, const eng::Size& vis
     ball->setTag(PhysicsTagBall);
     ball->setScale(stageScale);
     sceneLayer->addChild(ball, kBallZ);
+    if (eng::Sprite* halo = SpriteFrameUtils::createSprite(levelTexture.get(), kBallHaloPx)) {
+        halo->setAnchorPoint({0.5f, 0.5f});
+        halo->setPosition(ball->getContentSize().width / 2, ball->getContentSize().height / 2);
+        ball->addChild(halo, kBallHaloZ);
+    }
+    if (eng::Sprite* marker = SpriteFrameUtils::createSprite(levelTexture.get(), kBallMarkerPx)) {
+        // Its tip on the top edge, below the ball it points at.
+        marker->setAnchorPoint({0.5f, 1});
+        marker->setScale(stageScale);
+        marker->setVisible(false);
+        sceneLayer->addChild(marker, kBallMarkerZ);
+        nodes.ballMarker = marker;
+    }
     if (body) body->resetForces();
     ball->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height);
+    ballHoldLeft = ballHoldSec;
 
     eng::ContactListener* contacts = eng::ContactListener::create();
     contacts->onContactBegin = [this](eng::PhysicsContact& c) { return onContactBegin(c); };
@@ -405,15 +425,28 @@ void BounceGameHandler::update(float dt) {
             updatePanels();
             break;
     }
+    updateBallMarker();
     updateScoreboard();
 }
 
 void BounceGameHandler::updatePlaying(float dt) {
+    if (ballHoldLeft > 0 && nodes.ball) {
+        // The ball waits where it was put, the player may already walk under it.
+        ballHoldLeft -= dt;
+        if (eng::PhysicsBody* body = nodes.ball->getPhysicsBody()) {
+            body->setVelocity({0, 0});
+            body->setGravityEnable(ballHoldLeft <= 0);
+        }
+        if (isTouching) touchDuration += dt;
+        if (isTouching) movePlayer(touchLocation, dt);
+        return;
+    }
     // Without a level (its sheet missing) there is nothing to play: the clock waits rather
     // than handing out a victory of 0 hits out of 0.
     if (nodes.ball) timeLeft -= dt;
     if (timeLeft < 0) {
         if (nodes.player) nodes.player->playAnimation("idle", true, false);
+        defeatReason = kTimeUpReason;
         changeStatus(MiniGameHandlerStatusResolving);
     } else {
         if (isTouching) touchDuration += dt;
@@ -434,7 +467,25 @@ void BounceGameHandler::checkBallInPlay() {
     if (nodes.ball->getPosition().distance(centre) < visible.height) return;
     nodes.ball->setPosition(visible.width / 2 + origin.x, visible.height + origin.y);
     if (eng::PhysicsBody* body = nodes.ball->getPhysicsBody()) body->setVelocity({0, 0});
+    defeatReason = kOutOfPlayReason;
     changeStatus(MiniGameHandlerStatusResolving);
+}
+
+void BounceGameHandler::updateBallMarker() {
+    if (!nodes.ballMarker) return;
+    if (!nodes.ball) {
+        nodes.ballMarker->setVisible(false);
+        return;
+    }
+    auto* director = eng::Director::getInstance();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    const float top = origin.y + visible.height;
+    const float radius = nodes.ball->getContentSize().height * nodes.ball->getScaleY() / 2;
+    const eng::Vec2 ball = nodes.ball->getPosition();
+    nodes.ballMarker->setVisible(ball.y - radius > top);
+    const float halfWidth = nodes.ballMarker->getContentSize().width * nodes.ballMarker->getScaleX() / 2;
+    nodes.ballMarker->setPosition(std::clamp(ball.x, origin.x + halfWidth, origin.x + visible.width - halfWidth), top);
 }
 
 void BounceGameHandler::updateScoreboard() {
@@ -536,26 +587,39 @@ void BounceGameHandler::countHit(eng::PhysicsBody* ballBody) {
     playSFX(kBallHitSound, false, 1.0f, 0, 1.0f);
 }
 
+void BounceGameHandler::rebound(eng::PhysicsBody* ballBody, eng::PhysicsBody* sensor, const eng::Vec2& centre,
+                                float upSpeed) {
+    eng::Node* ball = ballBody->getNode();
+    eng::Node* at = sensor ? sensor->getNode() : nullptr;
+    const float offCentre = ball && at ? ball->getPositionX() - at->convertToWorldSpace(centre).x : 0;
+    const float side = ballBody->getVelocity().x * hitKeepSideShare + offCentre * hitSidePerSec;
+    ballBody->setVelocity({std::clamp(side, -hitMaxSideSpeed, hitMaxSideSpeed), upSpeed});
+}
+
 bool BounceGameHandler::playContact(eng::PhysicsContact& contact, int t, bool& decided) {
     decided = true;
     eng::PhysicsBody* ballBody =
         contact.getBodyA()->getTag() == PhysicsTagBall ? contact.getBodyA() : contact.getBodyB();
     switch (t) {
+        // The hit sets the ball's way out itself, so the ball passes through the sensor.
         case kBallHead:
+            rebound(ballBody, nodes.headBody, {0, 0}, headerUpSpeed);
             countHit(ballBody);
-            break;
+            return false;
         case kBallFoot:
+            rebound(ballBody, nodes.footBody, kFootCentre, kickUpSpeed);
             if (eng::Node* ball = ballBody->getNode()) {
                 const eng::Vec2 push = ball->convertToNodeSpace({(random01() - 0.5f) * kickImpulseRange, 0});
                 ballBody->applyImpulse(push);
             }
             countHit(ballBody);
-            break;
+            return false;
         case kFootPlayer:
         case kHeadPlayer:
             return false;
         case kBallGround:
             playSFX(kLandedSound, false, 1.0f, 0, 1.0f);
+            defeatReason = kGroundReason;
             changeStatus(MiniGameHandlerStatusResolving);
             break;
         case kObjectBall:
@@ -666,14 +730,19 @@ bool BounceGameHandler::checkLoseCondition() {
 
 void BounceGameHandler::onVictoryEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
-    GameManager::getInstance()->getGamePlayer()->addScore(hits * pointsPerHit + bonusScore);
+    const int32_t points = hits * pointsPerHit + bonusScore;
+    GameManager::getInstance()->getGamePlayer()->addScore(points);
     changeStatus(MiniGameHandlerStatusVictory);
+    // Two stars for a quarter more than the target's points, three for half as much again.
+    const int32_t target = targetHits * pointsPerHit;
+    showLevelPoints(points, target * 5 / 4, target * 3 / 2);
     MiniGameHandler::onVictoryEvent();
 }
 
 void BounceGameHandler::onLoseEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(defeatReason);
     MiniGameHandler::onLoseEvent();
 }
 
@@ -706,6 +775,7 @@ void BounceGameHandler::describeState(eng::Json& state) const {
     state.set("hits", hits);
     state.set("targetHits", targetHits);
     state.set("timeLeft", timeLeft);
+    state.set("ballHoldLeft", ballHoldLeft);
     state.set("playerSpeed", playerSpeed);
     state.set("footActive", footActive);
     state.set("headActive", headActive);

@@ -31,6 +31,9 @@ public:
     /// A speed bonus multiplies the walking speed by this, for boostSec seconds.
     static constexpr float boostFactor = 2.0f;
     static constexpr float boostSec = 10.0f;
+    /// A new level's ball waits at the top edge this long once play starts, seconds, so the
+    /// player sees it before it falls; the clock starts when it drops.
+    static constexpr float ballHoldSec = 1.0f;
     /// Tag of the action that ends a speed bonus.
     static constexpr int boostActionTag = 2048;
     /// A contact this short whose last move step is shorter than tapMaxStep points is a tap (a kick).
@@ -41,6 +44,16 @@ public:
     static constexpr float swipeMaxAngleDeg = 15.0f;
     /// The foot or the head takes the ball for this long after a kick or a header.
     static constexpr float hitWindowSec = 0.6f;
+    /// A hit sends the ball back up at a set speed, points per second, whatever it came in at:
+    /// high enough to walk under it again, low enough to stay on screen (it peaks at about two
+    /// thirds of the height). A ball met off centre does not fly off sideways nor drop.
+    static constexpr float headerUpSpeed = 220.0f;
+    static constexpr float kickUpSpeed = 240.0f;
+    /// Through a hit the ball keeps this share of its sideways speed, and gains hitSidePerSec
+    /// points per second for each point it met the head or foot off centre, up to hitMaxSideSpeed.
+    static constexpr float hitKeepSideShare = 0.5f;
+    static constexpr float hitSidePerSec = 4.0f;
+    static constexpr float hitMaxSideSpeed = 80.0f;
     /// A kick pushes the ball sideways by up to half this either way, mass × points per second.
     static constexpr float kickImpulseRange = 600.0f;
     /// A hit spins the ball by up to half this either way, radians per second.
@@ -55,6 +68,10 @@ public:
     static constexpr const char* kBallHitSound = "sounds/pallaColpita.3gp";
     static constexpr const char* kLandedSound = "sounds/landed.3gp";
     static constexpr const char* kBonusSound = "sounds/spawn.3gp";
+    /// What the defeat panel says, by what ended the level.
+    static constexpr const char* kGroundReason = "La palla ha toccato terra.";
+    static constexpr const char* kOutOfPlayReason = "La palla è uscita dal campo.";
+    static constexpr const char* kTimeUpReason = "Tempo scaduto: servivano più palleggi.";
 
     static BounceGameHandler* create();
 
@@ -119,11 +136,13 @@ public:
     int32_t getHits() const { return hits; }
     int32_t getTargetHits() const { return targetHits; }
     float getTimeLeft() const { return timeLeft; }
+    float getBallHoldLeft() const { return ballHoldLeft; }
     float getPlayerSpeed() const { return playerSpeed; }
     bool isFootActive() const { return footActive; }
     bool isHeadActive() const { return headActive; }
     PlayerEntity* getPlayer() const { return nodes.player; }
     eng::Sprite* getBall() const { return nodes.ball; }
+    eng::Sprite* getBallMarker() const { return nodes.ballMarker; }
     eng::PhysicsBody* getFootBody() const { return nodes.footBody; }
     eng::PhysicsBody* getHeadBody() const { return nodes.headBody; }
     ObjectSpawner* getSpawner() const { return nodes.spawner; }
@@ -147,6 +166,7 @@ private:
     struct LevelNodes {
         PlayerEntity* player = nullptr;
         eng::Sprite* ball = nullptr;
+        eng::Sprite* ballMarker = nullptr;  // the arrow at the top edge under a ball above the screen
         eng::PhysicsBody* footBody = nullptr;
         eng::PhysicsBody* headBody = nullptr;
         ObjectSpawner* spawner = nullptr;
@@ -160,6 +180,8 @@ private:
     void updatePlaying(float dt);
     /// The scoreboard's two texts.
     void updateScoreboard();
+    /// Shows the arrow at the top edge, under the ball, while the ball is wholly above the screen.
+    void updateBallMarker();
     /// Puts the ball back at the top and ends the level when it has left the circle of play.
     void checkBallInPlay();
     /// Opens the kick window (unless a header window is open).
@@ -168,6 +190,9 @@ private:
     void startHeader();
     /// Counts a hit of the foot or the head and spins the ball.
     void countHit(eng::PhysicsBody* ballBody);
+    /// Sends the ball up at upSpeed off the sensor it met, sideways by how far from the sensor's
+    /// centre (in the sensor node's points) it met it.
+    void rebound(eng::PhysicsBody* ballBody, eng::PhysicsBody* sensor, const eng::Vec2& centre, float upSpeed);
     /// The rules tried first while playing; sets decided when the pair's answer is final.
     bool playContact(eng::PhysicsContact& contact, int tags, bool& decided);
     /// The rules of every status.
@@ -187,6 +212,10 @@ private:
     int32_t hits = 0;
     int32_t targetHits = 0;
     float timeLeft = 0;
+    // What ended the level, for the defeat panel.
+    const char* defeatReason = kTimeUpReason;
+    // What is left of the new ball's wait at the top edge, seconds.
+    float ballHoldLeft = 0;
     // 1 s at the start, so that no kick fires before the first touch.
     float touchDuration = 1.0f;
 };

@@ -8,5 +8,5 @@
 
 class BounceGameTutorialHandler final : public PanelOfPages<BounceGameTutorialHandler> {
 public:
-    static constexpr std::array kPages{"bounce/bounce00.png", "bounce/bounce01.png"};
+    static constexpr std::array<PageImage, 2> kPages{{{"bounce/bounce00.png", true}, {"bounce/bounce01.png", true}}};
 };

@@ -63,9 +63,9 @@ constexpr int kOpponentBonus = PhysicsTagOpponent | PhysicsTagBonus;
 }  // namespace
 
 const DribblingGameHandler::LevelSettings DribblingGameHandler::mLevelSettings[3] = {
-    {50, 7, 80},
-    {60, 10, 72},
-    {75, 12, 65},
+    {60, 7, 80},
+    {75, 10, 72},
+    {90, 12, 65},
 };
 
 DribblingGameHandler::DribblingGameHandler() : MiniGameHandler("Dribolling", CareerScreen::DribblingGame) {}
@@ -595,9 +595,10 @@ void DribblingGameHandler::onVictoryEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
     runAction(eng::Sequence::create({eng::DelayTime::create(victoryDelaySec), eng::CallFunc::create([this]() {
                                          const int32_t seconds = std::max(0, int32_t(timeLeft));
-                                         GameManager::getInstance()->getGamePlayer()->addScore(
-                                             bonusScore + pointsPerSecondLeft * seconds);
+                                         const int32_t points = bonusScore + pointsPerSecondLeft * seconds;
+                                         GameManager::getInstance()->getGamePlayer()->addScore(points);
                                          changeStatus(MiniGameHandlerStatusVictory);
+                                         showLevelPoints(points, twoStarPoints, threeStarPoints);
                                          onVictoryEventPostponed();
                                      })}));
 }
@@ -609,6 +610,7 @@ void DribblingGameHandler::onVictoryEventPostponed() {
 void DribblingGameHandler::onLoseEvent() {
     if (nodes.spawner) nodes.spawner->setIsActive(false);
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(kTimeUpReason);
     MiniGameHandler::onLoseEvent();
 }
 

@@ -46,6 +46,10 @@ public:
     /// Points for each whole second left on the clock, and for each points bonus.
     static constexpr int32_t pointsPerSecondLeft = 100;
     static constexpr int32_t pointsBonusValue = 1000;
+    /// A won level's stars: two from 1000 points (ten seconds left, or a bonus), three from 2000.
+    static constexpr int32_t twoStarPoints = 1000, threeStarPoints = 2000;
+    /// What the defeat panel says.
+    static constexpr const char* kTimeUpReason = "Tempo scaduto prima della porta.";
     /// The character steers only between these fractions of the visible width.
     static constexpr float steerMinFraction = 0.2f, steerMaxFraction = 0.8f;
     /// The character runs this far below the top of the view, points.

@@ -8,5 +8,5 @@
 
 class DribblingGameTutorialHandler final : public PanelOfPages<DribblingGameTutorialHandler> {
 public:
-    static constexpr std::array kPages{"dribbling/dribbling00.png", "dribbling/dribbling01.png"};
+    static constexpr std::array<PageImage, 2> kPages{{{"dribbling/dribbling00.png", true}, {"dribbling/dribbling01.png", true}}};
 };

@@ -246,6 +246,7 @@ void PassGameHandler::createTeammate() {
 void PassGameHandler::createTarget() {
     nodes.target = PassTargetEntity::create(targetRadii, 3);
     if (!nodes.target) return;
+    nodes.target->setRestSpeed(restSpeed);
     sceneLayer->addChild(nodes.target);
     if (nodes.teammate) nodes.target->setPosition(nodes.teammate->getPosition());
 }
@@ -365,12 +366,14 @@ void PassGameHandler::onVictoryEvent() {
     else if (d <= winDistance)
         points = winPoints;
     if (points > 0) GameManager::getInstance()->getGamePlayer()->addScore(bonusScore + points);
+    showLevelPoints(bonusScore + points, goodPoints, bestPoints);
     stopAllCharacters();
     MiniGameHandler::onVictoryEvent();
 }
 
 void PassGameHandler::onLoseEvent() {
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(ballBlocked ? kBlockedReason : kShortReason);
     GameManager::getInstance()->getGamePlayer()->removeLife();
     stopAllCharacters();
     MiniGameHandler::onLoseEvent();

@@ -34,6 +34,9 @@ public:
     /// Stopping within these distances of the teammate's feet scores 1000, 500 or 100 points.
     static constexpr float bestDistance = 10.0f, goodDistance = 25.0f, winDistance = 40.0f;
     static constexpr int32_t bestPoints = 1000, goodPoints = 500, winPoints = 100;
+    /// What the defeat panel says: an opponent stopped the ball, or it came to rest too far from the feet.
+    static constexpr const char* kBlockedReason = "Un avversario ha preso la palla.";
+    static constexpr const char* kShortReason = "Il passaggio non è arrivato al compagno.";
     /// What a points bonus adds to the level's bonus score.
     static constexpr int32_t pointsBonusValue = 1000;
     /// A power bonus multiplies the ball's velocity by this.

@@ -8,5 +8,5 @@
 
 class PassGameTutorialHandler final : public PanelOfPages<PassGameTutorialHandler> {
 public:
-    static constexpr std::array kPages{"pass/pass00.png", "pass/pass01.png"};
+    static constexpr std::array<PageImage, 2> kPages{{{"pass/pass00.png", true}, {"pass/pass01.png"}}};
 };

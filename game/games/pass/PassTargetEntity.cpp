@@ -1,6 +1,7 @@
 #include "games/pass/PassTargetEntity.h"
 
 #include "entities/SpriteFrameUtils.h"
+#include "physics/PhysicsBody.h"
 #include "scene/Sprite.h"
 
 PassTargetEntity* PassTargetEntity::create(const float* radii, int32_t count) {
@@ -42,8 +43,11 @@ void PassTargetEntity::update(float dt) {
     eng::Node::update(dt);
     if (!trackedNode) return;
     const float d = trackedNode->getPosition().distance(getPosition());
+    // A ring lit by a ball that then rolls on would promise a pass that fails.
+    const eng::PhysicsBody* body = trackedNode->getPhysicsBody();
+    const bool stopped = !body || body->getVelocity().length() <= restSpeed;
     for (size_t i = 0; i + 1 < rings.size(); ++i) {
-        const bool lit = rings[i].radius >= d && d >= rings[i + 1].radius;
+        const bool lit = stopped && rings[i].radius >= d && d >= rings[i + 1].radius;
         eng::SpriteFrame* want = lit ? litFrame.get() : normalFrame.get();
         if (want && !rings[i].sprite->isFrameDisplayed(want)) rings[i].sprite->setSpriteFrame(want);
     }

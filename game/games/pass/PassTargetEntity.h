@@ -1,7 +1,8 @@
 #pragma once
 // The rings around the pass receiver's feet: one ring picture per radius, all centred on
-// the target, largest first. Every frame the ring whose band holds the ball lights up: ring
-// i is lit while the ball is between its radius and the next ring's; the last ring never lights.
+// the target, largest first. The ring whose band holds the ball lights up once the ball has
+// stopped there: ring i is lit while the resting ball is between its radius and the next
+// ring's; the last ring never lights, and a ball running through lights nothing.
 
 #include "base/Ref.h"
 #include "scene/Node.h"
@@ -33,7 +34,9 @@ public:
     /// Lights the rings by the distance of this node from now on (null stops).
     void trackNode(eng::Node* node);
     eng::Node* getTrackedNode() const { return trackedNode.get(); }
-    /// Lights the ring whose band holds the tracked node.
+    /// A tracked node with a body counts as stopped at this speed or below, points per second.
+    void setRestSpeed(float pointsPerSec) { restSpeed = pointsPerSec; }
+    /// Lights the ring whose band holds the tracked node, once it has stopped.
     void update(float dt) override;
 
     int32_t getRingCount() const { return ringCount; }
@@ -46,6 +49,7 @@ protected:
     bool initWithRadii(const float* radii, int32_t count);
 
     int32_t ringCount = 0;
+    float restSpeed = 0.5f;
     std::vector<Ring> rings;
     // Retained: the ball may be dropped before the target that follows it.
     eng::RefPtr<eng::Node> trackedNode;

@@ -65,6 +65,13 @@ constexpr uint32_t kGoalGroup = 1;
 
 constexpr int kBackgroundZ = 0, kShadowZ = 1, kMissingLabelZ = 10, kBallZ = 20, kGoalZ = 100, kPostZ = 101,
               kKeeperZ = 120, kScorePanelZ = 500;
+// The banner's yellow and its shadow's drop, px, and how small it starts and how far it overshoots.
+const eng::Color4B kGoalBannerColor{255, 214, 64, 255}, kGoalBannerShadowColor{30, 30, 60, 230};
+constexpr float kGoalBannerShadowPx = 12;
+constexpr float kGoalBannerFromScale = 0.3f, kGoalBannerOvershoot = 1.15f;
+constexpr float kGoalBannerHeight = 0.55f;  // of the visible height
+// The net pushed back: the picture's height shrinks this much, then swings past.
+constexpr float kNetRippleSquash = 0.94f, kNetRippleSwing = 1.02f;
 constexpr float kMissingLabelFontSize = 14;
 constexpr int kShotResetActionTag = 0x53484F54;
 
@@ -86,31 +93,32 @@ eng::PhysicsBody* staticPolygon(const eng::Vec2* px, int count, float k, const e
 
 }  // namespace
 
-// (bonus model, x, y): 0 score, 1 freeze, 2 extra shot; x, y fractions of the visible size.
+// (bonus model, x, y): 0 score, 1 freeze, 2 extra shot; x, y fractions of the visible size. The
+// near row lies below the keeper's feet, so a bonus is never drawn over him however he walks.
 const std::array<std::array<std::vector<PenaltyGameBonusSetting>, 6>, 3> PenaltyGameHandler::mLevelSettings = {{
     {{
         {},
-        {{0, {0.75f, 0.8f}}},
-        {{2, {0.25f, 0.8f}}},
+        {{0, {0.75f, 0.64f}}},
+        {{2, {0.25f, 0.64f}}},
         {{1, {0.5f, 0.5f}}},
         {},
-        {{0, {0.5f, 0.8f}}},
+        {{0, {0.5f, 0.64f}}},
     }},
     {{
-        {{0, {0.4f, 0.8f}}},
-        {{2, {0.6f, 0.8f}}},
+        {{0, {0.4f, 0.64f}}},
+        {{2, {0.6f, 0.64f}}},
         {},
         {},
-        {{0, {0.4f, 0.8f}}, {1, {0.4f, 0.5f}}},
-        {{0, {0.5f, 0.8f}}},
+        {{0, {0.4f, 0.64f}}, {1, {0.4f, 0.5f}}},
+        {{0, {0.5f, 0.64f}}},
     }},
     {{
         {},
         {{1, {0.5f, 0.5f}}},
-        {{2, {0.2f, 0.8f}}, {0, {0.75f, 0.8f}}},
+        {{2, {0.2f, 0.64f}}, {0, {0.75f, 0.64f}}},
         {},
-        {{0, {0.75f, 0.8f}}},
-        {{0, {0.75f, 0.8f}}},
+        {{0, {0.75f, 0.64f}}},
+        {{0, {0.75f, 0.64f}}},
     }},
 }};
 
@@ -168,6 +176,7 @@ void PenaltyGameHandler::createLevel(float keeperSpeedFactor, bool whistles) {
     createGK(origin, visible, k);
     createScorePanel(origin, visible, k);
     createBonus(origin, visible, k);
+    prepareGoalBanner(origin, visible);
     if (nodes.goalkeeper) nodes.goalkeeper->setSpeedFactor(keeperSpeedFactor);
     // Everything of the last attempt goes: a retry starts from nothing collected.
     bonusScore = 0;
@@ -202,8 +211,9 @@ void PenaltyGameHandler::createBackground(const eng::Vec2& /*origin*/, const eng
 void PenaltyGameHandler::createGoal(const eng::Vec2& /*origin*/, const eng::Size& visibleSize, float k) {
     SpriteEntity* goal = GameEntity<SpriteEntity>::create(levelTexture.get(), kGoalPx);
     if (!goal) return;
-    // Its top edge meets the top of the visible area.
-    goal->setPositionScaled(visibleSize.width / 2, visibleSize.height + (kGoalPx.size.height * -0.5f * stageScale) / k);
+    // Its top edge stands under the score bar.
+    goal->setPositionScaled(visibleSize.width / 2,
+                            visibleSize.height - (goalTopPx + kGoalPx.size.height * 0.5f) * stageScale / k);
     goal->setScale(stageScale);
     sceneLayer->addChild(goal, kGoalZ);
     nodes.goal = goal;
@@ -373,6 +383,7 @@ void PenaltyGameHandler::clearLevelPointers() {
         sceneLayer->setOpacity(255);
     }
     nodes = {};
+    wideForSec = 0;
     MiniGameHandler::clearLevelPointers();
 }
 
@@ -395,13 +406,120 @@ void PenaltyGameHandler::checkForGoal() {
     if (!nodes.goal->getBoundingBox().contains(p)) return;
     shotResult = PenaltyScoreSlotStatusGoal;
     if (nodes.scorePanel) nodes.scorePanel->updateResult(currentShot, PenaltyScoreSlotStatusGoal);
+    celebrateGoal();
+}
+
+void PenaltyGameHandler::prepareGoalBanner(const eng::Vec2& origin, const eng::Size& visibleSize) {
+    eng::Scene* scene = sceneLayer ? sceneLayer->getScene() : nullptr;
+    if (!scene) return;
+    if (!goalBanner) {
+        goalBanner = eng::Label::createWithTTF(kGoalBannerText, kScoreFont, goalBannerFontSize, {},
+                                               eng::TextHAlignment::Center, eng::TextVAlignment::Center);
+        if (!goalBanner) return;
+        goalBanner->setTextColor(kGoalBannerColor);
+        goalBanner->setAnchorPoint({0.5f, 0.5f});
+        const float k = eng::Director::getInstance()->getContentScaleFactor();
+        if (eng::Label* shadow = eng::Label::createWithTTF(kGoalBannerText, kScoreFont, goalBannerFontSize, {},
+                                                           eng::TextHAlignment::Center, eng::TextVAlignment::Center)) {
+            shadow->setTextColor(kGoalBannerShadowColor);
+            shadow->setAnchorPoint({0.5f, 0.5f});
+            const eng::Size size = goalBanner->getContentSize();
+            shadow->setPosition(size.width / 2 + kGoalBannerShadowPx / k, size.height / 2 - kGoalBannerShadowPx / k);
+            goalBanner->addChild(shadow, -1);
+        }
+        goalBanner->setCascadeOpacityEnabled(true);
+    }
+    goalBanner->stopAllActions();
+    goalBanner->setVisible(false);
+    goalBanner->setPosition(origin.x + visibleSize.width / 2, origin.y + visibleSize.height * kGoalBannerHeight);
+    // Every load's panels are added after it, so they cover it.
+    if (!goalBanner->getParent()) scene->addChild(goalBanner.get());
+}
+
+void PenaltyGameHandler::celebrateGoal() {
+    if (goalBanner && goalBanner->getParent()) {
+        goalBanner->stopAllActions();
+        goalBanner->setVisible(true);
+        goalBanner->setOpacity(255);
+        goalBanner->setScale(kGoalBannerFromScale);
+        eng::Label* banner = goalBanner.get();
+        goalBanner->runAction(eng::Sequence::create({
+            eng::ScaleTo::create(goalBannerPopSec * 0.7f, kGoalBannerOvershoot),
+            eng::ScaleTo::create(goalBannerPopSec * 0.3f, 1.0f),
+            eng::DelayTime::create(goalBannerHoldSec),
+            eng::FadeOut::create(goalBannerFadeSec),
+            eng::CallFunc::create([banner]() { banner->setVisible(false); }),
+        }));
+    }
+    if (!nodes.goal || !levelTexture) return;
+    // The ripple moves a copy of the picture: the goal itself, which holds the posts' and the
+    // net's bodies, keeps its place and size.
+    if (!nodes.netRipple) {
+        nodes.netRipple = GameEntity<SpriteEntity>::create(levelTexture.get(), kGoalPx);
+        if (!nodes.netRipple) return;
+        nodes.netRipple->setAnchorPoint(nodes.goal->getAnchorPoint());
+        nodes.netRipple->setPositionFromOrigin(nodes.goal->getPosition());
+        sceneLayer->addChild(nodes.netRipple, kGoalZ);
+    }
+    const float scale = nodes.goal->getScale();
+    nodes.netRipple->stopAllActions();
+    nodes.netRipple->setScale(scale);
+    nodes.netRipple->setVisible(true);
+    nodes.goal->setOpacity(0);
+    eng::RefPtr<PenaltyGameHandler> self(this);
+    SpriteEntity* ripple = nodes.netRipple;
+    ripple->runAction(eng::Sequence::create({
+        eng::ScaleTo::create(netRippleSec * 0.35f, scale, scale * kNetRippleSquash),
+        eng::ScaleTo::create(netRippleSec * 0.35f, scale, scale * kNetRippleSwing),
+        eng::ScaleTo::create(netRippleSec * 0.3f, scale, scale),
+        eng::CallFunc::create([self, ripple]() {
+            ripple->setVisible(false);
+            if (self->nodes.goal) self->nodes.goal->setOpacity(255);
+        }),
+    }));
+}
+
+namespace {
+
+// Whether the segment from a to b passes through box (clipped against each side in turn).
+bool segmentMeetsBox(const eng::Vec2& a, const eng::Vec2& b, const eng::Rect& box) {
+    float enter = 0, leave = 1;
+    const float d[2] = {b.x - a.x, b.y - a.y};
+    const float from[2] = {a.x, a.y};
+    const float lo[2] = {box.minX(), box.minY()}, hi[2] = {box.maxX(), box.maxY()};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
+            continue;
+        }
+        float t0 = (lo[axis] - from[axis]) / d[axis], t1 = (hi[axis] - from[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PenaltyGameHandler::ballCanReachTheGoal() const {
+    if (!nodes.ball || !nodes.goal) return true;
+    eng::PhysicsBody* body = nodes.ball->getPhysicsBody();
+    if (!body || body->getLinearDamping() <= 0) return true;
+    // The point the goal test looks at, and where it will come to rest if nothing is in the way.
+    eng::Vec2 p = nodes.ball->getPosition();
+    p.y -= goalTestDrop * nodes.ball->getContentSize().height;
+    const eng::Vec2 rest = p + body->getVelocity() * (1.0f / body->getLinearDamping());
+    return segmentMeetsBox(p, rest, nodes.goal->getBoundingBox());
 }
 
 void PenaltyGameHandler::trackShot(float dt) {
     const float speed = ballSpeed();
     if (nodes.ball) nodes.ball->setRotation(nodes.ball->getRotation() + speed * dt);
     checkForGoal();
-    if (speed <= restSpeed && shotResult == PenaltyScoreSlotStatusNone) {
+    wideForSec = ballCanReachTheGoal() ? 0 : wideForSec + dt;
+    if ((speed <= restSpeed || wideForSec >= missSettleSec) && shotResult == PenaltyScoreSlotStatusNone) {
         shotResult = PenaltyScoreSlotStatusMissed;
         if (nodes.scorePanel) nodes.scorePanel->updateResult(currentShot, PenaltyScoreSlotStatusMissed);
     }
@@ -445,6 +563,7 @@ void PenaltyGameHandler::resetForTheNextShoot() {
     changeStatus(MiniGameHandlerStatusIdle);
     if (nodes.goalkeeper) nodes.goalkeeper->still();
     shotResult = PenaltyScoreSlotStatusNone;
+    wideForSec = 0;
     if (!sceneLayer) return;
     sceneLayer->setCascadeOpacityEnabled(true);
     // The layer holds the steps, and the steps hold the handler: each finds the level's nodes
@@ -491,12 +610,16 @@ void PenaltyGameHandler::onVictoryEvent() {
     changeStatus(MiniGameHandlerStatusVictory);
     const int goals = nodes.scorePanel ? nodes.scorePanel->getResults() : 0;
     GameManager::getInstance()->getGamePlayer()->addScore(goals * pointsPerGoal + bonusScore);
+    // Two stars for four goals, three for five.
+    showLevelPoints(goals * pointsPerGoal + bonusScore, (goalsToWin + 1) * pointsPerGoal,
+                    (goalsToWin + 2) * pointsPerGoal);
     stopAllCharacters();
     MiniGameHandler::onVictoryEvent();
 }
 
 void PenaltyGameHandler::onLoseEvent() {
     changeStatus(MiniGameHandlerStatusLose);
+    showDefeatReason(kTooFewGoalsReason);
     GameManager::getInstance()->getGamePlayer()->removeLife();
     stopAllCharacters();
     MiniGameHandler::onLoseEvent();

@@ -36,6 +36,8 @@ public:
     static constexpr int32_t shotsPerLevel = 5;
     /// Goals needed to win a level.
     static constexpr int32_t goalsToWin = 3;
+    /// What the defeat panel says.
+    static constexpr const char* kTooFewGoalsReason = "Servivano almeno tre gol su cinque.";
     /// Points per goal of a won level.
     static constexpr int32_t pointsPerGoal = 500;
     /// What a score bonus adds to the level's bonus score.
@@ -46,6 +48,10 @@ public:
     static constexpr float restSpeed = 0.2f;
     /// A freezing bonus holds the keeper this long from the contact, seconds.
     static constexpr float freezeSec = 3.0f;
+    /// A kicked ball whose straight way out (it only slows down, unless it meets something)
+    /// has missed the goal for this long, seconds, is a miss at once: a shot wide of the goal,
+    /// or one that came off the keeper away from it, does not wait for the ball to stop.
+    static constexpr float missSettleSec = 0.5f;
     /// Between two shots the screen fades out and in again, each this long, seconds.
     static constexpr float shotFadeSec = 1.5f;
     /// The keeper's speed factor in each level.
@@ -58,6 +64,15 @@ public:
     static constexpr float goalTestDrop = 0.3f;
     /// The keeper's feet stand at this fraction of the visible height.
     static constexpr float keeperHeight = 0.72f;
+    /// The goal's top edge stands this far below the top of the view, px of the pitch at stage scale:
+    /// under the score bar (109 px), so the crossbar shows.
+    static constexpr float goalTopPx = 120.0f;
+    /// What a goal shows, and for how long: the banner pops up, holds and fades within the fade
+    /// between two shots; the net bulges back for a moment.
+    static constexpr const char* kGoalBannerText = "GOL!";
+    static constexpr float goalBannerFontSize = 40.0f;
+    static constexpr float goalBannerPopSec = 0.2f, goalBannerHoldSec = 0.7f, goalBannerFadeSec = 0.4f;
+    static constexpr float netRippleSec = 0.3f;
 
     static constexpr const char* kLevelSheet = "penalty/penaltybg.png";
     static constexpr const char* kFieldImage = "penalty/fieldbg.jpg";
@@ -130,6 +145,9 @@ public:
     void kickTheBall();
     /// A ball in the goal's box makes the shot a goal.
     void checkForGoal();
+    /// The moment of a goal: the banner over the pitch and the net's ripple. Looks only: the
+    /// shot's outcome and the time to the next shot are the same with or without it.
+    void celebrateGoal();
     /// Between two shots: Idle, the keeper standing, a fade out and in while everything goes back.
     void resetForTheNextShoot();
     /// Every character of the level at rest (the shooter; not the keeper).
@@ -148,6 +166,7 @@ public:
     SpriteEntity* getGoal() const { return nodes.goal; }
     PlayerEntity* getPlayer() const { return nodes.player; }
     const AimedKick& getAim() const { return aim; }
+    eng::Label* getGoalBanner() const { return goalBanner.get(); }
 
 protected:
     PenaltyGameHandler();
@@ -162,6 +181,7 @@ private:
         GKEntity* goalkeeper = nullptr;
         SpriteEntity* goal = nullptr;
         PenaltyScorePanel* scorePanel = nullptr;
+        SpriteEntity* netRipple = nullptr;        // the goal's picture without its bodies, shown while it ripples
         eng::Label* missingLevelLabel = nullptr;  // only while the level sheet is missing
     };
 
@@ -177,10 +197,19 @@ private:
     void restartPlay();
     /// The ball's speed, points per second (0 without a ball or body).
     float ballSpeed() const;
+    /// The hidden goal banner in the scene, above the layer and under the panels of this load.
+    void prepareGoalBanner(const eng::Vec2& origin, const eng::Size& visibleSize);
+    /// Whether the ball, going on straight and slowing down as it does, can still reach the goal.
+    bool ballCanReachTheGoal() const;
 
     LevelNodes nodes;
+    // In the scene rather than the layer, which fades out between two shots; retained, as it
+    // outlives the levels it celebrates.
+    eng::RefPtr<eng::Label> goalBanner;
     AimedKick aim;
     int32_t shotCount = shotsPerLevel;
     int32_t currentShot = 0;
     PenaltyScoreSlotStatus shotResult = PenaltyScoreSlotStatusNone;
+    // How long the shot under way has been unable to reach the goal, seconds.
+    float wideForSec = 0;
 };

@@ -8,5 +8,5 @@
 
 class PenaltyGameTutorialHandler final : public PanelOfPages<PenaltyGameTutorialHandler> {
 public:
-    static constexpr std::array kPages{"penalty/penalty00.png", "penalty/penalty01.png"};
+    static constexpr std::array<PageImage, 2> kPages{{{"penalty/penalty00.png", true}, {"penalty/penalty01.png"}}};
 };

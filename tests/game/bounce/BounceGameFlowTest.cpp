@@ -11,6 +11,7 @@
 #include "entities/ObjectSpawner.h"
 #include "entities/SpawnableObjectEntity.h"
 #include "framework/BadResultHandler.h"
+#include "framework/GoodResultHandler.h"
 #include "framework/TutorialHandler.h"
 #include "render/TextureCache.h"
 #include "ui/Label.h"
@@ -178,34 +179,82 @@ TEST(BounceGame, AKickIsRefusedDuringAHeaderAndTheTapIsUsedUp) {
 
 // --- The ball on the head and the foot --------------------------------------------------------
 
-TEST(BounceGame, TheHeadSendsTheBallBackThreeTimesAsFastAndTheFootFiveTimes) {
+// A hit sends the ball up at a set speed however fast it came, sideways by how far off centre it
+// met the head: a person's finger is never exact, and a ball met off centre must stay playable.
+TEST(BounceGame, AHeaderSendsTheBallUpAtItsSetSpeedAndSidewaysByHowFarOffCentreItMet) {
+    struct Case {
+        const char* what;
+        eng::Vec2 incoming;
+        float offCentre;  // the ball's x from the head's as it is put above it, points
+        float wantVx;
+    };
+    const float up = BounceGameHandler::headerUpSpeed, maxSide = BounceGameHandler::hitMaxSideSpeed;
+    const Case cases[] = {
+        {"a slow ball on the middle of the head", {0, -60}, 0, 0},
+        {"a fast ball on the middle of the head", {0, -160}, 0, 0},
+        {"a ball met 5 points right of the middle", {0, -100}, 5, 5 * BounceGameHandler::hitSidePerSec},
+        {"a ball coming in sideways keeps half of it", {40, -100}, 0, 40 * BounceGameHandler::hitKeepSideShare},
+        {"fast sideways: at most the cap", {200, -100}, -4, maxSide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BounceSession s;
+        s.startPlaying();
+        s.walkTo(200);  // the sensors hang on the player and go where it goes
+        s.game.step(2);
+        const eng::Vec2 head = s.head();
+        ASSERT_FLOAT_EQ(head.x, 200);
+        const float dy = std::sqrt(kHeadReach * kHeadReach - c.offCentre * c.offCentre);
+        BounceSession::placeBall({head.x + c.offCentre, head.y + dy + 3}, c.incoming);
+        s.swipe({200, 150}, {0, 3});
+        for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
+        ASSERT_EQ(s.hits(), 1);
+        EXPECT_NEAR(s.ballVelocity().y, up, 6);
+        EXPECT_NEAR(s.ballVelocity().x, c.wantVx, 3);
+        EXPECT_EQ(countEvents(s.events(), "sfx", "path", kBallHit), 1);
+    }
+}
+
+TEST(BounceGame, AKickSendsTheBallUpAtItsSetSpeedWithTheSpecifiedSmallSidewaysPush) {
     BounceSession s;
     s.startPlaying();
-    s.walkTo(200);  // the sensors hang on the player and go where it goes
+    s.walkTo(200);
     s.game.step(2);
-    const eng::Vec2 head = s.head();
-    ASSERT_FLOAT_EQ(head.x, 200);
-    BounceSession::placeBall({head.x, head.y + kHeadReach + 3}, {0, -100});
-    s.swipe({200, 150}, {0, 3});
-    for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
-    ASSERT_EQ(s.hits(), 1);
-    EXPECT_NEAR(s.ballVelocity().y, 300, 15);
-    EXPECT_NEAR(s.ballVelocity().x, 0, 1);
-    s.game.step(kWindowFrames);
-
-    // The foot's flat top, at the middle of its wedge (2 of its 12 points' width, at the player's scale).
+    // The foot's flat top, at the middle of its wedge (6 of its 12 points' width, at the player's scale).
     const eng::Vec2 foot = s.foot();
     const float scale = handler()->getStageScale();
-    const int before = s.hits();
     BounceSession::placeBall({foot.x + 6 * scale, foot.y + 2 * scale + 9.375f + 2}, {0, -100});
     s.game.tap(300, 150);
-    for (int f = 0; f < 10 && s.hits() == before; ++f) s.game.step(1);
-    ASSERT_EQ(s.hits(), before + 1);
-    EXPECT_NEAR(s.ballVelocity().y, 500, 25);
+    for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
+    ASSERT_EQ(s.hits(), 1);
+    EXPECT_NEAR(s.ballVelocity().y, BounceGameHandler::kickUpSpeed, 6);
     // The kick's push, a world point of at most 300 taken into the ball's own space, is a few
     // points per second sideways for a ball of mass 100.
     EXPECT_LE(std::abs(s.ballVelocity().x), 10.0f);
-    EXPECT_EQ(countEvents(s.events(), "sfx", "path", kBallHit), 2);
+    EXPECT_EQ(countEvents(s.events(), "sfx", "path", kBallHit), 1);
+}
+
+// Straight headers, one after another with nothing in the way, keep the ball under the level's
+// out-of-play circle and bring it down again within a few seconds: the level's pace.
+TEST(BounceGame, AStraightHeaderPeaksOnScreenAndComesBackWithinFourSeconds) {
+    BounceSession s;
+    s.startPlaying();
+    s.walkTo(240);
+    s.game.step(2);
+    const eng::Vec2 head = s.head();
+    BounceSession::placeBall({head.x, head.y + kHeadReach + 2}, {0, -120});
+    s.swipe({240, 150}, {0, 3});
+    for (int f = 0; f < 10 && s.hits() == 0; ++f) s.game.step(1);
+    ASSERT_EQ(s.hits(), 1);
+    float peak = 0;
+    int frames = 0;
+    for (; frames < 6 * 60 && (s.ballVelocity().y > 0 || s.ball().y > head.y + kHeadReach); ++frames) {
+        peak = std::max(peak, s.ball().y);
+        s.game.step(1);
+    }
+    EXPECT_LT(peak, 320) << "the top edge of the screen";
+    EXPECT_GT(peak, 160) << "high enough to walk under it";
+    EXPECT_LT(frames, 4 * 60);
 }
 
 TEST(BounceGame, TwoHeadContactsInOneWindowCountTwoHits) {
@@ -265,6 +314,7 @@ TEST(BounceGame, EachWonLevelCountsOnlyTheBonusesCollectedInIt) {
 
     s.events();
     s.closeResult();
+    s.waitForTheDrop();
     eng::Json st = s.game.state();
     ASSERT_EQ(st["level"].asNumber(), 1);
     EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusPlaying);
@@ -302,9 +352,12 @@ TEST(BounceGame, TimeRunningOutShortOfTheTargetLosesAndTheSameLevelRestartsAtOnc
     EXPECT_EQ(countEvents(s.events(), "sfx", "path", kWhistle), 1);
     EXPECT_FALSE(handler()->getTutorialScreen()->isVisible());
     EXPECT_TRUE(handler()->getSpawner()->isActive());
-    // The new ball falls at once from the top centre.
-    EXPECT_LT(s.ball().y, 320);
+    // The new ball waits a moment at the top centre, then falls.
+    EXPECT_EQ(s.ball().y, 320);
     EXPECT_FLOAT_EQ(s.ball().x, 240);
+    s.waitForTheDrop();
+    s.game.step(10);
+    EXPECT_LT(s.ball().y, 320);
 }
 
 TEST(BounceGame, AFingerHeldWhileTheLevelIsRebuiltDoesNotWalkTheNewPlayer) {
@@ -354,7 +407,13 @@ TEST(BounceGame, TheBallWaitsAtTheTopWhileTheTutorialIsUp) {
     EXPECT_FALSE(handler()->getSpawner()->isActive());
     s.closeTutorial();
     EXPECT_EQ(countEvents(s.events(), "sfx", "path", kWhistle), 1);
-    s.game.step(30);
+    // Once the panel has closed the ball still waits a moment, the clock with it, so that a
+    // player who has just closed the panel sees where it is before it falls.
+    s.game.step(int(BounceGameHandler::ballHoldSec * kFramesPerSec) - 2);
+    EXPECT_EQ(s.ball().y, 320);
+    EXPECT_EQ(s.game.state()["timeLeft"].asNumber(), 60);
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
+    s.game.step(32);
     EXPECT_LT(s.ball().y, 320);
     EXPECT_EQ(handler()->getTimeLabel()->getString(), "59");
 }
@@ -445,8 +504,10 @@ TEST(BounceGame, TheSpawnerDropsOnlyWhilePlaying) {
     const eng::Json before = s.game.state();
     EXPECT_EQ(before["fallingObjects"].asNumber() + before["bonuses"].asNumber(), 0);
     s.closeTutorial();
+    const int waited = int(BounceGameHandler::ballHoldSec * kFramesPerSec);
+    s.waitForTheDrop();
     BounceSession::hangBall(kHangingBall);
-    s.game.step(4 * kFramesPerSec + 2);
+    s.game.step(4 * kFramesPerSec + 2 - waited);
     const eng::Json st = s.game.state();
     EXPECT_EQ(st["fallingObjects"].asNumber() + st["bonuses"].asNumber(), 1) << "one drop every 4 s in level 1";
 }
@@ -472,6 +533,115 @@ TEST(BounceGame, AMissingLevelSheetBuildsThePlayerAloneAndGivesNoFreeVictory) {
     EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
     EXPECT_EQ(s.game.state()["score"].asNumber(), 0);
     EXPECT_TRUE(s.tapItem(kPauseButton));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bouncetest;
+
+// While the ball is wholly above the top edge an arrow on the edge shows where it is; it goes
+// when the ball comes back into sight, and it never leaves the screen's sides.
+TEST(BounceGame, AnArrowOnTheTopEdgeShowsWhereABallAboveTheScreenIs) {
+    struct Case {
+        const char* what;
+        eng::Vec2 ball;
+        bool shown;
+        float arrowX;
+    };
+    const Case cases[] = {
+        {"on the screen", {240, 200}, false, 0},
+        {"half out at the top", {240, 322}, false, 0},
+        {"wholly above, left of the middle", {200, 400}, true, 200},
+        {"wholly above, at the right wall", {329, 400}, true, -1},
+    };
+    BounceSession s;
+    s.startPlaying();
+    eng::Sprite* arrow = handler()->getBallMarker();
+    ASSERT_NE(arrow, nullptr);
+    const float halfWidth = arrow->getContentSize().width * arrow->getScaleX() / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BounceSession::hangBall(c.ball);
+        s.game.step(1);
+        EXPECT_EQ(arrow->isVisible(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_FLOAT_EQ(arrow->getPositionY(), 320) << "its tip on the top edge";
+        EXPECT_FLOAT_EQ(arrow->getPositionX(), c.arrowX < 0 ? 330 - halfWidth : c.arrowX);
+    }
+}
+
+// The ball carries a dark ring behind it, so it reads against the bright crowd.
+TEST(BounceGame, TheBallCarriesADarkRingBehindIt) {
+    BounceSession s;
+    s.startPlaying();
+    eng::Sprite* ball = handler()->getBall();
+    ASSERT_EQ(ball->getChildren().size(), 1u);
+    eng::Node* ring = ball->getChildren().front();
+    EXPECT_LT(ring->getLocalZOrder(), 0);
+    EXPECT_GT(ring->getContentSize().width, ball->getContentSize().width);
+    EXPECT_FLOAT_EQ(ring->getPositionX(), ball->getContentSize().width / 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bouncetest;
+
+// The defeat panel says in one line what ended the level.
+TEST(BounceGame, TheDefeatPanelSaysWhatEndedTheLevel) {
+    enum class End { Ground, OutOfPlay, Time };
+    struct Case {
+        const char* what;
+        End end;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the ball on the ground", End::Ground, BounceGameHandler::kGroundReason},
+        {"the ball out of play", End::OutOfPlay, BounceGameHandler::kOutOfPlayReason},
+        {"the time up", End::Time, BounceGameHandler::kTimeUpReason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BounceSession s;
+        s.startPlaying();
+        if (c.end == End::OutOfPlay) BounceSession::placeBall({240, 470}, {0, 300});
+        if (c.end == End::Time) BounceSession::hangBall(kHangingBall);
+        for (int f = 0; f < 70 * kFramesPerSec && s.status() != MiniGameHandlerStatusLose; ++f) s.game.step(1);
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+        EXPECT_EQ(handler()->getBadResultScreen()->getReason(), c.line);
+        ASSERT_NE(handler()->getBadResultScreen()->getReasonLabel(), nullptr);
+        EXPECT_EQ(handler()->getBadResultScreen()->getReasonLabel()->getString(), c.line);
+    }
+}
+
+// The victory panel shows the level's points, and lights a star for the win, a second from a
+// quarter more than the target's points and a third from half as much again.
+TEST(BounceGame, TheVictoryPanelShowsTheLevelsPointsAndItsStars) {
+    struct Case {
+        int hits;
+        int stars;
+    };
+    for (const Case c : {Case{10, 1}, Case{13, 2}, Case{15, 3}}) {
+        SCOPED_TRACE(std::to_string(c.hits) + " hits");
+        BounceSession s;
+        s.startPlaying();
+        s.headHits(c.hits);
+        for (int f = 0; f < 10 * kFramesPerSec && s.status() != MiniGameHandlerStatusVictory; ++f) s.game.step(1);
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusVictory);
+        GoodResultHandler* panel = handler()->getGoodResultScreen();
+        const int points = c.hits * BounceGameHandler::pointsPerHit + int(s.game.state()["bonusScore"].asNumber());
+        EXPECT_EQ(panel->getPoints(), points);
+        ASSERT_NE(panel->getPointsLabel(), nullptr);
+        EXPECT_EQ(panel->getPointsLabel()->getString(), "+" + std::to_string(points) + " punti");
+        EXPECT_EQ(panel->getStars(), MiniGameHandler::starsFor(points, 2500, 3000));
+        EXPECT_EQ(panel->getStarSprites().size(), size_t(panel->getStars()));
+        if (s.game.state()["bonusScore"].asNumber() == 0) {
+            EXPECT_EQ(panel->getStars(), c.stars);
+        }
+    }
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ TEST(CareerBotOptions, EachOptionSetsWhatItSays) {
     EXPECT_TRUE(m.monkey);
     EXPECT_EQ(m.monkeyActsPerScreen, 5);
 
+    CareerBotOptions r;
+    ASSERT_TRUE(parse({"--resume-each-screen", "/tmp/saves"}, r, error)) << error;
+    EXPECT_EQ(r.resumeSaveDir, "/tmp/saves");
+
     CareerBotOptions defaults;
     ASSERT_TRUE(parse({}, defaults, error));
     EXPECT_EQ(defaults.plan.avatar, 0);
@@ -62,6 +66,10 @@ TEST(CareerBotOptions, BadValuesAreRefusedWithAMessage) {
         {"--frobnicate"},
         {"--monkey", "--lose", "2"},
         {"--monkey", "--share-after-failed-login"},
+        {"--resume-each-screen"},
+        {"--resume-each-screen", ""},
+        {"--resume-each-screen", "/tmp/saves", "--monkey"},
+        {"--resume-each-screen", "/tmp/saves", "--record", "career.jsonl"},
     };
     for (const auto& args : cases) {
         std::string line;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -61,6 +63,27 @@ TEST(CareerBot, SharesOnTheFirstScoreScreenAfterAFailedLogIn) {
     const CareerReport report = careerbot::playCareer(game, plan);
     expectAFullCareer(report);
     EXPECT_EQ(report.shares, 1);
+}
+
+TEST(CareerBot, ResumesTheCareerOnEveryScreenAfterQuittingTheGame) {
+    // Quit on each of the career's screens, launched again, resumed from the start page: the
+    // same career to the end, which leaves nothing to resume.
+    char folder[] = "/tmp/pralvio-careerbot-resume-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    CareerPlan plan;
+    plan.avatar = 3;
+    plan.shirt = 1;
+    plan.loseLevels = 1;
+    host::HeadlessOptions options = GameHost::options(9, 1080, 1920, PRALVIO_ASSET_DIR);
+    options.saveDir = folder;
+    const CareerReport report = careerbot::playCareerResumingEachScreen(options, plan);
+    std::printf("%s", careerbot::formatReport(plan, report).c_str());
+    expectAFullCareer(report);
+    EXPECT_EQ(report.resumes, 8)
+        << "pass, bounce, press conference, first score, dribbling, penalty, match, final score";
+    EXPECT_EQ(report.livesLeft, 2) << "the life lost before quitting stays lost";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ TEST(Goto, AnythingInvalidIsAnErrorAndChangesNothing) {
         {"an avatar out of range", "avatar", eng::Json(4), "PassGameScene"},
         {"a shirt of another colour", "shirt", eng::Json(2), "PassGameScene"},
         {"a fractional score", "score", eng::Json(10.5), "PassGameScene"},
+        {"a score that one won level would wrap", "score", eng::Json(2147483647), "PassGameScene"},
+        {"a score past the career's maximum", "score", eng::Json(GamePlayer::kMaxScore + 1), "PassGameScene"},
+        {"a negative score", "score", eng::Json(-1), "PassGameScene"},
         {"negative lives", "lives", eng::Json(-1), "PassGameScene"},
         {"sound as a word", "sound", eng::Json("on"), "PassGameScene"},
     };

@@ -69,6 +69,21 @@ TEST(GameState, LivesNeverGoBelowZeroAndANewGameKeepsTheChoices) {
     gm->resetForTests();
 }
 
+TEST(GameState, TheScoreStopsAtItsMaximumInsteadOfWrapping) {
+    GamePlayer p;
+    p.set(GamePlayer::kMaxScore - 100, 3);
+    p.addScore(40);
+    EXPECT_EQ(p.getScore(), GamePlayer::kMaxScore - 60);
+    p.addScore(2147483647);
+    EXPECT_EQ(p.getScore(), GamePlayer::kMaxScore) << "a won level at the top keeps the score there";
+    p.addScore(1000);
+    EXPECT_EQ(p.getScore(), GamePlayer::kMaxScore);
+    p.set(2147483647, 3);
+    EXPECT_EQ(p.getScore(), GamePlayer::kMaxScore) << "a score from outside is held to the maximum";
+    p.set(-5, 3);
+    EXPECT_EQ(p.getScore(), 0);
+}
+
 using FacebookListener = EventRecord;
 
 TEST_F(FacebookListener, LogsEveryResultAndRunsOnlyTheActionsSet) {

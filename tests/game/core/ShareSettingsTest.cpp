@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,11 +94,15 @@ TEST_F(ShareSettingsTest, AnythingButAPlainWebAddressIsRefusedWithOneWarningAndC
         {"no host", R"({"campaignImageBase":"https:///zumbo/kervo/"})"},
         {"a base without its last slash", R"({"campaignImageBase":"https://x.test/zumbo/kervo"})"},
         {"a number", R"({"campaignLink":7})"},
+        // Percent-encoded into the web share page it must still be one argument of xdg-open.
+        {"a link too long", nullptr},
     };
+    const std::string longLink =
+        R"({"campaignLink":"https://x.test/zumbo/)" + std::string(ShareSettings::kMaxAddressChars, 'a') + R"("})";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         eng::EventLog::shared().clear();
-        SettingsFile file(c.text);
+        SettingsFile file(c.text ? std::string(c.text) : longLink);
         ShareSettings s;
         s.loadFile(file.path());
         EXPECT_EQ(s.getCampaignLink(), ShareSettings::defaultCampaignLink());
@@ -108,7 +114,27 @@ TEST_F(ShareSettingsTest, AnythingButAPlainWebAddressIsRefusedWithOneWarningAndC
 TEST_F(ShareSettingsTest, AMissingOrBrokenFileKeepsTheDefaultsWithOneWarningNamingIt) {
     SettingsFile broken("{\"campaignLink\": \"https://x.test/zumbo/\"");
     SettingsFile notAnObject("[\"https://x.test/zumbo/\"]");
-    for (const std::string& path : {broken.path(), notAnObject.path(), std::string("/nonexistent/settings.json")}) {
+    // Bytes after a NUL are part of the file: it is not the object before them.
+    SettingsFile nul(std::string(R"({"campaignLink":"https://x.test/zumbo/"})") + '\0' + "garbage");
+    for (const std::string& path :
+         {broken.path(), notAnObject.path(), nul.path(), std::string("/nonexistent/settings.json")}) {
+        SCOPED_TRACE(path);
+        eng::EventLog::shared().clear();
+        ShareSettings s;
+        EXPECT_FALSE(s.loadFile(path));
+        EXPECT_EQ(s.getCampaignLink(), ShareSettings::defaultCampaignLink());
+        EXPECT_EQ(warningsAbout(path), 1);
+    }
+}
+
+// Read as the game starts: what sits at the name must never hold the start-up or fill memory.
+TEST_F(ShareSettingsTest, AFifoADeviceOrAHugeFileIsRefusedUnreadWithOneWarning) {
+    SettingsFile fifo("");
+    std::filesystem::remove(fifo.path());
+    ASSERT_EQ(::mkfifo(fifo.path().c_str(), 0600), 0);
+    SettingsFile huge("");
+    std::filesystem::resize_file(huge.path(), size_t(1) << 30);  // sparse: nothing is written
+    for (const std::string& path : {fifo.path(), std::string("/dev/zero"), huge.path()}) {
         SCOPED_TRACE(path);
         eng::EventLog::shared().clear();
         ShareSettings s;

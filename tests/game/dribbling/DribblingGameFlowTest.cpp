@@ -40,7 +40,7 @@ TEST(DribblingGame, OpensOnItsTutorialAndStartsTheRunFromStandstillWithTheWhistl
     EXPECT_EQ(st["screenName"].asString(), "Dribolling");
     EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusTutorial);
     EXPECT_EQ(st["audio"]["music"].asString(), "sounds/bggame.mp3");
-    EXPECT_EQ(st["timeLeft"].asNumber(), 50);
+    EXPECT_EQ(st["timeLeft"].asNumber(), 60);
     EXPECT_EQ(st["runSpeed"].asNumber(), 0);
     EXPECT_EQ(s.game.visibleNodes("DribblingGameTutorialHandler").size(), 1u);
     int screens = 0;
@@ -50,7 +50,7 @@ TEST(DribblingGame, OpensOnItsTutorialAndStartsTheRunFromStandstillWithTheWhistl
     EXPECT_EQ(screens, 1);
     // Nothing runs under the tutorial.
     s.game.step(60);
-    EXPECT_EQ(s.number("timeLeft"), 50);
+    EXPECT_EQ(s.number("timeLeft"), 60);
 
     s.closeTutorial();
     const auto events = s.events();
@@ -281,7 +281,7 @@ TEST(DribblingGame, RunningOutOfTimeLosesAtOnceAndReplaysTheLevelFromStandstill)
     s.startPlaying();
     handler()->getGoal()->setRawPosition({240, -100000});
     s.events();
-    ASSERT_TRUE(s.stepUntil([&] { return s.number("timeLeft") < 0; }, 51));
+    ASSERT_TRUE(s.stepUntil([&] { return s.number("timeLeft") < 0; }, 61));
     EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
     s.game.step(1);
     eng::Json st = s.game.state();
@@ -299,7 +299,7 @@ TEST(DribblingGame, RunningOutOfTimeLosesAtOnceAndReplaysTheLevelFromStandstill)
     st = s.game.state();
     EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusPlaying);
     EXPECT_EQ(st["level"].asNumber(), 0);
-    EXPECT_NEAR(st["timeLeft"].asNumber(), 50 - 1.0 / 60, 1e-4);
+    EXPECT_NEAR(st["timeLeft"].asNumber(), 60 - 1.0 / 60, 1e-4);
     EXPECT_NEAR(st["runSpeed"].asNumber(), 0.25, 1e-4) << "from standstill";
     EXPECT_EQ(st["player"][0].asNumber(), 240);
     EXPECT_TRUE(st["objects"].items().empty());
@@ -311,7 +311,7 @@ TEST(DribblingGame, TheGoalReachedAsTheTimeRunsOutIsAVictoryWithNoTimeBonus) {
     s.startPlaying();
     eng::Sprite* goal = handler()->getGoal();
     goal->setRawPosition({240, -100000});
-    ASSERT_TRUE(s.stepUntil([&] { return s.number("timeLeft") < kFrameSec / 2; }, 51));
+    ASSERT_TRUE(s.stepUntil([&] { return s.number("timeLeft") < kFrameSec / 2; }, 61));
     ASSERT_GE(s.number("timeLeft"), 0);
     ASSERT_EQ(s.status(), MiniGameHandlerStatusPlaying);
     // The step that ends the time raises the goal at the cruising speed, a point: onto the line.
@@ -377,7 +377,7 @@ TEST(DribblingGame, EachBonusCountsOnceAndTheLastWinDropsBothSheetsAndAsksForThe
     winLevel(true);
     s.closeResult();
     EXPECT_EQ(s.game.state()["level"].asNumber(), 1);
-    EXPECT_EQ(s.number("timeLeft"), 60 - 1.0f / 60);
+    EXPECT_EQ(s.number("timeLeft"), 75 - 1.0f / 60);
     winLevel(false);
     s.closeResult();
     EXPECT_EQ(s.game.state()["level"].asNumber(), 2);
@@ -420,7 +420,7 @@ TEST(DribblingGame, TenLostAndReplayedLevelsLeaveNothingOfTheOldOnes) {
     for (int retry = 0; retry < 10; ++retry) {
         SCOPED_TRACE(retry);
         DribblingSession::handler()->getGoal()->setRawPosition({240, -100000});
-        ASSERT_TRUE(s.stepUntil([&] { return s.status() == MiniGameHandlerStatusLose; }, 52));
+        ASSERT_TRUE(s.stepUntil([&] { return s.status() == MiniGameHandlerStatusLose; }, 62));
         s.closeResult();
         ASSERT_EQ(s.status(), MiniGameHandlerStatusPlaying);
         DribblingGameHandler* h = DribblingSession::handler();

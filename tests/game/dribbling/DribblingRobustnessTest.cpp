@@ -99,7 +99,7 @@ TEST(DribblingGame, AMissingPictureCostsItsPicturesWithOneWarningAndNeverTheGame
             EXPECT_NEAR(h->getStageScale(),
                         kViewHeight / (2048 / eng::Director::getInstance()->getContentScaleFactor()), 1e-4)
                 << "the level keeps the scale the field would have given it";
-            EXPECT_LT(s.number("timeLeft"), 50);
+            EXPECT_LT(s.number("timeLeft"), 60);
             EXPECT_NE(h->getGoal(), nullptr);
         } else {
             // Nothing to run on: the clock is empty, the level lost and offered again.

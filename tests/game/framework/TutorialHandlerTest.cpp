@@ -10,6 +10,7 @@
 #include "games/pass/PassGameTutorialHandler.h"
 #include "games/penalty/PenaltyGameTutorialHandler.h"
 
+#include <array>
 #include <functional>
 
 namespace frameworktest {
@@ -34,11 +35,12 @@ TEST_F(FrameworkTest, EachPanelKindLoadsItsPagesFillsTheViewHeightAndStartsHidde
     } kinds[] = {
         {[] { return GoodResultHandler::create(); }, {"results_good.png"}},
         {[] { return BadResultHandler::create(); }, {"results_bad.png"}},
-        {[] { return PassGameTutorialHandler::create(); }, {"pass/pass00.png", "pass/pass01.png"}},
-        {[] { return BounceGameTutorialHandler::create(); }, {"bounce/bounce00.png", "bounce/bounce01.png"}},
+        // The pages that show the player show the one of a new game: the second man in blue.
+        {[] { return PassGameTutorialHandler::create(); }, {"pass/pass00_01.png", "pass/pass01.png"}},
+        {[] { return BounceGameTutorialHandler::create(); }, {"bounce/bounce00_01.png", "bounce/bounce01_01.png"}},
         {[] { return DribblingGameTutorialHandler::create(); },
-         {"dribbling/dribbling00.png", "dribbling/dribbling01.png"}},
-        {[] { return PenaltyGameTutorialHandler::create(); }, {"penalty/penalty00.png", "penalty/penalty01.png"}},
+         {"dribbling/dribbling00_01.png", "dribbling/dribbling01_01.png"}},
+        {[] { return PenaltyGameTutorialHandler::create(); }, {"penalty/penalty00_01.png", "penalty/penalty01.png"}},
     };
     const eng::Vec2 o = director()->getVisibleOrigin();
     const eng::Size v = director()->getVisibleSize();
@@ -62,6 +64,47 @@ TEST_F(FrameworkTest, EachPanelKindLoadsItsPagesFillsTheViewHeightAndStartsHidde
         EXPECT_EQ(panel->getStatus(), TutorialStatusNone) << "loading does not touch the status: " << what;
         EXPECT_EQ(panel->getCurrentPage(), 0) << what;
     }
+}
+
+// A panel whose one page shows the player but has no picture per player.
+class SharedPageTutorial : public TutorialHandler {
+public:
+    static SharedPageTutorial* create() {
+        return eng::createObject(new SharedPageTutorial(), [](SharedPageTutorial* t) { return t->init(); });
+    }
+    void load() override {
+        static constexpr std::array<PageImage, 1> kPages{{{"pass/pass01.png", true}}};
+        loadPanel(kBackgroundImage, kPages);
+    }
+};
+
+TEST_F(FrameworkTest, TheTutorialsShowThePlayerAndShirtChosenInTheMenu) {
+    GameSettings* settings = GameManager::getInstance()->getGameSettings();
+    for (int shirt = 0; shirt < 2; ++shirt)
+        for (int avatar = 0; avatar < 4; ++avatar) {
+            settings->setAvatar(GameSettingsPlayerAvatar(avatar));
+            settings->setTShirtColor(GameSettingsPlayerTShirt(shirt));
+            const std::string player = std::to_string(avatar + 4 * shirt);
+            SCOPED_TRACE("player " + player);
+            TutorialHandler* pass = PassGameTutorialHandler::create();
+            TutorialHandler* bounce = BounceGameTutorialHandler::create();
+            for (TutorialHandler* panel : {pass, bounce}) {
+                scene->addChild(panel);
+                panel->load();
+            }
+            EXPECT_EQ(pass->getPages()[0]->getTexture()->getPath(), "pass/pass00_0" + player + ".png");
+            EXPECT_EQ(pass->getPages()[1]->getTexture()->getPath(), "pass/pass01.png") << "the receiver's page";
+            EXPECT_EQ(bounce->getPages()[1]->getTexture()->getPath(), "bounce/bounce01_0" + player + ".png");
+        }
+    // Without a picture per player the page every player shares shows, in its place.
+    SharedPageTutorial* shared = SharedPageTutorial::create();
+    scene->addChild(shared);
+    shared->load();
+    ASSERT_EQ(shared->getPageCount(), 1u);
+    EXPECT_EQ(shared->getPages()[0]->getTexture()->getPath(), "pass/pass01.png");
+    EXPECT_EQ(TutorialHandler::playerPageImage("penalty/penalty00.png", 7), "penalty/penalty00_07.png");
+    settings->setAvatar(PlayerAvatarMan2);
+    settings->setTShirtColor(PlayerTShirtBlue);
 }
 
 TEST_F(FrameworkTest, ATwoPageTutorialPagesWithTheRightButtons) {

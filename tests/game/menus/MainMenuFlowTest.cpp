@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,8 +115,10 @@ TEST(MainMenuFlow, TheFirstFrameLoadsOnlyTheStartPagesArtAndTheOtherPagesFollow)
 }
 
 TEST(MainMenuFlow, EveryPageLooksTheSameWhetherTheStartIsTappedOnTheFirstFrameOrLater) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pralvio-menu-pages";
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: test trees run side by side on one machine.
+    char pattern[] = "/tmp/pralvio-menu-pages-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
     std::vector<std::string> shots[2];
     for (const int waitFrames : {1, 10}) {
         SCOPED_TRACE("start tapped after " + std::to_string(waitFrames) + " frames");

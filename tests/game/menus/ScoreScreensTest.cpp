@@ -27,23 +27,35 @@ eng::Json button(GameHost& game, const std::vector<int>& rect) {
     return eng::Json();
 }
 
-TEST(ScoreScreens, EachCareerScoreFallsIntoItsTierWithItsPicture) {
+// Whether a node's box lies wholly in the view of the default 1080 x 1920 frame (x 150 to 330).
+bool wholeInView(const eng::Json& node) {
+    const eng::Json& b = node["box"];
+    const double x = b[0].asNumber(), y = b[1].asNumber(), w = b[2].asNumber(), h = b[3].asNumber();
+    return x >= 150 && x + w <= 330 && y >= 0 && y + h <= 320;
+}
+
+TEST(ScoreScreens, EachCareerScoreFallsIntoItsTierWithItsPictureAndSaysWhatTheNextTitleNeeds) {
     const struct {
         const char* scene;
         int score, tier;
         const char* picture;
         const char* title;  // the final screen's ribbon, none on the first
+        const char* next;   // the line under the picture, none at the top title
     } cases[] = {
-        {"ScoreScene", 0, 0, "score/00/05.png", nullptr},
-        {"ScoreScene", 19999, 0, "score/00/05.png", nullptr},
-        {"ScoreScene", 20000, 1, "score/01/05.png", nullptr},
-        {"ScoreScene", 24999, 1, "score/01/05.png", nullptr},
-        {"ScoreScene", 25000, 2, "score/02/05.png", nullptr},
-        {"ScoreScene", 100000, 2, "score/02/05.png", nullptr},
-        {"ScoreFinalScene", 59999, 0, "scorefinal/00/avatar.png", "scorefinal/00/text.png"},
-        {"ScoreFinalScene", 60000, 1, "scorefinal/01/avatar.png", "scorefinal/01/text.png"},
-        {"ScoreFinalScene", 74999, 1, "scorefinal/01/avatar.png", "scorefinal/01/text.png"},
-        {"ScoreFinalScene", 75000, 2, "scorefinal/02/avatar.png", "scorefinal/02/text.png"},
+        {"ScoreScene", 0, 0, "score/00/05.png", nullptr, "ancora 20000 punti per PIE DE SODIOS"},
+        {"ScoreScene", 16300, 0, "score/00/05.png", nullptr, "ancora 3700 punti per PIE DE SODIOS"},
+        {"ScoreScene", 19999, 0, "score/00/05.png", nullptr, "ancora 1 punti per PIE DE SODIOS"},
+        {"ScoreScene", 20000, 1, "score/01/05.png", nullptr, "ancora 5000 punti per BOLLEADOR"},
+        {"ScoreScene", 24999, 1, "score/01/05.png", nullptr, "ancora 1 punti per BOLLEADOR"},
+        {"ScoreScene", 25000, 2, "score/02/05.png", nullptr, nullptr},
+        {"ScoreScene", 100000, 2, "score/02/05.png", nullptr, nullptr},
+        {"ScoreFinalScene", 59999, 0, "scorefinal/00/avatar.png", "scorefinal/00/text.png",
+         "ancora 1 punti per EL FRESCO"},
+        {"ScoreFinalScene", 60000, 1, "scorefinal/01/avatar.png", "scorefinal/01/text.png",
+         "ancora 15000 punti per SUPER IDRA"},
+        {"ScoreFinalScene", 74999, 1, "scorefinal/01/avatar.png", "scorefinal/01/text.png",
+         "ancora 1 punti per SUPER IDRA"},
+        {"ScoreFinalScene", 75000, 2, "scorefinal/02/avatar.png", "scorefinal/02/text.png", nullptr},
     };
     GameHost game;
     game.step(2);
@@ -57,6 +69,16 @@ TEST(ScoreScreens, EachCareerScoreFallsIntoItsTierWithItsPicture) {
         if (c.title) {
             EXPECT_EQ(game.visibleNodes("Sprite", c.title).size(), 1u);
         }
+        EXPECT_EQ(st["nextTitle"].asString(), c.next ? c.next : "");
+        // The line and its shadow, each wholly on the screen; nothing that talks of points at the top.
+        int lines = 0;
+        for (const eng::Json& n : game.visibleNodes("Label")) {
+            if (n["text"].asString().find("punti per") == std::string::npos) continue;
+            EXPECT_EQ(n["text"].asString(), c.next ? c.next : "");
+            EXPECT_TRUE(wholeInView(n)) << n["text"].asString();
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.next ? 2 : 0);
         // Only this tier's pictures are on show.
         for (const char* other : {"/00/", "/01/", "/02/"}) {
             if (std::string(c.picture).find(other) != std::string::npos) continue;

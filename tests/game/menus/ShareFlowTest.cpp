@@ -3,11 +3,16 @@
 // at share time, the outcome's message, and a screen that goes away with a share pending.
 
 #include "core/GameManager.h"
+#include "menus/ScoreSceneHandler.h"
 #include "platform/SocialPlugin.h"
 #include "support/GameHost.h"
 #include "support/ScreenSession.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -182,6 +187,142 @@ TEST(ShareFlow, TheImageAddressIsMadeAtShareTimeFromTheSettings) {
     const auto shares = testsupport::eventsOf(game.events(), "share");
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_EQ(shares[0]["image"].asString(), "https://cdn.test/zumbo/kervo/zumbo-bollento-01.png");
+}
+
+// A plug-in whose log-in and share dialog stay open until the test answers them, as a player
+// takes a while over a real dialog.
+class HeldSocialPlugin : public eng::SocialPlugin {
+public:
+    HeldSocialPlugin() : SocialPlugin(mainThreadPoster(), eng::EventLog::shared()) {}
+    void init() override {}
+    bool isLoggedIn() const override { return loggedIn; }
+    void login(const std::vector<std::string>& permissions) override {
+        recordLogin(permissions);
+        held.emplace_back([this](eng::SocialListener& l) {
+            loggedIn = true;
+            l.onLogin(true, "logged in");
+        });
+    }
+    void dialog(const eng::ShareInfo& info) override {
+        recordShare(info);
+        held.emplace_back([](eng::SocialListener& l) { l.onSharedSuccess("shared"); });
+    }
+    /// Delivers the oldest open request's result at the next tick.
+    void answer() {
+        ASSERT_FALSE(held.empty());
+        deliver(held.front());
+        held.erase(held.begin());
+    }
+    bool loggedIn = false;
+    std::vector<std::function<void(eng::SocialListener&)>> held;
+};
+
+TEST(ShareFlow, TapsWhileAShareIsUnderWayAreIgnored) {
+    for (const bool loggedIn : {true, false})
+        for (const int framesBetween : {0, 6}) {
+            SCOPED_TRACE(std::string(loggedIn ? "logged in" : "logged out") + ", taps " +
+                         std::to_string(framesBetween) + " frames apart");
+            GameHost game;
+            game.step(2);
+            auto owned = std::make_unique<HeldSocialPlugin>();
+            HeldSocialPlugin& plugin = *owned;
+            plugin.loggedIn = loggedIn;
+            eng::SocialPlugin::install(std::move(owned));
+            testsupport::openScreen(game, "ScoreScene", 0, 0, 21000);
+            game.events();
+            tapButton(game, kShareButton);
+            game.step(framesBetween);
+            tapButton(game, kShareButton);
+            if (!loggedIn) {
+                plugin.answer();  // the log-in's result leads to the share dialog
+                game.step(1);
+                tapButton(game, kShareButton);
+            }
+            game.step(framesBetween);
+            plugin.answer();
+            game.step(2);
+            const std::vector<eng::Json> events = game.events();
+            EXPECT_EQ(testsupport::eventsOf(events, "login").size(), loggedIn ? 0u : 1u);
+            EXPECT_EQ(testsupport::eventsOf(events, "share").size(), 1u);
+            EXPECT_EQ(messages(events), (std::vector<std::string>{kShared}));
+            EXPECT_TRUE(plugin.held.empty());
+            // Once the outcome is in, the next tap shares again.
+            tapButton(game, kShareButton);
+            EXPECT_EQ(testsupport::eventsOf(game.events(), "share").size(), 1u);
+        }
+}
+
+// The desktop's plug-in in the game: the card is drawn from the screen without its buttons,
+// and the message says where it went.
+class DesktopShareInTheGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pralvio-game-cards-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    // Installs the desktop plug-in with the card drawn by a stand-in that notes whether the
+    // screen's buttons were on show at that moment.
+    void install(bool browserStarts) {
+        eng::DesktopShareTools tools = eng::DesktopShareTools::system();
+        tools.cardFolder = [this] { return folder.string(); };
+        tools.drawCard = [this] {
+            buttonsDrawn = !game.visibleNodes("MenuItemImage", "buttons.png").empty();
+            return std::vector<uint8_t>{'p', 'n', 'g'};
+        };
+        tools.openUrl = [this, browserStarts](const std::string& url) {
+            opened.push_back(url);
+            return browserStarts;
+        };
+        eng::SocialPlugin::install(std::make_unique<eng::DesktopSocialPlugin>(eng::SocialPlugin::mainThreadPoster(),
+                                                                              eng::EventLog::shared(), tools));
+    }
+    GameHost game;
+    std::filesystem::path folder;
+    bool buttonsDrawn = true;
+    std::vector<std::string> opened;
+};
+
+TEST_F(DesktopShareInTheGame, TheCardLeavesTheButtonsOutAndTheMessageSaysWhereItWasSaved) {
+    game.step(2);
+    install(true);
+    testsupport::openScreen(game, "ScoreFinalScene", 2, 0, 80000);
+    const size_t buttons = game.visibleNodes("MenuItemImage", "buttons.png").size();
+    game.events();
+    tapButton(game, kShareButton);  // logged out: the desktop's log-in, then the share
+    tapButton(game, kShareButton);
+    game.step(3);
+    const std::vector<std::string> said = messages(game.events());
+    EXPECT_FALSE(buttonsDrawn) << "the buttons are in the card";
+    EXPECT_EQ(game.visibleNodes("MenuItemImage", "buttons.png").size(), buttons) << "and back on screen after";
+    const std::string card = (folder / "pralvio-zumbo-fb-super-idra-02.png").string();
+    EXPECT_TRUE(std::filesystem::exists(card));
+    EXPECT_EQ(said, (std::vector<std::string>{std::string(ScoreSceneHandler::kCardSavedMessage) + card +
+                                              ScoreSceneHandler::kCardPageMessage}));
+    EXPECT_EQ(opened.size(), 1u) << "one share, one page";
+    EXPECT_EQ(said[0].find("bacheca"), std::string::npos);
+}
+
+TEST_F(DesktopShareInTheGame, AFailureSaysWhatFailedAndWhereTheCardIs) {
+    game.step(2);
+    install(false);
+    testsupport::openScreen(game, "ScoreScene", 0, 0, 100);
+    game.events();
+    tapButton(game, kShareButton);
+    game.step(3);
+    const std::string card = (folder / "pralvio-zumbo-bollento-00.png").string();
+    EXPECT_EQ(messages(game.events()),
+              (std::vector<std::string>{std::string(ScoreSceneHandler::kPageNotOpenedMessage) + card}));
+    // Without the folder no card at all.
+    std::filesystem::remove_all(folder);
+    tapButton(game, kShareButton);
+    game.step(3);
+    EXPECT_EQ(messages(game.events()),
+              (std::vector<std::string>{std::string(ScoreSceneHandler::kCardNotSavedMessage) + folder.string()}));
 }
 
 }  // namespace

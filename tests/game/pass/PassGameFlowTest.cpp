@@ -270,6 +270,40 @@ TEST(PassGame, TheRestingDistanceScoresByBandsWhoseBoundsBelongToTheBetterBand) 
     }
 }
 
+TEST(PassGame, TheTargetLightsOnlyForABallThatStopsOnIt) {
+    // An over-hit pass runs through every ring and stops beyond them: no ring may promise a
+    // pass that then fails. The same pass at the speed that stops it on the feet lights the
+    // middle ring as it comes to rest, not before.
+    const struct {
+        float overHit;  // the kick's power over the one that stops the ball on the feet
+        int status;
+    } cases[] = {{1.6f, MiniGameHandlerStatusLose}, {1.0f, MiniGameHandlerStatusVictory}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.overHit);
+        PassSession s;
+        s.startPlaying();
+        const PitchLayout p = readLayout(s.game);
+        PassPlan plan = straightPass(p, p.feet - eng::Vec2(0, 15));
+        plan.power = std::min(1.0f, plan.power * c.overHit);
+        release(s, p, plan);
+        PassTargetEntity* target = PassSession::targetNode();
+        int framesInRingsRolling = 0, framesLitRolling = 0;
+        for (int frame = 0; frame < 20 * kFramesPerSec && s.status() == MiniGameHandlerStatusResolving; ++frame) {
+            s.game.step(1);
+            const bool lit = target->isRingLit(0) || target->isRingLit(1);
+            const bool rolling = s.game.state()["ballSpeed"].asNumber() > PassGameHandler::restSpeed;
+            const float d = PassSession::ballNode()->getPosition().distance(target->getPosition());
+            framesInRingsRolling += rolling && d <= PassGameHandler::targetRadii[0];
+            framesLitRolling += rolling && lit;
+        }
+        EXPECT_EQ(s.status(), c.status);
+        EXPECT_GT(framesInRingsRolling, 0);  // the ball did cross the rings
+        EXPECT_EQ(framesLitRolling, 0);
+        EXPECT_EQ(target->isRingLit(1), c.status == MiniGameHandlerStatusVictory);
+        EXPECT_FALSE(target->isRingLit(0));
+    }
+}
+
 TEST(PassGame, ABallThatTouchedAnOpponentLosesOnTheTargetUnlessABoostWasCollectedFirst) {
     const struct {
         const char* what;

@@ -9,6 +9,7 @@
 
 #include "entities/PlayerEntity.h"
 #include "entities/SpriteEntity.h"
+#include "framework/BadResultHandler.h"
 #include "physics/PhysicsBody.h"
 #include "ui/Label.h"
 #include "ui/Menu.h"
@@ -228,22 +229,137 @@ TEST(PenaltyGame, ABallReachingTheGoalsBoxIsAGoalEvenIfItComesStraightOut) {
     EXPECT_EQ(st["goals"].asNumber(), 1);
 }
 
-TEST(PenaltyGame, ABallThatLeavesTheScreenIsAMissOnceItHasSlowedToAFifthOfAPointPerSecond) {
+// A shot that can no longer go in is decided at once rather than when the ball stops: a wide
+// shot at full power within a second of leaving the screen, a shot the keeper stops within a
+// second of coming off him, a weak shot that stops short of the goal before it stops.
+TEST(PenaltyGame, AShotThatCanNoLongerGoInIsAMissWithinASecond) {
+    struct Case {
+        const char* what;
+        eng::Vec2 to;     // where the finger lets go
+        bool atKeeper;    // straight at the keeper, who stands still in the middle
+        float decideSec;  // at most, from the moment said below
+    };
+    const Case cases[] = {
+        {"wide, towards the bottom-left corner (from leaving the screen)", {150, 0}, false, 1},
+        {"wide of the right post, at full power (from leaving the screen)", {330, 320}, false, 1},
+        {"at the keeper (from the kick)", {}, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PenaltySession s;
+        s.startPlaying();
+        PenaltySession::moveBonusesAside();
+        const eng::Vec2 ball = s.ball();
+        if (c.atKeeper) {
+            handler()->getGoalkeeper()->still();
+            s.shoot({{float(s.game.state()["keeper"][0].asNumber()), 300}});
+        } else {
+            s.drag(ball, c.to);
+        }
+        s.events();
+        ASSERT_EQ(s.status(), MiniGameHandlerStatusResolving);
+        s.game.step(kKickFrames);
+        int kicked = 0, off = -1;
+        auto* d = eng::Director::getInstance();
+        const eng::Rect screen{d->getVisibleOrigin(), d->getVisibleSize()};
+        for (; kicked < 20 * kFramesPerSec && s.status() == MiniGameHandlerStatusResolving; ++kicked) {
+            if (off < 0 && !screen.contains(s.ball())) off = kicked;
+            s.game.step(1);
+        }
+        const eng::Json st = s.game.state();
+        EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusMissed);
+        if (c.atKeeper) {
+            EXPECT_EQ(countEvents(s.events(), "sfx", "path", "sounds/intercettoAvversario.3gp"), 1);
+            EXPECT_LE(kicked, c.decideSec * kFramesPerSec);
+        } else {
+            ASSERT_GE(off, 0) << "the ball left the screen";
+            EXPECT_LE(kicked - off, c.decideSec * kFramesPerSec);
+        }
+        std::printf("[ decided  ] %s: %.2f s after the kick, %.2f s after leaving the screen\n", c.what,
+                    double(kicked) / kFramesPerSec, off < 0 ? -1.0 : double(kicked - off) / kFramesPerSec);
+    }
+}
+
+// A shot on its way to the goal mouth, strong enough to reach it, is not decided early.
+TEST(PenaltyGame, AShotOnItsWayToTheGoalIsNotDecidedEarly) {
     PenaltySession s;
     s.startPlaying();
-    // Towards the bottom-left corner of the picture (a finger cannot leave it, so the drag is
-    // short of full power): 1000 × power points per second, damped by e each second, takes
-    // ln(1000 × power / 0.2) seconds to come down to 0.2, well off the screen by then.
+    PenaltySession::moveBonusesAside();
     const eng::Vec2 ball = s.ball();
-    s.drag(ball, {150, 0});
-    const double power = s.game.state()["power"].asNumber();
-    ASSERT_GT(power, 0.5);
-    const int frames = s.stepUntilDecided();
+    // Six tenths of the full drag, aimed at the right side of the goal mouth.
+    s.drag(ball, ball + (eng::Vec2{270, 300} - ball).normalized() * (0.6f * arrowLength()));
+    s.game.step(kKickFrames + 12);
     const eng::Json st = s.game.state();
-    EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusMissed);
-    EXPECT_LT(s.ball().x, 150) << "off the screen";
-    EXPECT_LT(s.ball().y, 0);
-    EXPECT_NEAR(frames, kKickFrames + std::log(1000 * power / 0.2) * kFramesPerSec, 3);
+    ASSERT_GT(st["ballSpeed"].asNumber(), 1) << "still rolling";
+    EXPECT_EQ(s.status(), MiniGameHandlerStatusResolving);
+    EXPECT_EQ(st["slots"][0].asNumber(), PenaltyScoreSlotStatusNone) << "still on its way";
+}
+
+TEST(PenaltyGame, TheWholeGoalShowsUnderTheScoreBarAndNoBonusIsEverDrawnOverTheKeeper) {
+    PenaltySession s;
+    s.startPlaying();
+    // The goal's picture, crossbar included, is below the score bar and inside the view.
+    const eng::Json goal = s.findNode("penalty/penaltybg.png", {9, 0, 1184, 290});
+    eng::Json bar;
+    for (const eng::Json& n : s.game.visibleNodes("MenuItemImage", "buttons.png"))
+        if (testsupport::rectOf(n) == std::vector<int>({0, 1038, 966, 109})) bar = n;
+    ASSERT_FALSE(goal.isNull());
+    ASSERT_FALSE(bar.isNull());
+    const double goalTop = goal["box"][1].asNumber() + goal["box"][3].asNumber();
+    EXPECT_LE(goalTop, bar["box"][1].asNumber()) << "the score bar would hide the crossbar";
+    EXPECT_GT(goal["box"][1].asNumber(), 0);
+    // Wherever he walks, the keeper's picture spans the same heights; every bonus of every
+    // shot of every level lies wholly above or below them.
+    const eng::Rect keeper = handler()->getGoalkeeper()->getBoundingBox();
+    BonusEntity* probe = BonusEntity::createFromModel(0);
+    ASSERT_NE(probe, nullptr);
+    const float halfHeight = probe->getBoundingBox().size.height / 2;
+    const float visibleHeight = eng::Director::getInstance()->getVisibleSize().height;
+    for (const auto& level : PenaltyGameHandler::mLevelSettings)
+        for (const auto& shot : level)
+            for (const PenaltyGameBonusSetting& b : shot) {
+                const float y = visibleHeight * b.relativePosition.y;
+                EXPECT_TRUE(y + halfHeight < keeper.minY() || y - halfHeight > keeper.maxY())
+                    << "a bonus at " << b.relativePosition.y << " of the height crosses the keeper";
+            }
+}
+
+TEST(PenaltyGame, AGoalShowsItsBannerAndTheNetsRippleWhileTheNextShotComesAsAfterAMiss) {
+    // Frames from the decision to the next shot's Playing, after a miss and after a goal.
+    int framesToNextShot[2] = {0, 0};
+    for (bool goal : {false, true}) {
+        SCOPED_TRACE(goal ? "goal" : "miss");
+        PenaltySession s;
+        s.startPlaying();
+        PenaltySession::moveBonusesAside();
+        if (goal)
+            s.shoot(s.planShot());
+        else
+            s.missOnTheSpot();
+        s.stepUntilDecided();
+        ASSERT_EQ(s.slots()[0], goal ? PenaltyScoreSlotStatusGoal : PenaltyScoreSlotStatusMissed);
+        const auto banners = s.game.visibleNodes("Label");
+        int shown = 0;
+        for (const eng::Json& n : banners) shown += n["text"].asString() == PenaltyGameHandler::kGoalBannerText;
+        EXPECT_EQ(shown, goal ? 2 : 0) << "the banner and its shadow";
+        // The net's picture ripples in place of the goal's, whose bodies stay as they are.
+        EXPECT_EQ(handler()->getGoal()->getOpacity(), goal ? 0 : 255);
+        // Still there a moment later, over a pitch that has begun to fade out.
+        s.game.step(30);
+        shown = 0;
+        for (const eng::Json& n : s.game.visibleNodes("Label")) shown += n["text"].asString() == "GOL!";
+        EXPECT_EQ(shown, goal ? 2 : 0);
+        EXPECT_EQ(handler()->getGoal()->getOpacity(), 255) << "the ripple is over";
+        int frames = 30;
+        while (s.status() != MiniGameHandlerStatusPlaying && frames < 600) {
+            s.game.step(1);
+            ++frames;
+        }
+        framesToNextShot[goal] = frames;
+        for (const eng::Json& n : s.game.visibleNodes("Label")) EXPECT_NE(n["text"].asString(), "GOL!");
+    }
+    EXPECT_EQ(framesToNextShot[0], framesToNextShot[1]);
+    EXPECT_EQ(framesToNextShot[1], int(2 * PenaltyGameHandler::shotFadeSec * kFramesPerSec));
 }
 
 TEST(PenaltyGame, AfterAGoalTheNextShotStartsWithTheBallAtRestOnTheSpot) {
@@ -388,7 +504,7 @@ TEST(PenaltyGame, TheExtraShotBonusGivesASixthSlotAndShotWhereThreeOfSixStillWin
     ASSERT_EQ(sixth.size(), 1u);
     EXPECT_EQ(sixth[0]->getBonusType(), BonusTypePoints);
     EXPECT_NEAR(sixth[0]->getPositionX(), 240, 1e-3);
-    EXPECT_NEAR(sixth[0]->getPositionY(), 256, 1e-3);
+    EXPECT_NEAR(sixth[0]->getPositionY(), 320 * 0.64f, 1e-3);
     ASSERT_TRUE(s.scoreWithoutBonuses());
     st = s.game.state();
     EXPECT_EQ(st["status"].asNumber(), MiniGameHandlerStatusVictory);
@@ -558,6 +674,21 @@ TEST(PenaltyGame, NoPointerOutlivesARebuildOrTheFadeBetweenShots) {
         ASSERT_EQ(s.takeShot(false), PenaltyScoreSlotStatusMissed);
         EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace penaltytest;
+
+// Five misses lose the level; its defeat panel says what was needed.
+TEST(PenaltyGame, TheDefeatPanelSaysThreeGoalsOfFiveWereNeeded) {
+    PenaltySession s;
+    s.startPlaying();
+    for (int shot = 0; shot < 5 && s.status() == MiniGameHandlerStatusPlaying; ++shot) s.takeShot(false);
+    ASSERT_EQ(s.status(), MiniGameHandlerStatusLose);
+    EXPECT_EQ(PenaltySession::handler()->getBadResultScreen()->getReason(), PenaltyGameHandler::kTooFewGoalsReason);
 }
 
 }  // namespace

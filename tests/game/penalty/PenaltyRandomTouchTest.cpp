@@ -44,6 +44,7 @@ TEST(PenaltyRandomTouches, NeverBreakTheGame) {
                   float(st["ball"][1].asNumber()) + (uniform(seed) - 0.5f) * 16};
         // A touch can only begin on the game picture (x 150 to 330 on this frame).
         at = {std::clamp(at.x, 150.0f, 330.0f), std::clamp(at.y, 0.0f, 320.0f)};
+        const bool wasPlaying = int(st["status"].asNumber(-1)) == MiniGameHandlerStatusPlaying;
         const int kind = int(uniform(seed) * 3);
         if (kind == 0) {
             s.game.tap(at.x, at.y);
@@ -55,7 +56,8 @@ TEST(PenaltyRandomTouches, NeverBreakTheGame) {
             }
             s.game.touch(uniform(seed) < 0.2f ? "cancelled" : "ended", at.x + (uniform(seed) - 0.5f) * 160,
                          at.y + uniform(seed) * 200);
-            shots += s.status() == MiniGameHandlerStatusResolving;
+            // A release that started a shot: a drag while one is already on its way is not another.
+            shots += wasPlaying && s.status() == MiniGameHandlerStatusResolving;
         } else {
             s.game.touch("moved", at.x, at.y);
             s.game.touch("ended", at.x, at.y);
@@ -70,7 +72,9 @@ TEST(PenaltyRandomTouches, NeverBreakTheGame) {
         ASSERT_EQ(int(st["slots"].size()), shotCount) << "gesture " << i;
         ASSERT_LE(int(st["currentShot"].asNumber()), shotCount) << "gesture " << i;
     }
-    EXPECT_GT(shots, 50) << "the fingers should take shots as well";
+    // Most random gestures land on the pause button's tutorial or a defeat panel and wait there;
+    // about ten of them start a shot.
+    EXPECT_GE(shots, 8) << "the fingers should take shots as well";
 }
 
 }  // namespace

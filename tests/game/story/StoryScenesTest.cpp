@@ -69,6 +69,46 @@ TEST(PressConference, ChangesScreenExactly10_9sAfterItStartsRunningThroughWhiteI
     }
 }
 
+TEST(PressConference, ATapOnceTheFirstFlashIsOverSkipsToWhereTheScenesEndGoes) {
+    const struct {
+        int tapAtFrame;  // of the scene's run; the first flash is over at 78 (1.3 s)
+        bool skips;
+    } cases[] = {{1, false}, {18, false}, {70, false}, {80, true}, {400, true}, {kPressFrames - 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tapAtFrame);
+        GameHost game;
+        game.step(2);
+        testsupport::openScreen(game, "PressConferenceScene", 1, 0, 21000, true, false);
+        testsupport::stepUntilRunning(game, c.tapAtFrame);
+        game.events();
+        game.tap(240, 160);
+        game.step(1);
+        auto at = game.events();
+        const auto changes = testsupport::changesTo(at, "ScoreScene");
+        bool stopped = false;
+        for (const eng::Json& e : testsupport::eventsOf(at, "sfx")) stopped |= e["action"].asString() == "stopAll";
+        if (!c.skips) {
+            EXPECT_TRUE(changes.empty());
+            EXPECT_FALSE(stopped);
+            EXPECT_EQ(game.state()["scene"].asString(), "PressConferenceScene");
+            continue;
+        }
+        // The same way out as the scene's end: effects stopped, half a second of white.
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_DOUBLE_EQ(changes[0]["duration"].asNumber(), 0.5);
+        EXPECT_EQ(changes[0]["color"].dump(), "[255,255,255]");
+        EXPECT_TRUE(stopped);
+        // More taps, and the timeline's own end, ask for nothing more.
+        for (int i = 0; i < 3; ++i) {
+            game.tap(240, 160);
+            game.step(1);
+        }
+        game.step(kPressFrames);
+        EXPECT_TRUE(testsupport::changesTo(game.events(), "ScoreScene").empty());
+        EXPECT_EQ(game.state()["handler"].asString(), "ScoreSceneHandler");
+    }
+}
+
 TEST(PressConference, TheFlashGoesOffEightTimesAtItsPlacesAndTheLastOneFillsTheScreen) {
     GameHost game;
     game.step(2);

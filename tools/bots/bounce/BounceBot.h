@@ -1,8 +1,8 @@
 #pragma once
 // A bot that plays a bounce level from what `state` shows, as a finger would: it follows the
 // falling ball forward in time (gravity, the ball's damping, the side walls) to where it will
-// meet the head, picks the spot on the head that sends it back up at a chosen speed and
-// drifting toward the middle, holds a finger there to walk, and swipes up just before the
+// meet the head, picks the spot on the head that sends it back up drifting toward the
+// middle, holds a finger there to walk, and swipes up just before the
 // ball arrives. With the level's target reached it lets the ball land, which wins at once.
 
 #include "BounceSession.h"
@@ -21,8 +21,6 @@ struct BotLevelResult {
 
 class BounceBot {
 public:
-    /// The upward speed the bot aims a header at, points per second: a lower arc is a quicker hit.
-    static constexpr float kAimUpSpeed = 220;
     /// The header window opens this long before the ball is due, seconds.
     static constexpr float kSwipeLeadSec = 0.3f;
 
@@ -48,7 +46,7 @@ public:
                     down = false;
                 }
             } else if (m) {
-                const float headX = std::clamp(m->x - kHeadReach * std::sin(aim(*m)), kMinX, kMaxX);
+                const float headX = std::clamp(m->x - aim(*m), kMinX, kMaxX);
                 if (!down) {
                     s.game.touch("began", headX, kFingerY);
                     down = true;
@@ -73,7 +71,7 @@ public:
 
 private:
     static constexpr float kGravity = -98, kDampingPerSec = 0.6f, kFrameSec = 1.0f / 60;
-    static constexpr float kBallRadius = 9.375f, kHeadY = 65.625f, kHeadRestitution = 3;
+    static constexpr float kBallRadius = 9.375f, kHeadY = 65.625f, kMaxAimOffset = 8;
     static constexpr float kLeftWall = 150 + kBallRadius, kRightWall = 330 - kBallRadius;
     static constexpr float kMinX = 155, kMaxX = 325, kMiddleX = 240;
     static constexpr float kFingerY = 150, kSwipeStep = 3;
@@ -96,21 +94,13 @@ private:
         return std::nullopt;
     }
 
-    // The contact angle (from straight up, radians) whose bounce comes closest to the aim.
+    // How far off the head's centre the ball should meet it, points, so that it goes back up
+    // drifting toward the middle: a header keeps part of the ball's sideways speed and adds
+    // some for each point off centre.
     static float aim(const Meeting& m) {
         const float wantVx = std::clamp((kMiddleX - m.x) * 0.8f, -50.0f, 50.0f);
-        float best = 0, bestCost = 1e9f;
-        for (int i = -100; i <= 100; ++i) {
-            const float th = float(i) * 0.5f * 3.14159265f / 180;
-            const float sn = std::sin(th), cs = std::cos(th);
-            const float vn = m.vx * sn + m.vy * cs;
-            if (vn >= 0) continue;
-            const float outX = m.vx - (1 + kHeadRestitution) * vn * sn;
-            const float outY = m.vy - (1 + kHeadRestitution) * vn * cs;
-            const float cost = std::abs(outY - kAimUpSpeed) + 0.5f * std::abs(outX - wantVx);
-            if (cost < bestCost) bestCost = cost, best = th;
-        }
-        return best;
+        const float off = (wantVx - m.vx * BounceGameHandler::hitKeepSideShare) / BounceGameHandler::hitSidePerSec;
+        return std::clamp(off, -kMaxAimOffset, kMaxAimOffset);
     }
 
     BounceSession& s;

@@ -67,11 +67,17 @@ public:
     /// Pages the tutorial to its end and closes it: play starts at the next frame.
     void closeTutorial() { testsupport::closeTutorialPanel(game, "bounce game", 1); }
 
-    /// The bounce game, tutorial closed, in status Playing.
+    /// The bounce game, tutorial closed, in status Playing, the ball just let go at the top.
     void startPlaying(int score = 0) {
         open(score);
         closeTutorial();
         require(status() == MiniGameHandlerStatusPlaying, "bounce game: not playing after the tutorial");
+        waitForTheDrop();
+    }
+
+    /// Steps through the new ball's wait at the top edge: the ball falls from the next frame.
+    void waitForTheDrop() {
+        for (int f = 0; f < 5 * kFramesPerSec && game.state()["ballHoldLeft"].asNumber() > 0; ++f) game.step(1);
     }
 
     /// Closes the victory or defeat panel on show.

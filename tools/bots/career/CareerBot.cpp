@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace careerbot {
 
@@ -21,6 +23,8 @@ constexpr int framesPerSec = 60;
 const std::vector<int> scoreNextRect{1460, 926, 150, 150};
 const std::vector<int> scoreBackRect{1460, 744, 150, 150};
 const std::vector<int> scoreShareRect{1360, 191, 440, 158};
+// The start page's resume button, there while a career is kept.
+const std::vector<int> resumeRect{906, 191, 440, 158};
 // The plug-in's results reach the game at the next frame, the message box at the one after.
 constexpr int socialResultFrames = 3;
 // The levels that cost a life when lost: the pass game's three, then the penalty game's.
@@ -147,74 +151,161 @@ void shareAfterFailedLogin(GameHost& game, CareerReport& report) {
     require(shown.size() == 1 && shown[0].starts_with("Abbiamo condiviso"), where + ": no success message");
 }
 
-}  // namespace
+// The game the career is played on. Played straight through, that is the caller's game; when
+// it resumes each screen, every screen reached quits the game and launches a new one on the
+// same save folder, which must offer the career on its start page and open it as it was.
+class Hosts {
+public:
+    explicit Hosts(GameHost& game) : current(&game) {}
+    explicit Hosts(const host::HeadlessOptions& options) : relaunch(options) { launch(); }
 
-CareerReport playCareer(GameHost& game, const CareerPlan& plan) {
+    GameHost& game() { return *current; }
+    bool resumes() const { return relaunch.has_value(); }
+
+    // The career has just reached scene.
+    void arrived(const std::string& scene, CareerReport& report) {
+        if (!resumes()) return;
+        const eng::Json before = current->state();
+        require(before["savedCareer"].asBool(), scene + ": the career is not kept");
+        launch();
+        GameHost& game = *current;
+        game.step(2);
+        require(game.state()["savedCareer"].asBool(), scene + ": the next launch finds no kept career");
+        tapButton(game, resumeRect, "resume");
+        stepUntilScene(game, scene, 3, "resuming " + scene);
+        const eng::Json after = game.state();
+        for (const char* key : {"level", "score", "lives", "avatar", "shirt"})
+            require(after[key].asNumber(-1) == before[key].asNumber(-2), scene + ": resumed with another " + key +
+                                                                             " (" + after[key].dump() + ", was " +
+                                                                             before[key].dump() + ")");
+        report.frames += long(before["frame"].asNumber());
+        ++report.resumes;
+    }
+
+    // Once the career is over: a last launch that must offer nothing to resume.
+    void finished() {
+        if (!resumes()) return;
+        launch();
+        current->step(2);
+        require(!current->state()["savedCareer"].asBool(), "a finished career is still kept");
+        for (const eng::Json& n : current->visibleNodes("MenuItemImage", "buttons.png"))
+            require(passtest::rectOf(n) != resumeRect, "the start page offers a finished career");
+    }
+
+private:
+    void launch() {
+        owned.reset();  // one game at a time: the director and the game's state are the process's
+        owned = std::make_unique<GameHost>(*relaunch);
+        current = owned.get();
+    }
+
+    std::optional<host::HeadlessOptions> relaunch;  // how each new game is launched, when resuming
+    std::unique_ptr<GameHost> owned;
+    GameHost* current = nullptr;
+};
+
+CareerReport playCareerOn(Hosts& hosts, const CareerPlan& plan) {
     const auto start = std::chrono::steady_clock::now();
     CareerReport report;
 
-    passtest::PassSession pass(game);
-    pass.startFromMenu(plan.shirt, plan.avatar);
-    pass.closeTutorial();
-    playThreeLevels(game, plan, report,
-                    {"Passa la bolla",
-                     [&] {
-                         passtest::playLevel(pass);
-                         pass.stepUntilResolved();
-                     },
-                     [&] {
-                         // A release where the finger went down leaves the ball still: lost.
-                         const eng::Vec2 ball = pass.ball();
-                         game.tap(ball.x, ball.y);
-                         pass.stepUntilResolved();
-                     },
-                     [&] { pass.closeResult(); }, 0});
-
-    stepUntilScene(game, "BounceGameScene", 3, "after the pass game");
-    bouncetest::BounceSession bounce(game);
-    bounce.closeTutorial();
-    playThreeLevels(
-        game, plan, report,
-        {"Bolleggio", [&] { bouncetest::BounceBot(bounce).playLevel(); }, nullptr, [&] { bounce.closeResult(); }, 0});
-
+    // Each screen is played on the game on show once the career has reached it: a new one
+    // when the career is resumed on every screen.
+    passtest::PassSession(hosts.game()).startFromMenu(plan.shirt, plan.avatar);
+    hosts.arrived("PassGameScene", report);
+    {
+        GameHost& game = hosts.game();
+        passtest::PassSession pass(game);
+        pass.closeTutorial();
+        playThreeLevels(game, plan, report,
+                        {"Passa la bolla",
+                         [&] {
+                             passtest::playLevel(pass);
+                             pass.stepUntilResolved();
+                         },
+                         [&] {
+                             // A release where the finger went down leaves the ball still: lost.
+                             const eng::Vec2 ball = pass.ball();
+                             game.tap(ball.x, ball.y);
+                             pass.stepUntilResolved();
+                         },
+                         [&] { pass.closeResult(); }, 0});
+        stepUntilScene(game, "BounceGameScene", 3, "after the pass game");
+    }
+    hosts.arrived("BounceGameScene", report);
+    {
+        GameHost& game = hosts.game();
+        bouncetest::BounceSession bounce(game);
+        bounce.closeTutorial();
+        playThreeLevels(game, plan, report,
+                        {"Bolleggio", [&] { bouncetest::BounceBot(bounce).playLevel(); }, nullptr,
+                         [&] { bounce.closeResult(); }, 0});
+        stepUntilScene(game, "PressConferenceScene", 3, "after the bounce game");
+    }
     // The press conference runs by itself into the first score screen.
-    stepUntilScene(game, "PressConferenceScene", 3, "after the bounce game");
-    stepUntilScene(game, "ScoreScene", 15, "the press conference");
-    report.firstTier = int(game.state()["tier"].asNumber(-1));
-    if (plan.shareAfterFailedLogin) shareAfterFailedLogin(game, report);
-    tapButton(game, scoreNextRect, "next");
-
-    stepUntilScene(game, "DribblingGameScene", 3, "after the first score screen");
-    dribblingtest::DribblingSession dribbling(game);
-    dribbling.closeTutorial();
-    dribblingtest::DribblingBot runner(dribbling);
-    playThreeLevels(game, plan, report,
-                    {"Dribolling", [&] { runner.playLevel(); }, nullptr, [&] { dribbling.closeResult(); }, 0});
-
-    stepUntilScene(game, "PenaltyGameScene", 3, "after the dribbling game");
-    penaltytest::PenaltySession penalty(game);
-    penalty.closeTutorial();
-    auto shots = [&](bool aimForGoal) {
-        for (int shot = 0; shot < 6 && penalty.status() == MiniGameHandlerStatusPlaying; ++shot)
-            penalty.takeShot(aimForGoal);
-    };
-    playThreeLevels(game, plan, report,
-                    {"Tiri in Vorla", [&] { shots(true); }, [&] { shots(false); }, [&] { penalty.closeResult(); }, 3});
-
+    hosts.arrived("PressConferenceScene", report);
+    stepUntilScene(hosts.game(), "ScoreScene", 15, "the press conference");
+    hosts.arrived("ScoreScene", report);
+    {
+        GameHost& game = hosts.game();
+        report.firstTier = int(game.state()["tier"].asNumber(-1));
+        if (plan.shareAfterFailedLogin) shareAfterFailedLogin(game, report);
+        tapButton(game, scoreNextRect, "next");
+        stepUntilScene(game, "DribblingGameScene", 3, "after the first score screen");
+    }
+    hosts.arrived("DribblingGameScene", report);
+    {
+        GameHost& game = hosts.game();
+        dribblingtest::DribblingSession dribbling(game);
+        dribbling.closeTutorial();
+        dribblingtest::DribblingBot runner(dribbling);
+        playThreeLevels(game, plan, report,
+                        {"Dribolling", [&] { runner.playLevel(); }, nullptr, [&] { dribbling.closeResult(); }, 0});
+        stepUntilScene(game, "PenaltyGameScene", 3, "after the dribbling game");
+    }
+    hosts.arrived("PenaltyGameScene", report);
+    {
+        GameHost& game = hosts.game();
+        penaltytest::PenaltySession penalty(game);
+        penalty.closeTutorial();
+        auto shots = [&](bool aimForGoal) {
+            for (int shot = 0; shot < 6 && penalty.status() == MiniGameHandlerStatusPlaying; ++shot)
+                penalty.takeShot(aimForGoal);
+        };
+        playThreeLevels(
+            game, plan, report,
+            {"Tiri in Vorla", [&] { shots(true); }, [&] { shots(false); }, [&] { penalty.closeResult(); }, 3});
+        stepUntilScene(game, "MatchScene", 3, "after the penalty game");
+    }
     // The match runs by itself into the final score screen, whose back button ends the career.
-    stepUntilScene(game, "MatchScene", 3, "after the penalty game");
-    stepUntilScene(game, "ScoreFinalScene", 10, "the match");
+    hosts.arrived("MatchScene", report);
+    stepUntilScene(hosts.game(), "ScoreFinalScene", 10, "the match");
+    hosts.arrived("ScoreFinalScene", report);
+    GameHost& game = hosts.game();
     report.finalTier = int(game.state()["tier"].asNumber(-1));
     tapButton(game, scoreBackRect, "back");
     stepUntilScene(game, "MainMenuScene", 3, "the final score screen");
 
     const eng::Json st = game.state();
-    report.frames = long(st["frame"].asNumber());
+    report.frames += long(st["frame"].asNumber());
     report.livesLeft = int(st["lives"].asNumber(-1));
     require(int(st["avatar"].asNumber(-1)) == plan.avatar && int(st["shirt"].asNumber(-1)) == plan.shirt,
             "the main menu at the end: the player or the shirt changed during the career");
+    hosts.finished();
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return report;
+}
+
+}  // namespace
+
+CareerReport playCareer(GameHost& game, const CareerPlan& plan) {
+    Hosts hosts(game);
+    return playCareerOn(hosts, plan);
+}
+
+CareerReport playCareerResumingEachScreen(const host::HeadlessOptions& options, const CareerPlan& plan) {
+    require(!options.saveDir.empty(), "resuming each screen needs a save folder");
+    Hosts hosts(options);
+    return playCareerOn(hosts, plan);
 }
 
 std::string formatReport(const CareerPlan& plan, const CareerReport& report) {
@@ -226,6 +317,8 @@ std::string formatReport(const CareerPlan& plan, const CareerReport& report) {
     out += "  retries: " + std::to_string(report.retries) + " (" + std::to_string(report.lostOnPurpose) +
            " lost on purpose), lives left " + std::to_string(report.livesLeft) + "\n";
     if (plan.shareAfterFailedLogin) out += "  shares: " + std::to_string(report.shares) + " after a failed log-in\n";
+    if (report.resumes > 0)
+        out += "  resumed: " + std::to_string(report.resumes) + " screens, each after quitting the game on it\n";
     const double gameSeconds = double(report.frames) / framesPerSec;
     char line[160];
     std::snprintf(line, sizeof line, "  time: %.1f s of game in %.2f s of wall clock (%.0fx real time)\n", gameSeconds,

@@ -2,7 +2,8 @@
 // CareerBot: the whole career in one game, as a player finishes it: new game on the main menu
 // with a shirt and a player, the four mini-games played by their own bots (a lost level is
 // played again), the story scenes left to run, next on the first score screen and back on the
-// final one, which leads to the main menu. The career bot command and the tests share it.
+// final one, which leads to the main menu; or the same, quitting and resuming the career on
+// every screen it reaches. The career bot command and the tests share it.
 
 #include "support/GameHost.h"
 
@@ -34,6 +35,7 @@ struct CareerReport {
     int lostOnPurpose = 0;
     int livesLeft = -1;  // once the career is over
     int shares = 0;      // shares that reached the plug-in's dialog
+    int resumes = 0;     // screens the career was resumed on after quitting the game
     long frames = 0;     // of game, from launch to the main menu at the end
     double wallSeconds = 0;
 };
@@ -45,6 +47,12 @@ constexpr int maxRetriesPerLevel = 5;
 /// Plays the career on game, which has just launched; throws testsupport::BotStuck saying
 /// where the bot got stuck.
 CareerReport playCareer(testsupport::GameHost& game, const CareerPlan& plan);
+
+/// The same career, quitting the game on every screen of the career it reaches, launching a new
+/// one on options (whose saveDir keeps the career), resuming from the start page and checking
+/// the screen opens with the level, score, lives, player and shirt it was left with; at the end,
+/// a last launch must offer nothing to resume. Throws testsupport::BotStuck saying where it failed.
+CareerReport playCareerResumingEachScreen(const host::HeadlessOptions& options, const CareerPlan& plan);
 
 /// The report as a few lines of text.
 std::string formatReport(const CareerPlan& plan, const CareerReport& report);

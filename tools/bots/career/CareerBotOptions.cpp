@@ -23,7 +23,7 @@ bool parseNumber(const char* text, long lo, long hi, long& out) {
 const char* careerBotUsage() {
     return "usage: pralvio-careerbot [--avatar 0-3] [--shirt 0-1] [--seed N] [--lose N]\n"
            "                         [--share-after-failed-login] [--monkey [--monkey-acts N]]\n"
-           "                         [--assets DIR] [--record FILE]\n"
+           "                         [--assets DIR] [--record FILE] [--resume-each-screen DIR]\n"
            "  --avatar, --shirt            the player and the shirt chosen on the main menu (0, 0)\n"
            "  --seed N                     the game's random seed (1)\n"
            "  --lose N                     lose N levels on purpose, spread over the pass and penalty\n"
@@ -34,6 +34,8 @@ const char* careerBotUsage() {
            "  --monkey-acts N              random moments per screen (40)\n"
            "  --assets DIR                 the asset pack (the one the build made)\n"
            "  --record FILE                record the session as a replay\n"
+           "  --resume-each-screen DIR     quit on every screen of the career, launch again with the\n"
+           "                               career kept in DIR, resume it from the start page and go on\n"
            "exit status: 0 finished, 1 the bot got stuck (it says where), 2 bad options\n";
 }
 
@@ -78,6 +80,9 @@ bool parseCareerBotOptions(int argc, const char* const* argv, CareerBotOptions& 
         } else if (arg == "--record") {
             if (!takeValue() || !*value) return fail("--record needs a file");
             out.recordPath = value;
+        } else if (arg == "--resume-each-screen") {
+            if (!takeValue() || !*value) return fail("--resume-each-screen needs a folder to keep the career in");
+            out.resumeSaveDir = value;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else {
@@ -86,6 +91,8 @@ bool parseCareerBotOptions(int argc, const char* const* argv, CareerBotOptions& 
     }
     if (out.monkey && (out.plan.loseLevels > 0 || out.plan.shareAfterFailedLogin))
         return fail("--monkey plays no career: it takes neither --lose nor --share-after-failed-login");
+    if (!out.resumeSaveDir.empty() && (out.monkey || !out.recordPath.empty()))
+        return fail("--resume-each-screen plays many games: it takes neither --monkey nor --record");
     return true;
 }
 

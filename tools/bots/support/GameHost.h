@@ -12,12 +12,15 @@
 
 #include "HeadlessHost.h"
 #include "support/BotError.h"
+#include "support/HumanHand.h"
 
 #include "base/EventLog.h"
 #include "base/Types.h"
 #include "core/GameManager.h"
+#include "director/Director.h"
 #include "wiring/AppDelegate.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,12 +63,34 @@ public:
         return host_->handle(command, quit);
     }
     void step(int frames) {
-        eng::Json c = eng::Json::object();
-        c.set("cmd", "step");
-        c.set("frames", frames);
-        send(c);
+        if (!hand_) {
+            stepFrames(frames);
+            return;
+        }
+        // Through a hand each frame first delivers the touches due by then.
+        for (int f = 0; f < frames; ++f) {
+            HumanHand::Touch t;
+            while (hand_->due(frame_, t)) sendOnScreen(t);
+            stepFrames(1);
+        }
+    }
+    /// Touches go through hand from now on (null: straight to the game, the pending ones first).
+    void setHand(std::unique_ptr<HumanHand> hand) {
+        if (hand_) {
+            HumanHand::Touch t;
+            while (hand_->next(t)) sendOnScreen(t);
+        }
+        hand_ = std::move(hand);
     }
     void touch(const char* phase, float x, float y) {
+        if (hand_)
+            hand_->take(phase, x, y, frame_);
+        else
+            sendTouch(phase, x, y);
+    }
+    /// Frames stepped since the host started.
+    long frame() const { return frame_; }
+    void sendTouch(const char* phase, float x, float y) {
         eng::Json c = eng::Json::object();
         c.set("cmd", "touch");
         c.set("phase", phase);
@@ -122,7 +147,26 @@ public:
     }
 
 private:
+    // A finger is always on the glass: a place the error puts past an edge lands on the edge.
+    void sendOnScreen(const HumanHand::Touch& t) {
+        auto* director = eng::Director::getInstance();
+        const eng::Vec2 o = director->getVisibleOrigin();
+        const eng::Size v = director->getVisibleSize();
+        constexpr float inset = 0.5f;
+        sendTouch(t.phase.c_str(), std::clamp(t.x, o.x + inset, o.x + v.width - inset),
+                  std::clamp(t.y, o.y + inset, o.y + v.height - inset));
+    }
+    void stepFrames(int frames) {
+        eng::Json c = eng::Json::object();
+        c.set("cmd", "step");
+        c.set("frames", frames);
+        send(c);
+        frame_ += frames;
+    }
+
     std::unique_ptr<host::HeadlessHost> host_;
+    std::unique_ptr<HumanHand> hand_;
+    long frame_ = 0;
 };
 
 }  // namespace testsupport

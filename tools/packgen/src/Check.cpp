@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -65,11 +66,17 @@ SeamReport seamOf(const std::vector<float>& x) {
     return r;
 }
 
-// A sound's loudness as the table prints it, for the window check after every file is read.
+// A sound's loudness as the table prints it, for the window checks after every file is read.
 struct HeardSound {
     std::string pack;
     bool effect = false;
+    bool music = false;
+    bool carries = false;
+    bool bed = false;
+    int copies = 1;
     Loudness loudness;
+    bool looped = false;  // a stereo loop, whose seam level was measured
+    SeamLevel seam;
 };
 
 bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail, std::vector<HeardSound>& heard) {
@@ -100,9 +107,19 @@ bool checkSound(const fs::path& file, const PackEntry& e, std::string& detail, s
     const Loudness loud = loudnessOf(wav.audio, recipe->copiesAtOnce);
     std::snprintf(buf, sizeof buf, "  loudness %6.1f dB, speaker %6.1f dB", loud.flatDb, loud.speakerDb);
     detail += buf;
-    heard.push_back({e.pack, e.kind == "sound" && !recipe->bed, loud});
+    HeardSound h;
+    h.pack = e.pack;
+    h.effect = e.kind == "sound" && !recipe->bed;
+    h.music = e.kind == "music";
+    h.carries = recipe->carries;
+    h.bed = recipe->bed;
+    h.copies = recipe->copiesAtOnce;
+    h.loudness = loud;
+    heard.push_back(h);
     if (recipe->loops && recipe->channels == 2) {
         const SeamLevel seam = seamLevelOf(wav.audio, recipe->barFrames);
+        heard.back().looped = true;
+        heard.back().seam = seam;
         std::snprintf(buf, sizeof buf,
                       "  seam level %+.1f dB (bars %+.1f), speaker %+.1f (%+.1f), bright %+.1f (%+.1f)",
                       seam.flat.jumpDb, seam.flat.usualDb, seam.speaker.jumpDb, seam.speaker.usualDb,
@@ -149,9 +166,83 @@ bool checkFont(const fs::path& file, const PackEntry& e, std::string& detail) {
     return true;
 }
 
+// The tables of the loudness rules' figures, as docs/art-and-sound.md shows them between its markers.
+std::string loudnessTables(const std::vector<HeardSound>& heard, const Loudness& median, const Loudness* reference) {
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "Loudness in dB, flat and behind the speaker (a fourth-order %.0f Hz high-pass); the last column is "
+                  "the gap to the %s behind the speaker.\n\n",
+                  static_cast<double>(speakerHighPassHz), kReferenceEffect);
+    out += line;
+    out += "| sound | flat | speaker | against the whistle |\n|---|---:|---:|---:|\n";
+    for (const HeardSound& h : heard) {
+        std::string name = soundStem(h.pack);
+        if (h.music) name += " (music)";
+        if (h.bed) name += " (bed, outside the window)";
+        if (h.copies > 1) name += " (" + std::to_string(h.copies) + " at once)";
+        if (h.carries) name.insert(0, "**").append("**");
+        char gap[32] = "";
+        if (reference && !h.music) std::snprintf(gap, sizeof gap, "%+.1f", h.loudness.speakerDb - reference->speakerDb);
+        std::snprintf(line, sizeof line, "| %s | %.1f | %.1f | %s |\n", name.c_str(), h.loudness.flatDb,
+                      h.loudness.speakerDb, gap);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "| median of the effects | %.1f | %.1f | |\n", median.flatDb, median.speakerDb);
+    out += line;
+    out +=
+        "\nIn bold, the hits that must carry on a phone. Music seams: the level change at the seam, and in "
+        "brackets the usual change at the loop's other bar lines (dB).\n\n";
+    out += "| loop | flat | speaker | bright |\n|---|---:|---:|---:|\n";
+    for (const HeardSound& h : heard) {
+        if (!h.looped) continue;
+        std::snprintf(line, sizeof line, "| %s | %+.1f (%+.1f) | %+.1f (%+.1f) | %+.1f (%+.1f) |\n",
+                      soundStem(h.pack).c_str(), h.seam.flat.jumpDb, h.seam.flat.usualDb, h.seam.speaker.jumpDb,
+                      h.seam.speaker.usualDb, h.seam.bright.jumpDb, h.seam.bright.usualDb);
+        out += line;
+    }
+    return out;
+}
+
+constexpr const char* kDocBegin = "<!-- loudness tables: written by pralvio-packgen --check --write-doc -->\n";
+constexpr const char* kDocEnd = "<!-- end of the loudness tables -->\n";
+
+// Puts tables between the doc's markers (writeDoc), or says whether they already stand there. 0 when the
+// doc holds the tables (after writing, or as it is), 1 when it differs or cannot be read or written.
+int syncDoc(const std::string& docFile, const std::string& tables, bool writeDoc) {
+    std::ifstream in(docFile, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "pralvio-packgen: cannot read %s\n", docFile.c_str());
+        return 1;
+    }
+    const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t begin = doc.find(kDocBegin), end = doc.find(kDocEnd);
+    if (begin == std::string::npos || end == std::string::npos || end < begin) {
+        std::fprintf(stderr, "pralvio-packgen: %s has no loudness tables' markers\n", docFile.c_str());
+        return 1;
+    }
+    const std::size_t from = begin + std::strlen(kDocBegin);
+    if (doc.compare(from, end - from, tables) == 0) return 0;
+    if (!writeDoc) {
+        std::fprintf(stderr,
+                     "pralvio-packgen: the loudness tables of %s differ from the pack's; write them again with "
+                     "--write-doc\n",
+                     docFile.c_str());
+        return 1;
+    }
+    std::ofstream outFile(docFile, std::ios::binary | std::ios::trunc);
+    outFile << doc.substr(0, from) << tables << doc.substr(end);
+    if (!outFile) {
+        std::fprintf(stderr, "pralvio-packgen: cannot write %s\n", docFile.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
-int checkPack(const std::string& dir, const std::vector<PackEntry>& entries, const std::string& reportFile) {
+int checkPack(const std::string& dir, const std::vector<PackEntry>& entries, const CheckOptions& options) {
+    const std::string& reportFile = options.reportFile;
     // With a report file the whole table goes there and the console gets only what failed and the
     // summary, so a build that runs the check stays quiet until a sound breaks a rule.
     std::FILE* report = reportFile.empty() ? stdout : std::fopen(reportFile.c_str(), "w");
@@ -200,6 +291,27 @@ int checkPack(const std::string& dir, const std::vector<PackEntry>& entries, con
         emit(why.empty(), line);
         ++(why.empty() ? passed : failed);
     }
+    const Loudness* reference = nullptr;
+    for (const HeardSound& h : heard)
+        if (soundStem(h.pack) == kReferenceEffect) reference = &h.loudness;
+    for (const HeardSound& h : heard) {
+        std::string why;
+        if (h.carries)
+            why = reference ? carryProblem(h.loudness, *reference)
+                            : std::string("no ") + kReferenceEffect + " to hold it against";
+        else if (h.music)
+            why = musicProblem(h.loudness);
+        else
+            continue;
+        std::snprintf(line, sizeof line, "%s %-32s speaker %6.1f dB, flat %6.1f dB%s%s\n",
+                      why.empty() ? "ok  " : "FAIL", h.pack.c_str(), h.loudness.speakerDb, h.loudness.flatDb,
+                      why.empty() ? "" : "  FAIL: ", why.c_str());
+        emit(why.empty(), line);
+        ++(why.empty() ? passed : failed);
+    }
+    if (!options.docFile.empty() &&
+        syncDoc(options.docFile, loudnessTables(heard, median, reference), options.writeDoc) != 0)
+        ++failed;
     std::snprintf(line, sizeof line, "check: %d passed, %d failed\n", passed, failed);
     emit(false, line);
     if (report != stdout) std::fclose(report);

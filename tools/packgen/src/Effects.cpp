@@ -178,8 +178,8 @@ Audio makeWhistle(std::size_t frames) {
     return a;
 }
 
-// An impact a phone can play: under the weight (which only headphones carry) a mid-range body and a click,
-// because a small speaker drops everything below about 300 Hz.
+// The mid-range of an impact: under the weight (which only headphones carry) a body and a click; the knock
+// below carries what a small speaker, passing little below 500-800 Hz, plays of it.
 void addImpactBody(std::vector<float>& out, float startSec, float gain, float bodyHz, float clickHz,
                    std::uint32_t seed) {
     addThump(out, {.startSec = startSec,
@@ -197,9 +197,33 @@ void addImpactBody(std::vector<float>& out, float startSec, float gain, float bo
     addNoiseBurst(out, startSec, bodyHz * 1.8f, 1.3f, 0.9f * gain, 0.018f, rng);
 }
 
+// What a phone speaker carries of an impact: a hollow knock of a few inharmonic partials between
+// 1 and 4 kHz and a sharp click on its front, so the hit keeps its level behind a 600 Hz high-pass.
+void addKnock(std::vector<float>& out, float startSec, float gain, float hz, float clickHz, std::uint32_t seed) {
+    constexpr float partialRatios[] = {1.0f, 1.58f, 2.37f};
+    constexpr float partialGains[] = {1.0f, 0.6f, 0.35f};
+    constexpr float partialTauSec[] = {0.045f, 0.03f, 0.018f};
+    const std::size_t start = framesFor(startSec);
+    const std::size_t len = framesFor(0.2f);
+    float phase[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < len && start + i < out.size(); ++i) {
+        const float t = secondsAt(i);
+        const float attack = std::min(1.0f, t / 0.0005f);
+        float s = 0.0f;
+        for (int p = 0; p < 3; ++p) {
+            s += partialGains[p] * std::exp(-t / partialTauSec[p]) * std::sin(kTwoPi * phase[p]);
+            phase[p] += hz * partialRatios[p] / kSampleRate;
+            phase[p] -= std::floor(phase[p]);
+        }
+        out[start + i] += gain * attack * s;
+    }
+    Rng rng(seed);
+    addNoiseBurst(out, startSec, clickHz, 1.4f, 1.4f * gain, 0.003f, rng);
+}
+
 Audio makeKick(std::size_t frames) {
     Audio a = monoOf(frames);
-    addThump(mono(a), {.gain = 0.6f,
+    addThump(mono(a), {.gain = 0.3f,
                        .fromHz = 200.0f,
                        .toHz = 60.0f,
                        .pitchTauSec = 0.018f,
@@ -218,6 +242,10 @@ Audio makeKick(std::size_t frames) {
                        .noiseGain = 0.0f,
                        .seed = 12});
     addImpactBody(mono(a), 0.0f, 0.9f, 520.0f, 3400.0f, 13);
+    addKnock(mono(a), 0.0f, 0.5f, 1150.0f, 3000.0f, 14);
+    // As for a landing: the first crack rounded off so the knock comes up to its level.
+    normalise(a, 1.0f);
+    softClip(a, 3.0f);
     return a;
 }
 
@@ -234,6 +262,7 @@ Audio makeLanded(std::size_t frames) {
                        .noiseTauSec = 0.035f,
                        .seed = 21});
     addImpactBody(mono(a), 0.0f, 1.0f, 420.0f, 2800.0f, 23);
+    addKnock(mono(a), 0.0f, 0.5f, 980.0f, 2600.0f, 25);
     // A small rebound a sixth of a second later.
     addThump(mono(a), {.startSec = 0.16f,
                        .gain = 0.2f,
@@ -247,6 +276,7 @@ Audio makeLanded(std::size_t frames) {
                        .noiseTauSec = 0.02f,
                        .seed = 22});
     addImpactBody(mono(a), 0.16f, 0.35f, 450.0f, 2800.0f, 24);
+    addKnock(mono(a), 0.16f, 0.2f, 1040.0f, 2600.0f, 26);
     // Rounding the first crack off lets the body, what a listener hears as weight, come up to its level.
     normalise(a, 1.0f);
     softClip(a, 3.0f);
@@ -254,14 +284,39 @@ Audio makeLanded(std::size_t frames) {
 }
 
 Audio makeBlocked(std::size_t frames) {
+    constexpr float kBlockedDrive = 2.0f;
     Audio a = monoOf(frames);
-    addThump(mono(a), {.gain = 1.0f, .fromHz = 150.0f, .toHz = 45.0f, .pitchTauSec = 0.02f, .ampTauSec = 0.11f,
-                       .noiseHz = 700.0f, .noiseQ = 0.7f, .noiseGain = 1.2f, .noiseTauSec = 0.03f, .seed = 31});
+    addThump(mono(a), {.gain = 0.35f,
+                       .fromHz = 150.0f,
+                       .toHz = 45.0f,
+                       .pitchTauSec = 0.02f,
+                       .ampTauSec = 0.11f,
+                       .noiseHz = 700.0f,
+                       .noiseQ = 0.7f,
+                       .noiseGain = 1.2f,
+                       .noiseTauSec = 0.03f,
+                       .seed = 31});
+    addKnock(mono(a), 0.0f, 0.6f, 760.0f, 2200.0f, 33);
     // The crowd's disappointed "ooh", falling in pitch.
-    addCrowd(mono(a), {.voices = 14, .startSec = 0.06f, .riseSec = 0.14f, .holdSec = 0.18f, .fallSec = 0.3f,
-                       .lowHz = 170.0f, .highHz = 300.0f, .glideSemitones = -4.0f, .formant1Hz = 330.0f,
-                       .formant2Hz = 850.0f, .roarGain = 0.25f, .seed = 32},
+    addCrowd(mono(a),
+             {.voices = 14,
+              .startSec = 0.06f,
+              .riseSec = 0.14f,
+              .holdSec = 0.18f,
+              .fallSec = 0.3f,
+              .lowHz = 170.0f,
+              .highHz = 300.0f,
+              .glideSemitones = -4.0f,
+              .formant1Hz = 330.0f,
+              .formant2Hz = 850.0f,
+              .roarGain = 0.25f,
+              .distanceHz = 4000.0f,
+              .presence = 0.8f,
+              .seed = 32},
              0.55f);
+    // The thud's first crack rounded off, as for a landing, so the knock and the voices come up.
+    normalise(a, 1.0f);
+    softClip(a, kBlockedDrive);
     return a;
 }
 
@@ -602,6 +657,7 @@ Audio makeRunLoop(std::size_t frames) {
                         .seed = 210u + static_cast<std::uint32_t>(k)});
         addImpactBody(step, 0.0f, 0.8f * weight, leftFoot ? 380.0f : 350.0f, 2500.0f,
                       220u + static_cast<std::uint32_t>(k));
+        addKnock(step, 0.0f, 0.4f * weight, leftFoot ? 900.0f : 840.0f, 2400.0f, 230u + static_cast<std::uint32_t>(k));
         // The toe pushing off a moment after the heel lands, tearing a little grass.
         addNoiseBurst(step, 0.028f, leftFoot ? 3200.0f : 2900.0f, 0.8f, 0.55f * weight, 0.025f, rng);
         addNoiseBurst(step, 0.03f, 6000.0f, 0.6f, 0.12f * weight, 0.04f, rng);

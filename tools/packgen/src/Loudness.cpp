@@ -140,6 +140,25 @@ std::string windowProblem(const Loudness& effect, const Loudness& median) {
     return why;
 }
 
+std::string carryProblem(const Loudness& effect, const Loudness& reference) {
+    const double gap = effect.speakerDb - reference.speakerDb;
+    if (std::fabs(gap) <= kCarryWindowDb) return {};
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "behind the speaker %.1f dB is %.1f dB %s the %s (at most %.0f dB)",
+                  effect.speakerDb, std::fabs(gap), gap < 0 ? "under" : "over", kReferenceEffect, kCarryWindowDb);
+    return buf;
+}
+
+std::string musicProblem(const Loudness& music) {
+    const double loss = music.flatDb - music.speakerDb;
+    if (loss <= kMusicSpeakerLossDb) return {};
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "loses %.1f dB behind the speaker (at most %.0f dB): little above its bass reaches it", loss,
+                  kMusicSpeakerLossDb);
+    return buf;
+}
+
 std::string seamProblem(const SeamLevel& seam) {
     std::string why;
     char buf[120];

@@ -10,14 +10,21 @@ namespace pralvio::packgen {
 // How loud the pack's sounds are heard, flat (headphones) and behind a small phone speaker, and whether a
 // music loop's level jumps at its seam. The checker holds every generated sound to the windows below.
 
-// A phone's speaker plays next to nothing below this: a fourth-order high-pass stands in for it.
-constexpr float speakerHighPassHz = 300.0f;
+// A phone's speaker passes little below 500-800 Hz: a fourth-order high-pass here stands in for it.
+constexpr float speakerHighPassHz = 600.0f;
 // Loudness is the level of the loud part of a sound: mean square over blocks of this length (hop half of it),
 // averaged over the blocks no more than kLoudnessGateDb under the loudest one (silence and tails do not count).
 constexpr double kLoudnessBlockSec = 0.05;
 constexpr double kLoudnessGateDb = 20.0;
 // Every effect's loudness, flat and behind the speaker, within this many dB of the median effect's.
 constexpr double kEffectWindowDb = 5.0;
+// The sounds a player must hear over the game on a phone (the ball's hits, the footsteps, an intercept) stand
+// behind the speaker within this many dB of the whistle, the sound every level starts with.
+constexpr double kCarryWindowDb = 6.0;
+constexpr const char* kReferenceEffect = "whistle";
+// Behind the speaker a music loop loses at most this much of its flat loudness: what a phone plays of it is
+// its tune and chords, not what is left of its bass.
+constexpr double kMusicSpeakerLossDb = 5.0;
 // A music loop's seam must sound like any other bar line of it: the level change across it (kSeamSpanSec after
 // against as long before) may differ from the median change across the loop's other bar lines by kSeamJumpDb.
 // Measured flat, behind the speaker and above kBrightHz, where a cymbal on the first beat stands out.
@@ -58,6 +65,10 @@ struct EffectLoudness {
 Loudness medianLoudness(const std::vector<EffectLoudness>& effects);
 // Why an effect leaves the window around the median (empty when it is inside).
 std::string windowProblem(const Loudness& effect, const Loudness& median);
+// Why an effect that must carry on a phone is not within kCarryWindowDb of the reference behind the speaker.
+std::string carryProblem(const Loudness& effect, const Loudness& reference);
+// Why a music loop loses too much behind the speaker (empty when it does not).
+std::string musicProblem(const Loudness& music);
 // Why a loop's seam jumps in level (empty when it does not).
 std::string seamProblem(const SeamLevel& seam);
 

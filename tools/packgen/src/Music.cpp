@@ -418,7 +418,7 @@ Audio makeMenuMusic(std::size_t frames) {
     song.echo(Lead, 0.75, 0.3f, 0.3f);
     song.echo(Bell, 0.75, 0.35f, 0.35f);
     //                 drums  bass   keys   pad    lead   bell
-    return song.master({0.9f, 0.75f, 0.28f, 0.12f, 0.42f, 0.3f}, {0.15f, 0.0f, 0.3f, 0.2f, 0.3f, 0.3f}, 0.5f);
+    return song.master({0.8f, 0.5f, 0.28f, 0.12f, 0.75f, 0.3f}, {0.15f, 0.0f, 0.3f, 0.2f, 0.3f, 0.3f}, 0.5f);
 }
 
 Audio makeGameMusic(std::size_t frames) {
@@ -485,7 +485,7 @@ Audio makeGameMusic(std::size_t frames) {
     song.echo(Lead, 0.75, 0.28f, 0.25f);
     song.echo(Bell, 0.75, 0.35f, 0.35f);
     //                 drums  bass   keys   pad    lead   bell
-    return song.master({0.95f, 0.8f, 0.3f, 0.1f, 0.42f, 0.3f}, {0.1f, 0.0f, 0.25f, 0.2f, 0.25f, 0.3f}, 0.45f);
+    return song.master({0.8f, 0.5f, 0.3f, 0.1f, 0.75f, 0.3f}, {0.1f, 0.0f, 0.25f, 0.2f, 0.25f, 0.3f}, 0.45f);
 }
 
 }  // namespace pralvio::packgen

@@ -20,9 +20,9 @@ constexpr float kToneEffectPeak = 0.5f;
 const std::vector<SoundRecipe>& soundRecipes() {
     static const std::vector<SoundRecipe> recipes = {
         {"whistle", 1, false, framesFor(0.9), kToneEffectPeak, makeWhistle},
-        {"pallaColpita", 1, false, framesFor(0.35), kEffectPeak, makeKick},
-        {"landed", 1, false, framesFor(0.4), kEffectPeak, makeLanded},
-        {"intercettoAvversario", 1, false, framesFor(0.95), kEffectPeak, makeBlocked},
+        {"pallaColpita", 1, false, framesFor(0.35), kEffectPeak, makeKick, 1, false, 0, true},
+        {"landed", 1, false, framesFor(0.4), kEffectPeak, makeLanded, 1, false, 0, true},
+        {"intercettoAvversario", 1, false, framesFor(0.95), kEffectPeak, makeBlocked, 1, false, 0, true},
         {"stadium", 1, false, framesFor(4.2), kEffectPeak, makeStadium},
         {"cattivoRisultato", 1, false, framesFor(2.0), kEffectPeak, makeDefeat},
         {"suonoTasto", 1, false, framesFor(0.08), kEffectPeak, makeClick},
@@ -32,7 +32,7 @@ const std::vector<SoundRecipe>& soundRecipes() {
         {"conferenzaStampa", 1, false, framesFor(12.0), kEffectPeak, makePressRoom, 1, true},
         {"goal", 1, false, framesFor(3.0 * kGoalPlaybackPitch), kEffectPeak, makeGoal},
         {"vittoria", 1, false, framesFor(2.7), kEffectPeak, makeFanfare},
-        {"run", 1, true, kRunLoopFrames, kEffectPeak, makeRunLoop},
+        {"run", 1, true, kRunLoopFrames, kEffectPeak, makeRunLoop, 1, false, 0, true},
         {"coriandoli", 1, false, framesFor(2.2), kConfettiPeak, makeConfetti, 3},
         {"bgmenu", 2, true, kMenuLoopFrames, kMusicPeak, makeMenuMusic, 1, false, 4 * kMenuBeatFrames},
         {"bggame", 2, true, kGameLoopFrames, kMusicPeak, makeGameMusic, 1, false, 4 * kGameBeatFrames},

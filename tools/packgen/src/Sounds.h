@@ -19,6 +19,7 @@ struct SoundRecipe {
     int copiesAtOnce = 1;       // how many the game starts together: the loudness check hears them summed
     bool bed = false;           // a background bed under a scene, played quietly: outside the effects' window
     std::size_t barFrames = 0;  // a music loop's bar: its seam must sound like its other bar lines
+    bool carries = false;       // a hit the player must hear on a phone: held near the whistle behind the speaker
 };
 
 // Every sound the pack can make.

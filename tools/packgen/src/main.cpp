@@ -3,6 +3,9 @@
 //
 //   pralvio-packgen --out DIR --manifest FILE [--manifest FILE ...]
 //   pralvio-packgen --check DIR --manifest FILE [--manifest FILE ...] [--report FILE]
+//                   [--doc FILE | --write-doc FILE]
+//
+// --doc fails the check unless FILE holds the loudness tables as measured; --write-doc writes them there.
 
 #include "Pack.h"
 #include "PackManifest.h"
@@ -17,14 +20,16 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: pralvio-packgen --out DIR --manifest FILE [--manifest FILE ...]\n"
-                 "       pralvio-packgen --check DIR --manifest FILE [--manifest FILE ...] [--report FILE]\n");
+                 "       pralvio-packgen --check DIR --manifest FILE [--manifest FILE ...] [--report FILE]\n"
+                 "                       [--doc FILE | --write-doc FILE]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir, checkDir, reportFile;
+    std::string outDir, checkDir;
+    pralvio::packgen::CheckOptions check;
     std::vector<std::string> manifests;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -36,8 +41,11 @@ int main(int argc, char** argv) {
         else if (arg == "--manifest")
             manifests.emplace_back(argv[++i]);
         else if (arg == "--report")
-            reportFile = argv[++i];
-        else
+            check.reportFile = argv[++i];
+        else if (arg == "--doc" || arg == "--write-doc") {
+            check.docFile = argv[++i];
+            check.writeDoc = arg == "--write-doc";
+        } else
             return usage();
     }
     if (manifests.empty() || outDir.empty() == checkDir.empty()) return usage();
@@ -50,6 +58,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return outDir.empty() ? pralvio::packgen::checkPack(checkDir, entries, reportFile)
+    return outDir.empty() ? pralvio::packgen::checkPack(checkDir, entries, check)
                           : pralvio::packgen::generatePack(outDir, entries);
 }

@@ -1,0 +1,101 @@
+#pragma once
+// The desktop game's host: the steps of a run, each on its own (the options, the settings
+// file, the window and its renderer, the game, the loop, the shutdown), around one function
+// that does a frame's work (the window's events, whole 1/60 s frames of the game, the picture
+// shown), so a host whose frames come from elsewhere (a browser's animation frames) calls it
+// once a frame. The game is portrait: it draws into a frame of --frame pixels that is scaled
+// and letterboxed into a resizable window; the mouse is one finger.
+
+#include "DesktopInput.h"
+#include "DesktopOptions.h"
+#include "DesktopRecording.h"
+#include "DesktopSettings.h"
+
+#include "base/Types.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+class Application;
+class Renderer;
+class DesktopSocialPlugin;
+}  // namespace eng
+
+namespace desktop {
+
+class DesktopHost {
+public:
+    DesktopHost();
+    ~DesktopHost();
+
+    /// Everything up to the first frame: options, SDL, settings, window, renderer, audio, the
+    /// game and the recording. False when the run ends here; exitCode then says how (0 for --help).
+    bool start(int argc, char** argv, int& exitCode);
+    /// One frame's work: the window's events, whole frames of game time, the picture shown.
+    /// False once the player has quit (or --start failed).
+    bool runFrame();
+    /// The rest of the frame's time: the engine's work between frames, then sleep. Nothing when
+    /// a picture is waiting to be shown.
+    void waitForNextFrame();
+    /// Saves the settings, finishes the recording and closes everything; the exit code.
+    int shutdown();
+
+private:
+    bool parseOptions(int argc, char** argv, int& exitCode);
+    bool startSdl();
+    void loadSettings();
+    bool openWindow();
+    bool startGame();
+    bool startRecording();
+
+    void handleEvent(const SDL_Event& e);
+    void handleWindowEvent(const SDL_Event& e);
+    void handleKey(const SDL_Event& e);
+    void advanceGame();
+    void openStartScreen();
+    void present();
+
+    bool isFullscreen() const;
+    void rememberNormalWindow();
+    eng::Vec2 toPoint(int x, int y) const;
+    void trace(const std::string& what) const;
+    void countShownFrame();
+    void saveSettings();
+    /// Frees the game, the audio, the window and SDL, telling done (if set) after each.
+    void closeAll(const std::function<void(const char*)>& done = {});
+
+    DesktopOptions opt_;
+    std::string prefs_;  // the settings file, empty where SDL has no preferences path
+    DesktopSettings settings_;
+    long seed_ = 0;
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Texture* frame_ = nullptr;
+    std::unique_ptr<eng::Renderer> renderer_;  // freed before the SDL renderer whose textures it holds
+    std::unique_ptr<eng::Application> app_;
+    SessionRecorder recorder_;
+    eng::DesktopSocialPlugin* socialPlugin_ = nullptr;
+
+    bool running_ = true, mouseDown_ = false, present_ = true, redraw_ = true;
+    WindowLife life_;
+    int exitCode_ = 0;
+    std::string lastTrace_;
+    Uint64 last_ = 0;
+    double freq_ = 1;
+    double pendingSec_ = 0;  // real time not yet turned into frames
+    // The window size outside fullscreen, kept for the settings file.
+    int normalW_ = 0, normalH_ = 0, normalX_ = 0, normalY_ = 0;
+    bool normalPlaceKnown_ = false;
+    bool presentedOnce_ = false;
+    // --report-fps: frames shown in the current second, and since the first.
+    Uint64 fpsStart_ = 0, fpsSecondStart_ = 0;
+    long fpsFrames_ = 0, fpsTotal_ = 0;
+};
+
+}  // namespace desktop
