@@ -39,9 +39,9 @@
 
 namespace {
 
-constexpr int kFramesMeasured = 240;  // four seconds of play
-constexpr int kFadeFrames = 60;       // the 1-second scene change
-constexpr int kSettleFrames = 70;     // the 1-second scene change and a few frames more
+constexpr int kFramesMeasured = 240;    // four seconds of play
+constexpr int kFadeFrames = 60;         // the 1-second scene change
+constexpr int kSettleFrames = 70;       // the 1-second scene change and a few frames more
 constexpr int kLevelSettleFrames = 10;  // a level built again after the one before
 constexpr int kSlideFrames = 60;        // one slide of the menu's pages
 constexpr int kSimulatedFrames = 3600;  // one minute of play, stepped without drawing

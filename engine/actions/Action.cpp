@@ -6,7 +6,9 @@
 
 namespace eng {
 
-void Action::startWithTarget(Node* target) { target_ = target; }
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+}
 void Action::stop() {}
 
 ActionInterval::ActionInterval(float durationSec) : duration_(std::max(0.0f, durationSec)) {}
@@ -27,7 +29,9 @@ void ActionInterval::step(float dt) {
     update(t);
 }
 
-float ActionInterval::overflow() const { return std::max(0.0f, elapsed_ - duration_); }
+float ActionInterval::overflow() const {
+    return std::max(0.0f, elapsed_ - duration_);
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -41,4 +45,4 @@ void ActionInstant::step(float dt) {
     execute();
 }
 
-} // namespace eng
+}  // namespace eng

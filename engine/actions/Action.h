@@ -67,4 +67,4 @@ private:
     float overflow_ = 0;
 };
 
-} // namespace eng
+}  // namespace eng

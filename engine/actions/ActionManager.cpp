@@ -14,9 +14,9 @@ ActionManager::~ActionManager() {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     assert(action && target && "runAction needs an action and a target node");
-    assert(std::none_of(entries_.begin(), entries_.end(),
-                        [&](const Entry& e) { return e.action == action && !e.dead; }) &&
-           "action is already running; create another one to run it twice");
+    assert(
+        std::none_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.action == action && !e.dead; }) &&
+        "action is already running; create another one to run it twice");
     action->retain();
     entries_.push_back({action, target, paused, false});
     action->startWithTarget(target);
@@ -63,8 +63,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::numberOfRunningActions(const Node* target) const {
-    return size_t(std::count_if(entries_.begin(), entries_.end(),
-                                [&](const Entry& e) { return e.target == target && !e.dead; }));
+    return size_t(
+        std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.target == target && !e.dead; }));
 }
 
 size_t ActionManager::totalActions() const {
@@ -103,4 +103,4 @@ void ActionManager::sweep() {
     std::erase_if(entries_, [](const Entry& e) { return e.dead; });
 }
 
-} // namespace eng
+}  // namespace eng

@@ -48,4 +48,4 @@ private:
     bool inUpdate_ = false;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -18,9 +18,11 @@ T* autoreleased(T* a) {
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     return uint8_t(std::lround(float(a) + (float(b) - float(a)) * t));
 }
-} // namespace
+}  // namespace
 
-MoveBy* MoveBy::create(float d, const Vec2& delta) { return autoreleased(new MoveBy(d, delta)); }
+MoveBy* MoveBy::create(float d, const Vec2& delta) {
+    return autoreleased(new MoveBy(d, delta));
+}
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
@@ -30,14 +32,20 @@ void MoveBy::update(float t) {
     if (target_) target_->setRawPosition(start_ + delta_ * t);
 }
 
-MoveTo* MoveTo::create(float d, const Vec2& to) { return autoreleased(new MoveTo(d, to)); }
+MoveTo* MoveTo::create(float d, const Vec2& to) {
+    return autoreleased(new MoveTo(d, to));
+}
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     delta_ = to_ - start_;
 }
 
-ScaleTo* ScaleTo::create(float d, float s) { return autoreleased(new ScaleTo(d, s, s)); }
-ScaleTo* ScaleTo::create(float d, float sx, float sy) { return autoreleased(new ScaleTo(d, sx, sy)); }
+ScaleTo* ScaleTo::create(float d, float s) {
+    return autoreleased(new ScaleTo(d, s, s));
+}
+ScaleTo* ScaleTo::create(float d, float sx, float sy) {
+    return autoreleased(new ScaleTo(d, sx, sy));
+}
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     startX_ = target->getScaleX();
@@ -49,7 +57,9 @@ void ScaleTo::update(float t) {
     target_->setScaleY(startY_ + (endY_ - startY_) * t);
 }
 
-FadeTo* FadeTo::create(float d, uint8_t to) { return autoreleased(new FadeTo(d, to)); }
+FadeTo* FadeTo::create(float d, uint8_t to) {
+    return autoreleased(new FadeTo(d, to));
+}
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     from_ = target->getOpacity();
@@ -57,10 +67,16 @@ void FadeTo::startWithTarget(Node* target) {
 void FadeTo::update(float t) {
     if (target_) target_->setOpacity(lerpByte(from_, to_, t));
 }
-FadeIn* FadeIn::create(float d) { return autoreleased(new FadeIn(d)); }
-FadeOut* FadeOut::create(float d) { return autoreleased(new FadeOut(d)); }
+FadeIn* FadeIn::create(float d) {
+    return autoreleased(new FadeIn(d));
+}
+FadeOut* FadeOut::create(float d) {
+    return autoreleased(new FadeOut(d));
+}
 
-TintTo* TintTo::create(float d, const Color3B& c) { return autoreleased(new TintTo(d, c)); }
+TintTo* TintTo::create(float d, const Color3B& c) {
+    return autoreleased(new TintTo(d, c));
+}
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     from_ = target->getColor();
@@ -70,9 +86,13 @@ void TintTo::update(float t) {
         target_->setColor({lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)});
 }
 
-DelayTime* DelayTime::create(float d) { return autoreleased(new DelayTime(d)); }
+DelayTime* DelayTime::create(float d) {
+    return autoreleased(new DelayTime(d));
+}
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return autoreleased(new CallFunc(std::move(fn))); }
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    return autoreleased(new CallFunc(std::move(fn)));
+}
 void CallFunc::execute() {
     if (fn_) {
         auto fn = fn_;  // the call may stop and free this action
@@ -80,7 +100,9 @@ void CallFunc::execute() {
     }
 }
 
-Show* Show::create(bool v) { return autoreleased(new Show(v)); }
+Show* Show::create(bool v) {
+    return autoreleased(new Show(v));
+}
 void Show::execute() {
     if (target_) target_->setVisible(visible_);
 }
@@ -173,9 +195,15 @@ float Spawn::overflow() const {
 
 // --- Repeat -----------------------------------------------------------------------------
 
-Repeat::Repeat(Action* a, unsigned times) : inner_(a), times_(std::max(1u, times)) { inner_->retain(); }
-Repeat* Repeat::create(Action* a, unsigned times) { return a ? autoreleased(new Repeat(a, times)) : nullptr; }
-Repeat::~Repeat() { inner_->release(); }
+Repeat::Repeat(Action* a, unsigned times) : inner_(a), times_(std::max(1u, times)) {
+    inner_->retain();
+}
+Repeat* Repeat::create(Action* a, unsigned times) {
+    return a ? autoreleased(new Repeat(a, times)) : nullptr;
+}
+Repeat::~Repeat() {
+    inner_->release();
+}
 void Repeat::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     count_ = 0;
@@ -200,14 +228,22 @@ void Repeat::step(float dt) {
     overflow_ = remaining;
 }
 
-RepeatForever::RepeatForever(Action* a) : inner_(a) { inner_->retain(); }
-RepeatForever* RepeatForever::create(Action* a) { return a ? autoreleased(new RepeatForever(a)) : nullptr; }
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::RepeatForever(Action* a) : inner_(a) {
+    inner_->retain();
+}
+RepeatForever* RepeatForever::create(Action* a) {
+    return a ? autoreleased(new RepeatForever(a)) : nullptr;
+}
+RepeatForever::~RepeatForever() {
+    inner_->release();
+}
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     inner_->startWithTarget(target);
 }
-void RepeatForever::stop() { inner_->stop(); }
+void RepeatForever::stop() {
+    inner_->stop();
+}
 void RepeatForever::step(float dt) {
     RefPtr<RepeatForever> keep(this);
     inner_->step(dt);
@@ -224,8 +260,12 @@ void RepeatForever::step(float dt) {
 Animate::Animate(Animation* animation) : ActionInterval(animation->getDuration()), animation_(animation) {
     animation_->retain();
 }
-Animate* Animate::create(Animation* animation) { return animation ? autoreleased(new Animate(animation)) : nullptr; }
-Animate::~Animate() { animation_->release(); }
+Animate* Animate::create(Animation* animation) {
+    return animation ? autoreleased(new Animate(animation)) : nullptr;
+}
+Animate::~Animate() {
+    animation_->release();
+}
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -259,17 +299,25 @@ void Animate::stop() {
 
 // --- EaseInOut --------------------------------------------------------------------------
 
-EaseInOut::EaseInOut(ActionInterval* inner) : ActionInterval(inner->getDuration()), inner_(inner) { inner_->retain(); }
-EaseInOut* EaseInOut::create(ActionInterval* inner) { return inner ? autoreleased(new EaseInOut(inner)) : nullptr; }
-EaseInOut::~EaseInOut() { inner_->release(); }
+EaseInOut::EaseInOut(ActionInterval* inner) : ActionInterval(inner->getDuration()), inner_(inner) {
+    inner_->retain();
+}
+EaseInOut* EaseInOut::create(ActionInterval* inner) {
+    return inner ? autoreleased(new EaseInOut(inner)) : nullptr;
+}
+EaseInOut::~EaseInOut() {
+    inner_->release();
+}
 void EaseInOut::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     inner_->startWithTarget(target);
 }
-void EaseInOut::stop() { inner_->stop(); }
+void EaseInOut::stop() {
+    inner_->stop();
+}
 void EaseInOut::update(float t) {
     float e = t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     inner_->update(e);
 }
 
-} // namespace eng
+}  // namespace eng

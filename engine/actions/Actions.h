@@ -225,4 +225,4 @@ private:
     ActionInterval* inner_;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -52,4 +52,4 @@ private:
 /// Made by the program linked into a host: the game's entry object.
 Application* createApplication();
 
-} // namespace eng
+}  // namespace eng

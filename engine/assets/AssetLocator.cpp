@@ -2,9 +2,9 @@
 
 #include "base/EventLog.h"
 
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace eng {
 
@@ -20,7 +20,7 @@ bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-} // namespace
+}  // namespace
 
 void AssetLocator::setRoot(const std::string& root) {
     root_ = root;
@@ -82,4 +82,4 @@ std::optional<std::vector<char>> AssetLocator::read(const std::string& path) con
     return bytes;
 }
 
-} // namespace eng
+}  // namespace eng

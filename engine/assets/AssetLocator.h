@@ -38,4 +38,4 @@ private:
     mutable std::set<std::string> requested_;
 };
 
-} // namespace eng
+}  // namespace eng

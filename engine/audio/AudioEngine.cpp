@@ -9,10 +9,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace eng {
 
@@ -23,12 +23,18 @@ AudioEngine* sMixerOwner = nullptr;
 // Pitches closer than this share one resampled copy.
 constexpr float kPitchStep = 0.001f;
 
-float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 // The record is JSON, which has no NaN or infinity: such a request shows as null.
-Json finiteOrNull(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+Json finiteOrNull(float v) {
+    return std::isfinite(v) ? Json(v) : Json(nullptr);
+}
 
-int mixerVolume(float fraction) { return int(std::lround(clamp01(fraction) * MIX_MAX_VOLUME)); }
+int mixerVolume(float fraction) {
+    return int(std::lround(clamp01(fraction) * MIX_MAX_VOLUME));
+}
 
 bool isRegularFile(const std::string& path) {
     struct stat st {};
@@ -39,13 +45,15 @@ std::string resolveThroughEngine(const std::string& path) {
     if (SceneServices* services = SceneServices::current()) return services->assets().resolve(path);
     return isRegularFile(path) ? path : std::string();
 }
-} // namespace
+}  // namespace
 
 AudioEngine::AudioEngine(Resolver resolver, EventLog& events) : resolver_(std::move(resolver)), events_(events) {
     if (!resolver_) resolver_ = [](const std::string& path) { return isRegularFile(path) ? path : std::string(); };
 }
 
-AudioEngine::~AudioEngine() { shutdown(); }
+AudioEngine::~AudioEngine() {
+    shutdown();
+}
 
 AudioEngine& AudioEngine::shared() {
     static AudioEngine engine(resolveThroughEngine, EventLog::shared());
@@ -367,7 +375,9 @@ int AudioEngine::channelOfEffect(int id) const {
     return -1;
 }
 
-bool AudioEngine::isEffectPlaying(int id) const { return channelOfEffect(id) >= 0; }
+bool AudioEngine::isEffectPlaying(int id) const {
+    return channelOfEffect(id) >= 0;
+}
 
 void AudioEngine::stopEffect(int id) {
     Json e = Json::object();
@@ -420,4 +430,4 @@ int AudioEngine::effectFrames(const std::string& path, float pitch) {
     return int(s->chunk->alen / (sizeof(int16_t) * size_t(outputChannels_)));
 }
 
-} // namespace eng
+}  // namespace eng

@@ -74,8 +74,7 @@ public:
     /// Plays an effect and returns its id (always positive, also when nothing can be heard).
     /// pitch scales the playback speed (0.5 = an octave lower and twice as long), pan goes
     /// from -1 (left) to 1 (right), gain scales the effects volume (at most to the mixer's full volume).
-    int playEffect(const std::string& path, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                   float gain = 1.0f);
+    int playEffect(const std::string& path, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
     /// Stops the effect with this id; ids that ended or never existed are ignored.
     void stopEffect(int id);
     void stopAllEffects();
@@ -144,4 +143,4 @@ private:
     std::set<std::string> checked_;  // header already passed
 };
 
-} // namespace eng
+}  // namespace eng

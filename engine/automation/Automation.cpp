@@ -21,8 +21,10 @@ std::map<std::string, CommandHandler>& handlers() {
     return map;
 }
 // Boxes are reported to a hundredth of a point: enough for testers, stable across runs.
-float round2(float v) { return std::round(v * 100.0f) / 100.0f; }
-} // namespace
+float round2(float v) {
+    return std::round(v * 100.0f) / 100.0f;
+}
+}  // namespace
 
 void setStateProvider(const std::string& name, StateProvider provider) {
     for (auto& p : providers())
@@ -42,7 +44,9 @@ void fillState(Json& state) {
         if (fn) fn(state);
 }
 
-void setCommandHandler(const std::string& cmd, CommandHandler handler) { handlers()[cmd] = std::move(handler); }
+void setCommandHandler(const std::string& cmd, CommandHandler handler) {
+    handlers()[cmd] = std::move(handler);
+}
 
 CommandHandler commandHandler(const std::string& cmd) {
     auto it = handlers().find(cmd);
@@ -86,4 +90,4 @@ Json describeTree(Scene* scene) {
     return nodes;
 }
 
-} // namespace eng::automation
+}  // namespace eng::automation

@@ -33,5 +33,5 @@ CommandHandler commandHandler(const std::string& cmd);
 /// (z) order; ids are positions in that list. During a fade, the scene on show is described.
 Json describeTree(Scene* scene);
 
-} // namespace automation
-} // namespace eng
+}  // namespace automation
+}  // namespace eng

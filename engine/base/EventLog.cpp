@@ -28,7 +28,7 @@ void emit(const char* level, const char* format, va_list args) {
     e.set("text", text);
     EventLog::shared().record(std::move(e));
 }
-} // namespace
+}  // namespace
 
 EventLog& EventLog::shared() {
     static EventLog log;
@@ -61,4 +61,4 @@ void logWarning(const char* format, ...) {
     va_end(args);
 }
 
-} // namespace eng
+}  // namespace eng

@@ -38,4 +38,4 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// The same with "level":"warning": engine warnings (a missing file, a rectangle outside its texture).
 void logWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-} // namespace eng
+}  // namespace eng

@@ -34,7 +34,7 @@ std::string withoutExceptionPrefix(const char* what) {
     }
     return std::string(w);
 }
-} // namespace
+}  // namespace
 
 Json Json::array(std::initializer_list<Json> items) {
     Json j;
@@ -50,9 +50,15 @@ Json Json::object() {
     return j;
 }
 
-const std::string& Json::asString() const { return isString() ? str_ : kEmptyString; }
-const std::vector<Json>& Json::items() const { return isArray() ? *arr_ : kEmptyItems; }
-const std::vector<std::pair<std::string, Json>>& Json::members() const { return isObject() ? *obj_ : kEmptyMembers; }
+const std::string& Json::asString() const {
+    return isString() ? str_ : kEmptyString;
+}
+const std::vector<Json>& Json::items() const {
+    return isArray() ? *arr_ : kEmptyItems;
+}
+const std::vector<std::pair<std::string, Json>>& Json::members() const {
+    return isObject() ? *obj_ : kEmptyMembers;
+}
 
 size_t Json::size() const {
     if (isArray()) return arr_->size();
@@ -78,62 +84,75 @@ bool Json::has(std::string_view key) const {
 }
 
 Json& Json::set(std::string_view key, Json value) {
-    if (!isObject()) *this = object();
-    else if (obj_.use_count() > 1) obj_ = std::make_shared<std::vector<std::pair<std::string, Json>>>(*obj_);
+    if (!isObject())
+        *this = object();
+    else if (obj_.use_count() > 1)
+        obj_ = std::make_shared<std::vector<std::pair<std::string, Json>>>(*obj_);
     for (auto& m : *obj_)
-        if (m.first == key) { m.second = std::move(value); return *this; }
+        if (m.first == key) {
+            m.second = std::move(value);
+            return *this;
+        }
     obj_->emplace_back(std::string(key), std::move(value));
     return *this;
 }
 
 Json& Json::push(Json value) {
-    if (!isArray()) *this = array();
-    else if (arr_.use_count() > 1) arr_ = std::make_shared<std::vector<Json>>(*arr_);
+    if (!isArray())
+        *this = array();
+    else if (arr_.use_count() > 1)
+        arr_ = std::make_shared<std::vector<Json>>(*arr_);
     arr_->push_back(std::move(value));
     return *this;
 }
 
 void Json::dumpTo(std::string& out, int digits) const {
     switch (type_) {
-    case Type::Null: out += "null"; break;
-    case Type::Bool: out += bool_ ? "true" : "false"; break;
-    case Type::Number: {
-        if (!std::isfinite(num_)) {
-            out += "null";  // JSON has no NaN or infinity
-        } else if (std::nearbyint(num_) == num_ && std::fabs(num_) < 1e15) {
-            out += std::to_string(int64_t(num_));
-        } else {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.*g", std::clamp(digits, 1, 17), num_);
-            out += buf;
+        case Type::Null:
+            out += "null";
+            break;
+        case Type::Bool:
+            out += bool_ ? "true" : "false";
+            break;
+        case Type::Number: {
+            if (!std::isfinite(num_)) {
+                out += "null";  // JSON has no NaN or infinity
+            } else if (std::nearbyint(num_) == num_ && std::fabs(num_) < 1e15) {
+                out += std::to_string(int64_t(num_));
+            } else {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.*g", std::clamp(digits, 1, 17), num_);
+                out += buf;
+            }
+            break;
         }
-        break;
-    }
-    case Type::String: dumpString(out, str_); break;
-    case Type::Array: {
-        out += '[';
-        bool first = true;
-        for (auto& v : *arr_) {
-            if (!first) out += ',';
-            first = false;
-            v.dumpTo(out, digits);
+        case Type::String:
+            dumpString(out, str_);
+            break;
+        case Type::Array: {
+            out += '[';
+            bool first = true;
+            for (auto& v : *arr_) {
+                if (!first) out += ',';
+                first = false;
+                v.dumpTo(out, digits);
+            }
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    case Type::Object: {
-        out += '{';
-        bool first = true;
-        for (auto& [k, v] : *obj_) {
-            if (!first) out += ',';
-            first = false;
-            dumpString(out, k);
-            out += ':';
-            v.dumpTo(out, digits);
+        case Type::Object: {
+            out += '{';
+            bool first = true;
+            for (auto& [k, v] : *obj_) {
+                if (!first) out += ',';
+                first = false;
+                dumpString(out, k);
+                out += ':';
+                v.dumpTo(out, digits);
+            }
+            out += '}';
+            break;
         }
-        out += '}';
-        break;
-    }
     }
 }
 
@@ -226,4 +245,4 @@ std::optional<Json> Json::parse(std::string_view text, std::string* error) {
     return std::nullopt;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -79,4 +79,4 @@ private:
     std::shared_ptr<std::vector<std::pair<std::string, Json>>> obj_;
 };
 
-} // namespace eng
+}  // namespace eng

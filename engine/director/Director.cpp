@@ -14,14 +14,16 @@ namespace {
 Director* sInstance = nullptr;
 // Frame colour behind the scene: only seen where nothing is drawn.
 constexpr Color4B kClearColor{0, 0, 0, 255};
-} // namespace
+}  // namespace
 
 Director* Director::getInstance() {
     if (!sInstance) sInstance = new Director();
     return sInstance;
 }
 
-bool Director::hasInstance() { return sInstance != nullptr; }
+bool Director::hasInstance() {
+    return sInstance != nullptr;
+}
 
 void Director::destroyInstance() {
     if (!sInstance) return;
@@ -134,7 +136,9 @@ void Director::setFrameSize(const Size& pixels) {
     forceChanged_ = true;
 }
 
-void Director::setDesignResolutionSize(const Size& points) { designSize_ = points; }
+void Director::setDesignResolutionSize(const Size& points) {
+    designSize_ = points;
+}
 
 void Director::setPictureAspectLimits(float tallest, float widest) {
     assert(tallest >= 0 && widest >= 0 && (tallest == 0 || widest == 0 || tallest <= widest) &&
@@ -499,4 +503,4 @@ bool Director::handleScreenTouch(EventDispatcher::TouchPhase phase, int id, Vec2
     return true;
 }
 
-} // namespace eng
+}  // namespace eng

@@ -215,9 +215,9 @@ private:
     uint64_t sceneChanges_ = 0;
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
-    uint64_t drawnLookVersion_ = 0;  // Node::lookVersion() as the last frame drawn found it
-    bool forceChanged_ = true;       // a frame must be drawn whatever the nodes say
-    bool sceneLeft_ = false;  // a scene left this frame: unused textures go once it is freed
+    uint64_t drawnLookVersion_ = 0;   // Node::lookVersion() as the last frame drawn found it
+    bool forceChanged_ = true;        // a frame must be drawn whatever the nodes say
+    bool sceneLeft_ = false;          // a scene left this frame: unused textures go once it is freed
     bool dropUndrawnCopies_ = false;  // after the next drawn frame, copies it did not draw go
     // No limit: the next screen's images are decoded while the old screen and the fade's first
     // half are on show, so its first frames never wait on a decode. That holds both screens'
@@ -238,4 +238,4 @@ private:
     bool touchDown_[10] = {};
 };
 
-} // namespace eng
+}  // namespace eng

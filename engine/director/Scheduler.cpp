@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 // A long stall (the debugger, a slow disk) must not fire a short timer hundreds of times.
 constexpr int kMaxTimerCatchUpPerTick = 8;
-} // namespace
+}  // namespace
 
 void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
     for (auto& e : updates_)
@@ -32,8 +32,8 @@ void Scheduler::schedule(Callback callback, const void* target, float intervalSe
                          bool paused, const std::string& key) {
     unschedule(key, target);
     const unsigned fires = repeats == kForever ? kForever : repeats + 1;
-    timers_.push_back({std::move(callback), target, key, std::max(0.0f, intervalSec), std::max(0.0f, delaySec),
-                       fires, 0.0f, false, paused || isTargetPaused(target), false});
+    timers_.push_back({std::move(callback), target, key, std::max(0.0f, intervalSec), std::max(0.0f, delaySec), fires,
+                       0.0f, false, paused || isTargetPaused(target), false});
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
@@ -146,4 +146,4 @@ size_t Scheduler::timerCount() const {
     return size_t(std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return !t.dead; }));
 }
 
-} // namespace eng
+}  // namespace eng

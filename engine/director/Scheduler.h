@@ -9,8 +9,8 @@
 #include <functional>
 #include <list>
 #include <mutex>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -95,4 +95,4 @@ private:
     std::vector<std::function<void()>> queue_;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -14,7 +14,9 @@ TouchListener* TouchListener::create() {
     return l;
 }
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     assert(listener && node && "a scene-graph listener needs a listener and the node that gives its priority");
@@ -72,7 +74,9 @@ void EventDispatcher::removeAllEventListeners() {
     }
 }
 
-size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
+size_t EventDispatcher::listenerCount() const {
+    return listeners_.size();
+}
 
 bool EventDispatcher::canHear(const EventListener* l) const {
     if (!l->registered_ || !l->enabled_) return false;
@@ -107,15 +111,17 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Kind
     };
     struct Keyed {
         EventListener* l;
-        int band;        // 0 negative fixed, 1 scene graph, 2 positive fixed
-        int64_t rank;    // smaller first
+        int band;      // 0 negative fixed, 1 scene graph, 2 positive fixed
+        int64_t rank;  // smaller first
         uint64_t order;
     };
     std::vector<Keyed> keyed;
     for (EventListener* l : listeners_) {
         if (l->kind_ != kind) continue;
-        if (l->node_) keyed.push_back({l, 1, -drawIndex(l->node_), l->order_});
-        else keyed.push_back({l, l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, l->order_});
+        if (l->node_)
+            keyed.push_back({l, 1, -drawIndex(l->node_), l->order_});
+        else
+            keyed.push_back({l, l->fixedPriority_ < 0 ? 0 : 2, l->fixedPriority_, l->order_});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.band != b.band) return a.band < b.band;
@@ -161,13 +167,20 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
         if (phase != TouchPhase::Moved) l->claimed_.erase(claim);
         if (!canHear(l)) continue;
         switch (phase) {
-        case TouchPhase::Moved: if (l->onTouchMoved) l->onTouchMoved(&touch, &event); break;
-        case TouchPhase::Ended: if (l->onTouchEnded) l->onTouchEnded(&touch, &event); break;
-        case TouchPhase::Cancelled: if (l->onTouchCancelled) l->onTouchCancelled(&touch, &event); break;
-        case TouchPhase::Began: break;
+            case TouchPhase::Moved:
+                if (l->onTouchMoved) l->onTouchMoved(&touch, &event);
+                break;
+            case TouchPhase::Ended:
+                if (l->onTouchEnded) l->onTouchEnded(&touch, &event);
+                break;
+            case TouchPhase::Cancelled:
+                if (l->onTouchCancelled) l->onTouchCancelled(&touch, &event);
+                break;
+            case TouchPhase::Began:
+                break;
         }
     }
     for (EventListener* l : snapshot) l->release();
 }
 
-} // namespace eng
+}  // namespace eng

@@ -59,4 +59,4 @@ private:
     std::vector<std::pair<const Node*, uint32_t>> graphOrder_;  // sorted by node address
 };
 
-} // namespace eng
+}  // namespace eng

@@ -102,4 +102,4 @@ private:
     std::vector<int> claimed_;
 };
 
-} // namespace eng
+}  // namespace eng

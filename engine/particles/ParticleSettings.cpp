@@ -136,16 +136,19 @@ const std::unordered_map<std::string_view, Setter>& setters() {
         {"blendAdditive",
          [](S& s, const Value& v) {
              // Some writers store flags as 0/1 numbers.
-             if (v.kind == Value::Kind::Bool) s.blendAdditive = v.flag;
-             else if (v.kind == Value::Kind::Number) s.blendAdditive = v.number != 0;
-             else return false;
+             if (v.kind == Value::Kind::Bool)
+                 s.blendAdditive = v.flag;
+             else if (v.kind == Value::Kind::Number)
+                 s.blendAdditive = v.number != 0;
+             else
+                 return false;
              return true;
          }},
     };
     return table;
 }
 
-} // namespace
+}  // namespace
 
 float ParticleSettings::effectiveEmissionRate() const {
     if (emissionRate) return std::fmax(*emissionRate, 0.0f);
@@ -203,4 +206,4 @@ std::optional<ParticleSettings> ParticleSettings::load(const std::string& assetP
     return settings;
 }
 
-} // namespace eng
+}  // namespace eng

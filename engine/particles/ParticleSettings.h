@@ -63,4 +63,4 @@ struct ParticleSettings {
     static std::optional<ParticleSettings> load(const std::string& assetPath);
 };
 
-} // namespace eng
+}  // namespace eng

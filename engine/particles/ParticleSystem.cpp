@@ -16,15 +16,19 @@ namespace eng {
 namespace {
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 Color4F varied(const Color4F& base, const Color4F& variance, float r, float g, float b, float a) {
     return {clamp01(base.r + variance.r * r), clamp01(base.g + variance.g * g), clamp01(base.b + variance.b * b),
             clamp01(base.a + variance.a * a)};
 }
 
-uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
-} // namespace
+uint8_t toByte(float v) {
+    return uint8_t(std::lround(clamp01(v) * 255.0f));
+}
+}  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& descriptionFile) {
     auto settings = ParticleSettings::load(descriptionFile);
@@ -204,4 +208,4 @@ void ParticleSystem::describe(Json& out) const {
     out.set("maxParticles", settings_.maxParticles);
 }
 
-} // namespace eng
+}  // namespace eng

@@ -22,12 +22,12 @@ public:
     // One live particle, in the emitter's space.
     struct Particle {
         Vec2 position;
-        Vec2 velocity;         // points/s
+        Vec2 velocity;  // points/s
         Color4F color;
-        Color4F colorDelta;    // per second
-        float size = 0;        // points
-        float sizeDelta = 0;   // points/s
-        float rotation = 0;    // degrees, clockwise
+        Color4F colorDelta;   // per second
+        float size = 0;       // points
+        float sizeDelta = 0;  // points/s
+        float rotation = 0;   // degrees, clockwise
         float rotationDelta = 0;
         float timeToLive = 0;  // s
     };
@@ -87,4 +87,4 @@ private:
     std::vector<int> indices_;
 };
 
-} // namespace eng
+}  // namespace eng

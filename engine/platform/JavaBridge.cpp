@@ -48,7 +48,7 @@ bool validFieldType(const std::string& s, size_t pos, size_t& end) {
     end = pos + 1;
     return true;
 }
-} // namespace
+}  // namespace
 
 JavaBridge::JavaBridge(EventLog& events) : events_(events) {}
 
@@ -57,7 +57,9 @@ JavaBridge& JavaBridge::shared() {
     return bridge;
 }
 
-bool JavaBridge::isJniAvailable() { return PRALVIO_HAS_JNI != 0; }
+bool JavaBridge::isJniAvailable() {
+    return PRALVIO_HAS_JNI != 0;
+}
 
 bool JavaBridge::signatureFits(const std::string& signature, size_t argCount) {
     const size_t ret = returnTypeStart(signature, argCount);
@@ -78,11 +80,26 @@ std::u16string JavaBridge::toUtf16(const std::string& utf8) {
         uint32_t cp = 0;
         size_t len = 0;
         uint32_t min = 0;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; min = 0x10000; }
-        else { out.push_back(kReplacementChar); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+            min = 0x10000;
+        } else {
+            out.push_back(kReplacementChar);
+            ++i;
+            continue;
+        }
         size_t k = 1;
         for (; k < len && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
         // Truncated, overlong, surrogate or beyond Unicode: one replacement for the bytes read.
@@ -146,8 +163,8 @@ JavaBridge::ClassLookup JavaBridge::lookUpClass(const std::string& className) {
 #endif
 }
 
-bool JavaBridge::callStaticMethod(const std::string& className, const std::string& method,
-                                  const std::string& signature, const std::vector<std::string>& args) {
+bool JavaBridge::callStaticMethod(const std::string& className, const std::string& method, const std::string& signature,
+                                  const std::vector<std::string>& args) {
     Json list = Json::array();
     for (const auto& a : args) list.push(a);
     Json e = Json::object();
@@ -203,23 +220,43 @@ bool JavaBridge::callStaticMethod(const std::string& className, const std::strin
             if (ok) {
                 const char ret = signature[signature.find(')') + 1];
                 switch (ret) {
-                case 'V': env->CallStaticVoidMethodA(cls, id, values.data()); break;
-                case 'Z': env->CallStaticBooleanMethodA(cls, id, values.data()); break;
-                case 'B': env->CallStaticByteMethodA(cls, id, values.data()); break;
-                case 'C': env->CallStaticCharMethodA(cls, id, values.data()); break;
-                case 'S': env->CallStaticShortMethodA(cls, id, values.data()); break;
-                case 'I': env->CallStaticIntMethodA(cls, id, values.data()); break;
-                case 'J': env->CallStaticLongMethodA(cls, id, values.data()); break;
-                case 'F': env->CallStaticFloatMethodA(cls, id, values.data()); break;
-                case 'D': env->CallStaticDoubleMethodA(cls, id, values.data()); break;
-                default:
-                    if (jobject result = env->CallStaticObjectMethodA(cls, id, values.data()))
-                        env->DeleteLocalRef(result);
-                    break;
+                    case 'V':
+                        env->CallStaticVoidMethodA(cls, id, values.data());
+                        break;
+                    case 'Z':
+                        env->CallStaticBooleanMethodA(cls, id, values.data());
+                        break;
+                    case 'B':
+                        env->CallStaticByteMethodA(cls, id, values.data());
+                        break;
+                    case 'C':
+                        env->CallStaticCharMethodA(cls, id, values.data());
+                        break;
+                    case 'S':
+                        env->CallStaticShortMethodA(cls, id, values.data());
+                        break;
+                    case 'I':
+                        env->CallStaticIntMethodA(cls, id, values.data());
+                        break;
+                    case 'J':
+                        env->CallStaticLongMethodA(cls, id, values.data());
+                        break;
+                    case 'F':
+                        env->CallStaticFloatMethodA(cls, id, values.data());
+                        break;
+                    case 'D':
+                        env->CallStaticDoubleMethodA(cls, id, values.data());
+                        break;
+                    default:
+                        if (jobject result = env->CallStaticObjectMethodA(cls, id, values.data()))
+                            env->DeleteLocalRef(result);
+                        break;
                 }
                 // An exception thrown by the Java side must not stay pending for the next JNI call.
-                if (env->ExceptionCheck()) env->ExceptionClear();
-                else ran = true;
+                if (env->ExceptionCheck())
+                    env->ExceptionClear();
+                else
+                    ran = true;
             }
             for (jstring s : strings) env->DeleteLocalRef(s);
         }
@@ -232,4 +269,4 @@ bool JavaBridge::callStaticMethod(const std::string& className, const std::strin
 #endif
 }
 
-} // namespace eng
+}  // namespace eng

@@ -52,4 +52,4 @@ private:
     void* vm_ = nullptr;
 };
 
-} // namespace eng
+}  // namespace eng

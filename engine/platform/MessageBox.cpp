@@ -38,4 +38,4 @@ MessageBox::Presenter MessageBox::sdlPresenter(SDL_Window* window) {
     };
 }
 
-} // namespace eng
+}  // namespace eng

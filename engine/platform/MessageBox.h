@@ -38,4 +38,4 @@ private:
     Presenter presenter_;
 };
 
-} // namespace eng
+}  // namespace eng

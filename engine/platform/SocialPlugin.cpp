@@ -24,9 +24,12 @@ std::unique_ptr<SocialPlugin>& installed() {
 
 const char* outcomeName(ScriptedSocialPlugin::Outcome o) {
     switch (o) {
-    case ScriptedSocialPlugin::Outcome::Ok: return "ok";
-    case ScriptedSocialPlugin::Outcome::Fail: return "fail";
-    case ScriptedSocialPlugin::Outcome::Cancel: return "cancel";
+        case ScriptedSocialPlugin::Outcome::Ok:
+            return "ok";
+        case ScriptedSocialPlugin::Outcome::Fail:
+            return "fail";
+        case ScriptedSocialPlugin::Outcome::Cancel:
+            return "cancel";
     }
     return "ok";
 }
@@ -41,7 +44,7 @@ Json failure(const std::string& why) {
     j.set("error", why);
     return j;
 }
-} // namespace
+}  // namespace
 
 // --- SocialPlugin -----------------------------------------------------------------------
 
@@ -56,7 +59,9 @@ SocialPlugin& SocialPlugin::shared() {
     return *p;
 }
 
-void SocialPlugin::install(std::unique_ptr<SocialPlugin> plugin) { installed() = std::move(plugin); }
+void SocialPlugin::install(std::unique_ptr<SocialPlugin> plugin) {
+    installed() = std::move(plugin);
+}
 
 SocialPlugin::Poster SocialPlugin::mainThreadPoster() {
     return [](std::function<void()> fn) { Director::getInstance()->getScheduler().performInMainThread(std::move(fn)); };
@@ -259,9 +264,12 @@ Json ScriptedSocialPlugin::applyCommand(const Json& command) {
         const Json& v = command[key];
         if (v.isNull()) return true;
         const std::string& s = v.isString() ? v.asString() : std::string();
-        if (s == "ok") out = Outcome::Ok;
-        else if (s == "fail") out = Outcome::Fail;
-        else if (s == "cancel" && allowCancel) out = Outcome::Cancel;
+        if (s == "ok")
+            out = Outcome::Ok;
+        else if (s == "fail")
+            out = Outcome::Fail;
+        else if (s == "cancel" && allowCancel)
+            out = Outcome::Cancel;
         else {
             why = std::string("\"") + key + "\" must be " +
                   (allowCancel ? "\"ok\", \"fail\" or \"cancel\"" : "\"ok\" or \"fail\"");
@@ -309,11 +317,17 @@ void ScriptedSocialPlugin::dialog(const ShareInfo& info) {
     const Outcome outcome = shareOutcome_;
     deliver([outcome](SocialListener& l) {
         switch (outcome) {
-        case Outcome::Ok: l.onSharedSuccess("shared"); break;
-        case Outcome::Fail: l.onSharedFailed("share failed"); break;
-        case Outcome::Cancel: l.onSharedCancel(); break;
+            case Outcome::Ok:
+                l.onSharedSuccess("shared");
+                break;
+            case Outcome::Fail:
+                l.onSharedFailed("share failed");
+                break;
+            case Outcome::Cancel:
+                l.onSharedCancel();
+                break;
         }
     });
 }
 
-} // namespace eng
+}  // namespace eng

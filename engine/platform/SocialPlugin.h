@@ -207,4 +207,4 @@ private:
     int shares_ = 0;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -21,8 +21,8 @@ struct Renderer::CopyJob {
     Texture* source = nullptr;    // not owned: a job goes with its texture (dropScaledCopiesOf)
     SDL_Texture* made = nullptr;  // the copy being filled, owned until it joins the cache
     PixelBlock pixels;            // or its pixels, for a copy the renderer blends itself
-    PrefaultedBlock memory;              // its pixels' memory, touched over frames before it is created
-    bool prefaulting = false;            // whether the copy waits for memory touched ahead
+    PrefaultedBlock memory;       // its pixels' memory, touched over frames before it is created
+    bool prefaulting = false;     // whether the copy waits for memory touched ahead
     LinearStretch stretch;
     int nextRow = 0;                  // first row of the copy not made yet
     std::optional<RunSorter> sorter;  // a copy with alpha is sorted into runs band by band

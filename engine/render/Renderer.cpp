@@ -16,7 +16,9 @@
 namespace eng {
 
 namespace {
-SDL_Color sdlColor(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color sdlColor(Color4B c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 // Every renderer alive, so a texture going away can take its stretched copies with it.
 std::vector<Renderer*>& liveRenderers() {
@@ -43,7 +45,7 @@ void forEachWrappedPiece(float start, float length, float period, F fn) {
         done += piece;
     }
 }
-} // namespace
+}  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
     liveRenderers().push_back(this);
@@ -723,11 +725,15 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
                 Rect q{quad.minX() + offX * sx, qTop - pieceH * sy, pieceW * sx, pieceH * sy};
                 drawTexture(tex, src, false, q, world, color, flipX, flipY);
             };
-            if (wrapX) forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
-            else drawPiece(srcPx.minX(), srcPx.size.width, 0);
+            if (wrapX)
+                forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
+            else
+                drawPiece(srcPx.minX(), srcPx.size.width, 0);
         };
-        if (wrapY) forEachWrappedPiece(srcPx.minY(), srcPx.size.height, texH, drawRow);
-        else drawRow(srcPx.minY(), srcPx.size.height, 0);
+        if (wrapY)
+            forEachWrappedPiece(srcPx.minY(), srcPx.size.height, texH, drawRow);
+        else
+            drawRow(srcPx.minY(), srcPx.size.height, 0);
         return;
     }
 
@@ -739,8 +745,8 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     SDL_SetTextureAlphaMod(tex->sdl(), color.a);
 
     if (m.isAxisAligned() && !srcRotated) {
-        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())),
-                     int(std::lround(srcPx.size.width)), int(std::lround(srcPx.size.height))};
+        SDL_Rect src{int(std::lround(srcPx.minX())), int(std::lround(srcPx.minY())), int(std::lround(srcPx.size.width)),
+                     int(std::lround(srcPx.size.height))};
         SDL_FRect dst{box.minX(), box.minY(), box.size.width, box.size.height};
         // A side a hair under a whole number (a 1440-pixel page is 1439.9999 wide at some places
         // of a slide) is rounding: drawn at the whole number, a moving sprite keeps its size and
@@ -786,8 +792,10 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
             return;
         }
         SDL_SetTextureBlendMode(tex->sdl(), blend);
-        if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
-        else SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
+        else
+            SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         ++stats_.copies;
         return;
     }
@@ -839,18 +847,24 @@ void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, con
     if (ahead_) return;
 
     // Corners in quad space: bottom-left, bottom-right, top-right, top-left.
-    const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
-                             {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
+    const Vec2 corners[4] = {
+        {quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()}, {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
     float u0 = srcPx.minX() / texW, u1 = srcPx.maxX() / texW;
     float v0 = srcPx.minY() / texH, v1 = srcPx.maxY() / texH;
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
     Vec2 uv[4];
     if (!srcRotated) {
-        uv[0] = {u0, v1}; uv[1] = {u1, v1}; uv[2] = {u1, v0}; uv[3] = {u0, v0};
+        uv[0] = {u0, v1};
+        uv[1] = {u1, v1};
+        uv[2] = {u1, v0};
+        uv[3] = {u0, v0};
     } else {
         // Stored turned 90° clockwise: the frame's top edge runs down the right side of the region.
-        uv[0] = {u0, v0}; uv[1] = {u0, v1}; uv[2] = {u1, v1}; uv[3] = {u1, v0};
+        uv[0] = {u0, v0};
+        uv[1] = {u0, v1};
+        uv[2] = {u1, v1};
+        uv[3] = {u1, v0};
     }
     // SDL's software rasteriser samples the wrong texels (and can read past the texture) for
     // triangles many hundred pixels across on a large sheet: its fixed-point texture
@@ -911,8 +925,8 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
         ++stats_.copies;
         return;
     }
-    const Vec2 corners[4] = {{quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()},
-                             {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
+    const Vec2 corners[4] = {
+        {quad.minX(), quad.minY()}, {quad.maxX(), quad.minY()}, {quad.maxX(), quad.maxY()}, {quad.minX(), quad.maxY()}};
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 p = m.apply(corners[i]);
@@ -962,8 +976,8 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
     SDL_RenderDrawLinesF(sdl_, pts.data(), int(pts.size()));
 }
 
-void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices,
-                            int indexCount, bool additive) {
+void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                            bool additive) {
     if (vertexCount <= 0 || ahead_) return;
     flushQueue();
     std::vector<SDL_Vertex> v;
@@ -994,4 +1008,4 @@ void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCoun
     ++stats_.geometry;
 }
 
-} // namespace eng
+}  // namespace eng

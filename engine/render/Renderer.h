@@ -35,9 +35,9 @@ public:
         Vec2 uv;
     };
     struct Stats {
-        uint32_t copies = 0;      // fast-path copies
-        uint32_t geometry = 0;    // triangle draws
-        uint32_t culled = 0;      // skipped, outside the frame
+        uint32_t copies = 0;        // fast-path copies
+        uint32_t geometry = 0;      // triangle draws
+        uint32_t culled = 0;        // skipped, outside the frame
         uint32_t cachedCopies = 0;  // copies served from an already stretched copy
         uint32_t opaqueRuns = 0;    // parts of cached copies copied without blending
         uint32_t blendedRuns = 0;   // parts of cached copies blended
@@ -294,7 +294,7 @@ private:
     Color4B fadeColor_;
     uint64_t fadeLayerFrame_ = 0;
     bool ahead_ = false;
-    int64_t aheadLeftPx_ = 0;  // this frame's allowance still unused
+    int64_t aheadLeftPx_ = 0;   // this frame's allowance still unused
     int64_t aheadGivenPx_ = 0;  // this frame's allowance
     // Pacing by time: the frame's start, when the ahead work began, and how long a pixel of that
     // work has taken (a running average), nanoseconds.
@@ -316,4 +316,4 @@ private:
     void dropAheadBuffers();
 };
 
-} // namespace eng
+}  // namespace eng

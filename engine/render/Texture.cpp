@@ -287,4 +287,4 @@ void Texture::setTexParameters(bool linear, bool repeatX, bool repeatY) {
     if (texture_) SDL_SetTextureScaleMode(texture_, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
-} // namespace eng
+}  // namespace eng

@@ -103,4 +103,4 @@ private:
     bool linear_ = true, repeatX_ = false, repeatY_ = false;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -314,4 +314,4 @@ void TextureCache::removeAllTextures() {
     for (auto& [path, t] : all) t->release();
 }
 
-} // namespace eng
+}  // namespace eng

@@ -103,4 +103,4 @@ private:
     ImageDecoder decoder_;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -34,4 +34,4 @@ private:
     unsigned loops_ = 1;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -6,10 +6,10 @@
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -27,7 +27,7 @@ constexpr float kExactQuarterLimit = 1e6f;
 SceneServices& services() {
     return SceneServices::get();
 }
-} // namespace
+}  // namespace
 
 Node::Node() = default;
 
@@ -61,7 +61,9 @@ Node::~Node() {
     ++sGraphVersion;
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // --- Geometry -------------------------------------------------------------------------------
 
@@ -156,12 +158,15 @@ Affine Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
-    return convertToNodeSpace(worldPoint) -
-           Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    return convertToNodeSpace(worldPoint) - Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
 }
 
 Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
@@ -181,8 +186,12 @@ uint8_t Node::getDisplayedOpacity() const {
 
 // --- Hierarchy ------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0, child ? child->tag_ : kInvalidTag); }
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0, child ? child->tag_ : kInvalidTag);
+}
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->tag_ : kInvalidTag);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     assert(child && "addChild(nullptr): the child failed to create; test it before adding");
@@ -235,9 +244,13 @@ void Node::removeChild(Node* child, bool cleanup) {
     childrenChanged();
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+void Node::removeChildByTag(int tag, bool cleanup) {
+    removeChild(getChildByTag(tag), cleanup);
+}
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     RefPtr<Node> keepSelf(this);
@@ -254,7 +267,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     childrenChanged();
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
@@ -452,4 +467,4 @@ std::string Node::className() const {
 
 void Node::describe(Json&) const {}
 
-} // namespace eng
+}  // namespace eng

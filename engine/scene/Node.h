@@ -228,4 +228,4 @@ private:
     static uint64_t sArrivalCounter;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -30,6 +30,6 @@ void destroyWorld(PhysicsWorld* world);
 void stepWorld(PhysicsWorld* world, float dt);
 /// Draws every shape's outline when debug drawing is on.
 void drawDebug(PhysicsWorld* world, Renderer& renderer);
-} // namespace physics_hooks
+}  // namespace physics_hooks
 
-} // namespace eng
+}  // namespace eng

@@ -92,8 +92,8 @@ TransitionFade::~TransitionFade() {
 uint8_t TransitionFade::overlayOpacity() const {
     if (duration_ <= 0 || finished_) return 0;
     const float half = duration_ / 2;
-    float t = swapped_ ? 1.0f - std::clamp((elapsed_ - half) / half, 0.0f, 1.0f)
-                       : std::clamp(elapsed_ / half, 0.0f, 1.0f);
+    float t =
+        swapped_ ? 1.0f - std::clamp((elapsed_ - half) / half, 0.0f, 1.0f) : std::clamp(elapsed_ / half, 0.0f, 1.0f);
     return uint8_t(std::lround(t * 255.0f));
 }
 
@@ -134,7 +134,9 @@ void TransitionFade::finishNow() {
     finished_ = true;
 }
 
-std::string TransitionFade::displayName() const { return "TransitionFade"; }
+std::string TransitionFade::displayName() const {
+    return "TransitionFade";
+}
 
 void TransitionFade::stepPhysics(float dt) {
     Scene* active = swapped_ ? in_ : out_;
@@ -151,4 +153,4 @@ void TransitionFade::render(Renderer& renderer) {
     renderer.fillFrame({color_.r, color_.g, color_.b, opacity});
 }
 
-} // namespace eng
+}  // namespace eng

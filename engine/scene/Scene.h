@@ -47,4 +47,4 @@ protected:
     Layer() = default;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -19,7 +19,7 @@ constexpr float kRectSlackPx = 0.5f;
 float contentScale() {
     return SceneServices::get().contentScaleFactor();
 }
-} // namespace
+}  // namespace
 
 // --- SpriteFrame ----------------------------------------------------------------------------
 
@@ -69,7 +69,9 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
     frames_.push_back(frame);
 }
 
-float Animation::getDuration() const { return float(frames_.size()) * delay_ * float(loops_ ? loops_ : 1); }
+float Animation::getDuration() const {
+    return float(frames_.size()) * delay_ * float(loops_ ? loops_ : 1);
+}
 
 // --- Sprite ---------------------------------------------------------------------------------
 
@@ -155,7 +157,9 @@ void Sprite::setTexture(Texture* texture) {
     texture_ = texture;
 }
 
-void Sprite::setTextureRect(const Rect& rectPoints) { setTextureRect(rectPoints, false, rectPoints.size); }
+void Sprite::setTextureRect(const Rect& rectPoints) {
+    setTextureRect(rectPoints, false, rectPoints.size);
+}
 
 void Sprite::setTextureRect(const Rect& rectPoints, bool rotated, const Size& untrimmedSizePoints) {
     if (rect_ != rectPoints || rotated_ != rotated) noteLookChanged();
@@ -228,4 +232,4 @@ void Sprite::describe(Json& out) const {
                                  Json(std::round(rect_.size.height * k * 100) / 100)}));
 }
 
-} // namespace eng
+}  // namespace eng

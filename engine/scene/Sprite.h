@@ -83,4 +83,4 @@ private:
     RefPtr<SpriteFrame> upcoming_;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -31,4 +31,4 @@ private:
     bool rotated_ = false;
 };
 
-} // namespace eng
+}  // namespace eng

@@ -47,4 +47,4 @@ private:
     bool finished_ = false;
 };
 
-} // namespace eng
+}  // namespace eng

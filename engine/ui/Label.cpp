@@ -54,7 +54,7 @@ TTF_Font* openFont(const std::string& file, int pixelSize, std::string& why) {
 float pixelsPerPoint() {
     return std::max(1.0f, SceneServices::get().viewScale());
 }
-} // namespace
+}  // namespace
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontPath, float fontSizePoints,
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
@@ -133,9 +133,9 @@ void Label::render() {
             fontWarned_ = true;
         } else {
             SDL_Color c{textColor_.r, textColor_.g, textColor_.b, textColor_.a};
-            int align = hAlign_ == TextHAlignment::Center ? TTF_WRAPPED_ALIGN_CENTER
+            int align = hAlign_ == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
                         : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                            : TTF_WRAPPED_ALIGN_LEFT;
+                                                           : TTF_WRAPPED_ALIGN_LEFT;
             TTF_SetFontWrappedAlign(font, align);
             const Uint32 wrap = dimensions_.width > 0 ? Uint32(std::lround(dimensions_.width * ppp)) : 0;
             SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), c, wrap);
@@ -162,15 +162,21 @@ void Label::draw(Renderer& renderer, const Affine& world, uint8_t opacity) {
     if (!texture_ || opacity == 0) return;
     const Size box = getContentSize();
     float x = 0, y = box.height - textSize_.height;
-    if (hAlign_ == TextHAlignment::Center) x = (box.width - textSize_.width) / 2;
-    else if (hAlign_ == TextHAlignment::Right) x = box.width - textSize_.width;
-    if (vAlign_ == TextVAlignment::Center) y = (box.height - textSize_.height) / 2;
-    else if (vAlign_ == TextVAlignment::Bottom) y = 0;
+    if (hAlign_ == TextHAlignment::Center)
+        x = (box.width - textSize_.width) / 2;
+    else if (hAlign_ == TextHAlignment::Right)
+        x = box.width - textSize_.width;
+    if (vAlign_ == TextVAlignment::Center)
+        y = (box.height - textSize_.height) / 2;
+    else if (vAlign_ == TextVAlignment::Bottom)
+        y = 0;
     const Color3B& tint = getColor();
     renderer.drawTexture(texture_, {0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh())}, false,
                          {x, y, textSize_.width, textSize_.height}, world, {tint.r, tint.g, tint.b, opacity});
 }
 
-void Label::describe(Json& out) const { out.set("text", text_); }
+void Label::describe(Json& out) const {
+    out.set("text", text_);
+}
 
-} // namespace eng
+}  // namespace eng

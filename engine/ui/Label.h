@@ -53,4 +53,4 @@ private:
     unsigned renderCount_ = 0;
 };
 
-} // namespace eng
+}  // namespace eng

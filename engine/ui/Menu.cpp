@@ -60,9 +60,15 @@ void MenuItem::activate() {
     cb(this);
 }
 
-void MenuItem::selected() { selected_ = true; }
-void MenuItem::unselected() { selected_ = false; }
-void MenuItem::setEnabled(bool enabled) { enabled_ = enabled; }
+void MenuItem::selected() {
+    selected_ = true;
+}
+void MenuItem::unselected() {
+    selected_ = false;
+}
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 void MenuItem::setLatched(bool latched) {
     latched_ = latched;
 }
@@ -111,7 +117,8 @@ bool MenuItemSprite::initWithNodes(Node* normal, Node* selected, Node* disabled,
 
 void MenuItemSprite::updateLooks() {
     Node* shown = normal_;
-    if (!enabled_ && disabled_) shown = disabled_;
+    if (!enabled_ && disabled_)
+        shown = disabled_;
     else if (enabled_ && (selected_ || latched_) && selectedImage_)
         shown = selectedImage_;
     for (Node* n : {normal_, selectedImage_, disabled_})
@@ -190,9 +197,8 @@ MenuItemImage* MenuItemImage::createWithFrames(SpriteFrame* normal, SpriteFrame*
     if (!n) return nullptr;
     Sprite* s = selected ? Sprite::createWithSpriteFrame(selected) : nullptr;
     Sprite* d = disabled ? Sprite::createWithSpriteFrame(disabled) : nullptr;
-    return createObject(new MenuItemImage(), [&](MenuItemImage* m) {
-        return m->initWithNodes(n, s, d, std::move(callback));
-    });
+    return createObject(new MenuItemImage(),
+                        [&](MenuItemImage* m) { return m->initWithNodes(n, s, d, std::move(callback)); });
 }
 
 // --- MenuItemLabel --------------------------------------------------------------------------
@@ -286,8 +292,10 @@ bool Menu::onTouchBegan(Touch* touch) {
 void Menu::onTouchMoved(Touch* touch) {
     if (!pressed_) return;
     bool in = inside(pressed_, touch);
-    if (in && !pressed_->isSelected()) pressed_->selected();
-    else if (!in && pressed_->isSelected()) pressed_->unselected();
+    if (in && !pressed_->isSelected())
+        pressed_->selected();
+    else if (!in && pressed_->isSelected())
+        pressed_->unselected();
 }
 
 void Menu::onTouchEnded(Touch* touch) {
@@ -379,4 +387,4 @@ bool MenuFocus::activateFocused() {
     return true;
 }
 
-} // namespace eng
+}  // namespace eng

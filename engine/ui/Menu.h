@@ -157,4 +157,4 @@ private:
     static void highlight(MenuItem* item, const std::vector<MenuItem*>& onScreen);
 };
 
-} // namespace eng
+}  // namespace eng

@@ -2,9 +2,13 @@
 
 #include "base/EventLog.h"
 
-bool FBBridgeHeaderCanUseNative() { return false; }
+bool FBBridgeHeaderCanUseNative() {
+    return false;
+}
 
-int FBBridgeHeaderShare(void*, const eng::ShareInfo&) { return 0; }
+int FBBridgeHeaderShare(void*, const eng::ShareInfo&) {
+    return 0;
+}
 
 void FBShareListener::init(Action login, Action sharedSuccess, Action sharedFailed, Action sharedCancel,
                            Action permission) {

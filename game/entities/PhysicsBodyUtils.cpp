@@ -3,8 +3,10 @@
 #include "director/Director.h"
 
 namespace {
-float k() { return eng::Director::getInstance()->getContentScaleFactor(); }
-} // namespace
+float k() {
+    return eng::Director::getInstance()->getContentScaleFactor();
+}
+}  // namespace
 
 eng::PhysicsBody* PhysicsBodyUtils::createBox(const eng::Size& sizePx, const eng::PhysicsMaterial& material,
                                               const eng::Vec2& offset) {

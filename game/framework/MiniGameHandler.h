@@ -232,7 +232,7 @@ protected:
     /// then the sound button's look.
     void buildScreen();
 
-    TutorialHandler* tutorialScreen = nullptr;      // in the scene above the layer
+    TutorialHandler* tutorialScreen = nullptr;  // in the scene above the layer
     /// The victory panel shows the points the level added and its stars.
     void showLevelPoints(int32_t points, int32_t twoStars, int32_t threeStars);
     /// The defeat panel says why the level was lost.
@@ -242,7 +242,7 @@ protected:
     BadResultHandler* badResultScreen = nullptr;    // in the scene above the layer
     eng::Layer* sceneLayer = nullptr;
     MiniGameHandlerStatus status = MiniGameHandlerStatusIdle;
-    eng::RefPtr<eng::Texture> levelTexture;  // the level sheet, held while the handler builds levels from it
+    eng::RefPtr<eng::Texture> levelTexture;           // the level sheet, held while the handler builds levels from it
     std::vector<eng::RefPtr<eng::Texture>> levelArt;  // see holdLevelArt
     float stageScale = 1.0f;
     int32_t currentLevel = 0;

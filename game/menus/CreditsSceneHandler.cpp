@@ -13,7 +13,7 @@ namespace {
 constexpr int kBackgroundZ = 0, kCreditsZ = 10, kMaskZ = 1000, kBackButtonZ = 1001;
 // The back button's distance from the bottom of the view, px.
 constexpr float kBackButtonBottomPx = 12;
-} // namespace
+}  // namespace
 
 CreditsSceneHandler::CreditsSceneHandler() : MiniGameHandler("Crediti", CareerScreen::Credits) {}
 
@@ -53,10 +53,10 @@ void CreditsSceneHandler::loadStage() {
         bottom->setPosition(o.x, o.y);
         sceneLayer->addChild(bottom, kMaskZ);
     }
-    auto* back = eng::MenuItemImage::createWithFrames(
-        SpriteFrameUtils::createAutoScaling(kButtonsImage, {456, 567, 440, 158}),
-        SpriteFrameUtils::createAutoScaling(kButtonsImage, {456, 377, 440, 158}), nullptr,
-        [this](eng::Ref* s) { backCallback(s); });
+    auto* back =
+        eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(kButtonsImage, {456, 567, 440, 158}),
+                                             SpriteFrameUtils::createAutoScaling(kButtonsImage, {456, 377, 440, 158}),
+                                             nullptr, [this](eng::Ref* s) { backCallback(s); });
     if (back) {
         back->setAnchorPoint({0.5f, 0});
         back->setPosition(v.width / 2, kBackButtonBottomPx / k);

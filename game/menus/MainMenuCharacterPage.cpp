@@ -42,9 +42,8 @@ void MainMenuCharacterPage::initSelectionButtons(std::vector<eng::MenuItem*>& it
 }
 
 void MainMenuCharacterPage::playerSelectionCallback(eng::Ref* sender) {
-    choose(sender, menuItems, [](int tag) {
-        GameManager::getInstance()->getGameSettings()->setAvatar(GameSettingsPlayerAvatar(tag));
-    });
+    choose(sender, menuItems,
+           [](int tag) { GameManager::getInstance()->getGameSettings()->setAvatar(GameSettingsPlayerAvatar(tag)); });
 }
 
 void MainMenuCharacterPage::update(float) {

@@ -14,7 +14,7 @@
 namespace {
 constexpr const char* kMenuMusic = "sounds/bgmenu.mp3";
 constexpr int kPageZOrder = 1;
-} // namespace
+}  // namespace
 
 MainMenuHandler::MainMenuHandler() : MiniGameHandler("Main Menu") {}
 
@@ -126,9 +126,13 @@ void MainMenuHandler::startSlide(float direction) {
     playSFX(kClickSound, false, 1.0f, 0, 1.0f);
 }
 
-void MainMenuHandler::nextPageCallback(eng::Ref*) { startSlide(-1.0f); }
+void MainMenuHandler::nextPageCallback(eng::Ref*) {
+    startSlide(-1.0f);
+}
 
-void MainMenuHandler::previousPageCallback(eng::Ref*) { startSlide(+1.0f); }
+void MainMenuHandler::previousPageCallback(eng::Ref*) {
+    startSlide(+1.0f);
+}
 
 void MainMenuHandler::creditsCallback(eng::Ref*) {
     if (!animating) GameManager::getInstance()->changeToScreen(CareerScreen::Credits);
@@ -141,10 +145,10 @@ void MainMenuHandler::newGameCallback(eng::Ref*) {
         GameManager* gm = GameManager::getInstance();
         gm->newGame();
         const GameSettings* s = gm->getGameSettings();
-        trackEvent("new_game",
-                   "character_" + std::to_string(int(s->getAvatar())) + "__tshirt_" +
-                       std::to_string(int(s->getTShirtColor())),
-                   0);
+        trackEvent(
+            "new_game",
+            "character_" + std::to_string(int(s->getAvatar())) + "__tshirt_" + std::to_string(int(s->getTShirtColor())),
+            0);
         leaveForCareer();
         gm->changeToNextScreen(CareerScreen::MainMenu);
     }

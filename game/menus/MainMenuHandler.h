@@ -68,9 +68,9 @@ private:
     void leaveForCareer();
 
     bool animating = false;
-    int pagesBuilt = 0;           // pages whose building was tried, in strip order
-    int framesSinceLoad = 0;      // updates since the stage was loaded
-    float animationElapsed = 0;   // ms since the slide began
+    int pagesBuilt = 0;          // pages whose building was tried, in strip order
+    int framesSinceLoad = 0;     // updates since the stage was loaded
+    float animationElapsed = 0;  // ms since the slide began
     float animationStartX = 0;
     float animationDirection = -1.0f;
     std::vector<MainMenuPage*> pages;  // retained, in strip order

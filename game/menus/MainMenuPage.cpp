@@ -14,9 +14,13 @@ void MainMenuPage::backCallback(eng::Ref* sender) {
     if (onBack) onBack(sender);
 }
 
-eng::MenuItem* MainMenuPage::getNextButton() const { return nextButton; }
+eng::MenuItem* MainMenuPage::getNextButton() const {
+    return nextButton;
+}
 
-void MainMenuPage::playSFX(const std::string& path) { eng::AudioEngine::shared().playEffect(path, false, 1.0f, 0, 1.0f); }
+void MainMenuPage::playSFX(const std::string& path) {
+    eng::AudioEngine::shared().playEffect(path, false, 1.0f, 0, 1.0f);
+}
 
 void MainMenuPage::choose(eng::Ref* sender, const std::vector<eng::MenuItem*>& items,
                           const std::function<void(int)>& store) {
@@ -41,9 +45,10 @@ bool MainMenuPage::initWithCallbacks(Action next, Action back) {
     const NavigationArt art = navigationArt();
 
     std::vector<eng::MenuItem*> items;
-    nextButton = eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.nextNormal),
-                                                    SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.nextPressed),
-                                                    nullptr, [this](eng::Ref* s) { nextCallback(s); });
+    nextButton = eng::MenuItemImage::createWithFrames(
+        SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.nextNormal),
+        SpriteFrameUtils::createAutoScaling(MiniGameHandler::kButtonsImage, art.nextPressed), nullptr,
+        [this](eng::Ref* s) { nextCallback(s); });
     if (nextButton) {
         nextButton->setAnchorPoint({1, 0});
         nextButton->setPosition(w - kButtonSideInset, kButtonBottomInset);

@@ -13,7 +13,7 @@ namespace eng {
 class Menu;
 class MenuItem;
 class MenuItemImage;
-} // namespace eng
+}  // namespace eng
 
 class MainMenuPage : public eng::Sprite {
 public:

@@ -18,9 +18,10 @@ void MainMenuTShirtPage::initSelectionButtons(std::vector<eng::MenuItem*>& items
     const eng::Vec2 c{getContentSize().width / 2, getContentSize().height / 2};
     for (int i = 0; i < 2; ++i) {
         const float x = 512.0f * float(i);
-        auto* item = eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(kChoices, {x, 0, 512, 512}),
-                                                          SpriteFrameUtils::createAutoScaling(kChoices, {x, 512, 512, 512}),
-                                                          nullptr, [this](eng::Ref* s) { tshirtSelectionCallback(s); });
+        auto* item =
+            eng::MenuItemImage::createWithFrames(SpriteFrameUtils::createAutoScaling(kChoices, {x, 0, 512, 512}),
+                                                 SpriteFrameUtils::createAutoScaling(kChoices, {x, 512, 512, 512}),
+                                                 nullptr, [this](eng::Ref* s) { tshirtSelectionCallback(s); });
         if (!item) continue;
         item->setAnchorPoint({0.5f, 0.5f});
         item->setPosition(c.x + (i == 0 ? -kChoiceOffsetPx : kChoiceOffsetPx) / k, c.y);

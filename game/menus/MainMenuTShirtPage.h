@@ -27,5 +27,5 @@ protected:
     void initSelectionButtons(std::vector<eng::MenuItem*>& items) override;
 
 private:
-    std::vector<eng::MenuItem*> menuItems;      // every item of the page's menu
+    std::vector<eng::MenuItem*> menuItems;  // every item of the page's menu
 };

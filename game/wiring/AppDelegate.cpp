@@ -116,7 +116,8 @@ eng::Json AppDelegate::replayStartState() const {
         eng::Json saved(nullptr);
         std::string ignored;
         if (const std::optional<CareerPlace>& kept = gm->getCareerSave().saved())
-            if (std::optional<eng::Json> record = eng::Json::parse(CareerSave::encode(*kept, Career::routes()), &ignored))
+            if (std::optional<eng::Json> record =
+                    eng::Json::parse(CareerSave::encode(*kept, Career::routes()), &ignored))
                 saved = *record;
         s.set("saved", saved);
     }

@@ -103,7 +103,7 @@ bool parseSize(const char* text, int& w, int& h) {
     h = int(b);
     return true;
 }
-} // namespace
+}  // namespace
 
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& err) {
     for (int i = 1; i < argc; ++i) {
@@ -189,8 +189,8 @@ bool HeadlessHost::start() {
     if (started_) return true;
     srand48(options_.seed);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, options_.frameWidth, options_.frameHeight, 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
+    surface_ =
+        SDL_CreateRGBSurfaceWithFormat(0, options_.frameWidth, options_.frameHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) return false;
     sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!sdlRenderer_) return false;
@@ -329,11 +329,16 @@ void HeadlessHost::stepFrame() {
 eng::Json HeadlessHost::touch(const eng::Json& command) {
     const std::string& phase = command["phase"].asString();
     eng::EventDispatcher::TouchPhase p;
-    if (phase == "began") p = eng::EventDispatcher::TouchPhase::Began;
-    else if (phase == "moved") p = eng::EventDispatcher::TouchPhase::Moved;
-    else if (phase == "ended") p = eng::EventDispatcher::TouchPhase::Ended;
-    else if (phase == "cancelled") p = eng::EventDispatcher::TouchPhase::Cancelled;
-    else return error("\"phase\" must be began, moved, ended or cancelled");
+    if (phase == "began")
+        p = eng::EventDispatcher::TouchPhase::Began;
+    else if (phase == "moved")
+        p = eng::EventDispatcher::TouchPhase::Moved;
+    else if (phase == "ended")
+        p = eng::EventDispatcher::TouchPhase::Ended;
+    else if (phase == "cancelled")
+        p = eng::EventDispatcher::TouchPhase::Cancelled;
+    else
+        return error("\"phase\" must be began, moved, ended or cancelled");
     if (!command["x"].isNumber() || !command["y"].isNumber()) return error("touch needs numbers \"x\" and \"y\"");
     const float x = float(command["x"].asNumber()), y = float(command["y"].asNumber());
     if (!std::isfinite(x) || !std::isfinite(y)) return error("touch coordinates must be finite");
@@ -363,9 +368,12 @@ eng::Json HeadlessHost::state() {
 eng::Json HeadlessHost::lifecycle(const eng::Json& command) {
     const std::string& to = command["to"].asString();
     if (!app_) return error("no application");
-    if (to == "background") app_->applicationDidEnterBackground();
-    else if (to == "foreground") app_->applicationWillEnterForeground();
-    else return error("\"to\" must be background or foreground");
+    if (to == "background")
+        app_->applicationDidEnterBackground();
+    else if (to == "foreground")
+        app_->applicationWillEnterForeground();
+    else
+        return error("\"to\" must be background or foreground");
     inBackground_ = to == "background";
     return ok();
 }
@@ -440,4 +448,4 @@ void HeadlessHost::drawFrame() {
     SDL_RenderFlush(sdlRenderer_);
 }
 
-} // namespace host
+}  // namespace host

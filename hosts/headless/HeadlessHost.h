@@ -18,7 +18,7 @@ struct SDL_Renderer;
 namespace eng {
 class Application;
 class Renderer;
-} // namespace eng
+}  // namespace eng
 
 namespace host {
 
@@ -117,4 +117,4 @@ private:
 int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, const HeadlessOptions& options = {},
                  std::ostream* checkpointsOut = nullptr);
 
-} // namespace host
+}  // namespace host

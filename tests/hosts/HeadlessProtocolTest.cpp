@@ -100,10 +100,18 @@ protected:
 
 TEST_F(HeadlessProtocol, BadLinesGetAnErrorAndTheHostGoesOn) {
     const std::string bad[] = {
-        "not json", "{\"cmd\":", "[1,2,3]", "{}", "{\"cmd\":\"fly\"}", "{\"cmd\":\"step\",\"frames\":-1}",
-        "{\"cmd\":\"step\",\"frames\":\"ten\"}", "{\"cmd\":\"step\",\"frames\":1.5}",
-        "{\"cmd\":\"touch\",\"phase\":\"pressed\",\"x\":1,\"y\":1}", "{\"cmd\":\"touch\",\"phase\":\"began\"}",
-        "{\"cmd\":\"screenshot\"}", "{\"cmd\":\"lifecycle\",\"to\":\"sideways\"}",
+        "not json",
+        "{\"cmd\":",
+        "[1,2,3]",
+        "{}",
+        "{\"cmd\":\"fly\"}",
+        "{\"cmd\":\"step\",\"frames\":-1}",
+        "{\"cmd\":\"step\",\"frames\":\"ten\"}",
+        "{\"cmd\":\"step\",\"frames\":1.5}",
+        "{\"cmd\":\"touch\",\"phase\":\"pressed\",\"x\":1,\"y\":1}",
+        "{\"cmd\":\"touch\",\"phase\":\"began\"}",
+        "{\"cmd\":\"screenshot\"}",
+        "{\"cmd\":\"lifecycle\",\"to\":\"sideways\"}",
         std::string(200, '['),
     };
     for (const std::string& line : bad) {
@@ -348,8 +356,8 @@ TEST(HeadlessProgram, SpeaksOneJsonLinePerCommandOverPipes) {
           << "{\"cmd\":\"quit\"}\n"
           << "{\"cmd\":\"step\",\"frames\":1}\n";
     }
-    const std::string command = std::string(PRALVIO_HEADLESS_BIN) + " --frame 540x960 --seed 3 < " + in.string() +
-                                " 2>/dev/null";
+    const std::string command =
+        std::string(PRALVIO_HEADLESS_BIN) + " --frame 540x960 --seed 3 < " + in.string() + " 2>/dev/null";
     FILE* p = ::popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::vector<std::string> lines;
@@ -364,4 +372,4 @@ TEST(HeadlessProgram, SpeaksOneJsonLinePerCommandOverPipes) {
     EXPECT_TRUE(eng::Json::parse(lines[3])->operator[]("ok").asBool());
 }
 
-} // namespace
+}  // namespace

@@ -113,9 +113,8 @@ TEST_F(SilentAudioTest, NonFiniteArgumentsAreRecordedAsNull) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     audio_->playEffect("sounds/click.wav", false, nan, inf, -inf);
     ASSERT_EQ(log_.pending().size(), 1u);
-    EXPECT_EQ(log_.pending()[0].dump(),
-              R"({"type":"sfx","action":"play","path":"sounds/click.wav","loop":false,)"
-              R"("pitch":null,"pan":null,"gain":null,"id":1})");
+    EXPECT_EQ(log_.pending()[0].dump(), R"({"type":"sfx","action":"play","path":"sounds/click.wav","loop":false,)"
+                                        R"("pitch":null,"pan":null,"gain":null,"id":1})");
 }
 
 TEST_F(SilentAudioTest, EffectsGetDistinctIdsAndNothingPlays) {
@@ -467,7 +466,7 @@ TEST_F(DeviceAudioTest, OnlyOneEngineOwnsTheMixer) {
     EXPECT_TRUE(audio_->hasDevice());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 

@@ -72,14 +72,14 @@ TEST(JavaBridgeTest, Utf8BecomesJavasUtf16) {
         {"Dribolling", u"Dribolling"},
         {"È MIA! più", u"È MIA! più"},
         {"C\xE2\x80\x99\xC3\x88", u"C\u2019\u00C8"},
-        {"\xF0\x9F\x8F\x86", u"\U0001F3C6"},           // outside the BMP: a surrogate pair
-        {"a\xFFz", u"a\uFFFDz"},                        // not UTF-8
-        {"a\xC3", u"a\uFFFD"},                          // cut short
-        {"\xC0\xAF", u"\uFFFD"},                        // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},                    // a surrogate written as UTF-8
+        {"\xF0\x9F\x8F\x86", u"\U0001F3C6"},  // outside the BMP: a surrogate pair
+        {"a\xFFz", u"a\uFFFDz"},              // not UTF-8
+        {"a\xC3", u"a\uFFFD"},                // cut short
+        {"\xC0\xAF", u"\uFFFD"},              // overlong
+        {"\xED\xA0\x80", u"\uFFFD"},          // a surrogate written as UTF-8
         {std::string("nul\0in", 6), std::u16string(u"nul\0in", 6)},
     };
     for (const auto& c : cases) EXPECT_EQ(JavaBridge::toUtf16(c.utf8), c.utf16) << c.utf8;
 }
 
-} // namespace
+}  // namespace

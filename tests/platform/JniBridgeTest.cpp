@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,7 +110,9 @@ protected:
     int savedStdout_ = -1;
 };
 
-TEST_F(JniBridgeTest, TheBuildCanReachJava) { EXPECT_TRUE(JavaBridge::isJniAvailable()); }
+TEST_F(JniBridgeTest, TheBuildCanReachJava) {
+    EXPECT_TRUE(JavaBridge::isJniAvailable());
+}
 
 TEST_F(JniBridgeTest, FindsTheRunningVmAndCallsStaticMethodsWithStrings) {
     JavaBridge bridge(log_);  // not told about the VM: it must find it
@@ -222,4 +224,4 @@ TEST_F(JniBridgeTest, TheAnalyticsHelperIsFoundByItsPackagedNameAndAMissingOneIs
     events.setRecording(false);
 }
 
-} // namespace
+}  // namespace

@@ -47,4 +47,4 @@ TEST(MessageBoxTest, TheSharedServiceUsesTheInstalledPresenter) {
     EXPECT_EQ(calls, 1);
 }
 
-} // namespace
+}  // namespace

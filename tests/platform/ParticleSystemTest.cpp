@@ -170,8 +170,8 @@ protected:
 };
 
 TEST_F(ParticleSystemTest, AFileBecomesASystemWithItsSettings) {
-    writeFile("match/flash.plist", plist(real("maxParticles", 24) + real("speed", 0) +
-                                         "<key>blendAdditive</key><true/>"));
+    writeFile("match/flash.plist",
+              plist(real("maxParticles", 24) + real("speed", 0) + "<key>blendAdditive</key><true/>"));
     ParticleSystem* ps = ParticleSystem::create("match/flash.plist");
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(ps->getSettings().maxParticles, 24);
@@ -389,4 +389,4 @@ TEST_F(ParticleSystemTest, ATexturedSystemDrawsItsTextureAndAMissingOneDrawsNoth
     EXPECT_EQ(missing->getParticleCount(), 1u) << "the system runs on without its texture";
 }
 
-} // namespace
+}  // namespace

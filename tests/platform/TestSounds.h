@@ -91,4 +91,4 @@ inline bool writeBytes(const std::string& path, const std::string& bytes) {
     return bool(out);
 }
 
-} // namespace testsound
+}  // namespace testsound

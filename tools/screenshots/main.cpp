@@ -713,9 +713,8 @@ struct SessionRow {
     bool keptCareer = false;  // the host starts with a career kept from an earlier launch
 };
 constexpr SessionRow kSessions[] = {
-    {menuPages, true},      {menuResume, true, true}, {credits, true},         {passLevels, true},
-    {passFirstAim, true},   {bounceLevels, false},    {penaltyShots, false},   {dribblingRun, false},
-    {storyScenes, false},   {scoreTitles, false},
+    {menuPages, true},     {menuResume, true, true}, {credits, true},       {passLevels, true},   {passFirstAim, true},
+    {bounceLevels, false}, {penaltyShots, false},    {dribblingRun, false}, {storyScenes, false}, {scoreTitles, false},
 };
 
 // A fresh folder holding a kept career (the bounce game's second level), or "" when none can be made.

@@ -8,5 +8,6 @@
 
 class DribblingGameTutorialHandler final : public PanelOfPages<DribblingGameTutorialHandler> {
 public:
-    static constexpr std::array<PageImage, 2> kPages{{{"dribbling/dribbling00.png", true}, {"dribbling/dribbling01.png", true}}};
+    static constexpr std::array<PageImage, 2> kPages{
+        {{"dribbling/dribbling00.png", true}, {"dribbling/dribbling01.png", true}}};
 };

@@ -114,7 +114,7 @@ protected:
 private:
     // One line of the level table: fx, fy are fractions of the visible size.
     struct OpponentSettings {
-        bool walking;          // walking opponents are placed after the bonuses
+        bool walking;  // walking opponents are placed after the bonuses
         float fx, fy;
         uint32_t contactTest;  // contact-test bitmask of its body
         bool followsBall;      // reacts when the ball comes near

@@ -5,8 +5,8 @@
 #include "scene/Sprite.h"
 
 PassTargetEntity* PassTargetEntity::create(const float* radii, int32_t count) {
-    auto* target = eng::createObject(new PassTargetEntity(),
-                                     [&](PassTargetEntity* t) { return t->initWithRadii(radii, count); });
+    auto* target =
+        eng::createObject(new PassTargetEntity(), [&](PassTargetEntity* t) { return t->initWithRadii(radii, count); });
     if (target) target->scheduleUpdate();
     return target;
 }

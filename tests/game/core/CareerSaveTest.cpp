@@ -376,7 +376,8 @@ TEST(CareerSaveWithoutFolder, AHostWithoutASaveFolderKeepsNothing) {
 TEST(CareerSaveRecord, ARecordReadsBackAsItsPlace) {
     const CareerPlace place{CareerScreen::Match, 0, -5, 2147483647, 3, 1};
     std::string error;
-    const std::optional<CareerPlace> back = CareerSave::decode(CareerSave::encode(place, Career::routes()), Career::routes(), error);
+    const std::optional<CareerPlace> back =
+        CareerSave::decode(CareerSave::encode(place, Career::routes()), Career::routes(), error);
     ASSERT_TRUE(back.has_value()) << error;
     EXPECT_EQ(*back, place);
 }

@@ -138,4 +138,4 @@ TEST_F(AnalyticsBridge, TheHelperClassIsASettingAndWithoutJavaNothingIsWarned) {
     EXPECT_EQ(calls[1]["class"].asString(), QBXGameHandlerPlug::kDefaultHelperClass);
 }
 
-} // namespace
+}  // namespace

@@ -148,4 +148,4 @@ TEST_F(GameEntityTest, AnEntityRectIsDividedByTheContentScale) {
     EXPECT_EQ(SpriteEntity::create(nullptr, {0, 0, 4, 4}), nullptr);
 }
 
-} // namespace
+}  // namespace

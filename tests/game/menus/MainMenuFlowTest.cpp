@@ -246,7 +246,7 @@ TEST(MainMenuFlow, TheCreditsBackButtonAndTheRollsEndReturnOnlyOnce) {
     EXPECT_EQ(sceneChangesTo(game.events(), "MainMenuScene"), 1);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 

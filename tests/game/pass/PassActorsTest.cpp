@@ -21,7 +21,9 @@ namespace {
 
 using namespace passtest;
 
-PassGameHandler* handler() { return PassSession::handler(); }
+PassGameHandler* handler() {
+    return PassSession::handler();
+}
 
 template <class T>
 std::vector<T*> levelNodes() {
@@ -144,4 +146,4 @@ TEST(PassActors, EachOpponentKeepsTheSheetItDrew) {
     EXPECT_EQ(sheets, (std::set<std::string>{"opponent00.png", "opponent01.png"}));
 }
 
-} // namespace
+}  // namespace

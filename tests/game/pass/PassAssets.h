@@ -69,7 +69,8 @@ private:
         for (const eng::SpriteFrame* f : a->getFrames()) add(f->getTexture(), f->getRect(), f->isRotated());
     }
     void walk(eng::Node* node) {
-        if (auto* s = dynamic_cast<eng::Sprite*>(node)) add(s->getTexture(), s->getTextureRect(), s->isTextureRectRotated());
+        if (auto* s = dynamic_cast<eng::Sprite*>(node))
+            add(s->getTexture(), s->getTextureRect(), s->isTextureRectRotated());
         if (auto* c = dynamic_cast<BaseCharacterEntity*>(node))
             for (const std::string& name : c->getAnimationNames()) addAnimation(c->getAnimation(name));
         if (auto* o = dynamic_cast<SpawnableObjectEntity*>(node))
@@ -82,4 +83,4 @@ private:
     std::set<std::tuple<std::string, int, int, int, int>> requests_;
 };
 
-} // namespace passtest
+}  // namespace passtest

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using namespace passtest;
@@ -80,4 +79,4 @@ TEST(PassBot, WinsTheThreeLevelsAddsTheirPointsAndAsksForTheBounceGameOnce) {
     EXPECT_TRUE(s.warnings().empty()) << s.warnings().front();
 }
 
-} // namespace
+}  // namespace

@@ -14,9 +14,9 @@
 #include "games/pass/PassLevelMovingOpponentEntity.h"
 #include "games/pass/PassLevelOpponentEntity.h"
 #include "games/pass/PassTargetEntity.h"
+#include "scene/Sprite.h"
 #include "ui/Label.h"
 #include "ui/Menu.h"
-#include "scene/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,13 @@ using namespace passtest;
 constexpr const char* kWhistle = "sounds/whistle.3gp";
 constexpr const char* kKickSound = "sounds/pallaColpita.3gp";
 
-PassGameHandler* handler() { return PassSession::handler(); }
+PassGameHandler* handler() {
+    return PassSession::handler();
+}
 
-float arrowLength() { return 473.0f / eng::Director::getInstance()->getContentScaleFactor(); }
+float arrowLength() {
+    return 473.0f / eng::Director::getInstance()->getContentScaleFactor();
+}
 
 template <class T>
 std::vector<T*> levelNodes() {
@@ -241,9 +245,9 @@ TEST(PassGame, TheRestingDistanceScoresByBandsWhoseBoundsBelongToTheBetterBand) 
         int status;
         int points;
     } cases[] = {
-        {0, MiniGameHandlerStatusVictory, 1000},  {10, MiniGameHandlerStatusVictory, 1000},
+        {0, MiniGameHandlerStatusVictory, 1000},    {10, MiniGameHandlerStatusVictory, 1000},
         {10.5f, MiniGameHandlerStatusVictory, 500}, {25, MiniGameHandlerStatusVictory, 500},
-        {40, MiniGameHandlerStatusVictory, 100},  {40.01f, MiniGameHandlerStatusLose, 0},
+        {40, MiniGameHandlerStatusVictory, 100},    {40.01f, MiniGameHandlerStatusLose, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.distance);
@@ -459,7 +463,7 @@ TEST(PassGame, TheWalkingOpponentTurnsBackAtEachWall) {
     EXPECT_TRUE(s.warnings().empty());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -479,8 +483,9 @@ TEST(PassGame, AMissingLevelSheetSaysSoAndLeavesTheWayOut) {
     EXPECT_TRUE(st["teammate"].isNull());
     bool said = false;
     const eng::Json nodes = s.game.tree();
-    for (auto& n : nodes.items()) said |= n["class"].asString() == "Label" && n["visible"].asBool() &&
-                                          n["text"].asString() == PassGameHandler::kMissingLevelText;
+    for (auto& n : nodes.items())
+        said |= n["class"].asString() == "Label" && n["visible"].asBool() &&
+                n["text"].asString() == PassGameHandler::kMissingLevelText;
     EXPECT_TRUE(said);
     int sheetWarnings = 0;
     for (const std::string& w : s.warnings()) sheetWarnings += w.find("pass/passlevel.png") != std::string::npos;
@@ -550,4 +555,4 @@ TEST(PassGame, ARebuiltLevelKeepsNoPointerToTheOldOne) {
     EXPECT_EQ(s.status(), MiniGameHandlerStatusPlaying);
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,9 @@ using testsupport::GameHost;
 constexpr float kViewMinX = 150, kViewWidth = 180, kViewHeight = 320;
 constexpr int kGestures = 2000;
 
-float uniform(unsigned short* seed) { return float(erand48(seed)); }
+float uniform(unsigned short* seed) {
+    return float(erand48(seed));
+}
 
 TEST(RandomTouches, NeverBreakTheGame) {
     const std::set<std::string> screens = {"MainMenuScene", "CreditsScene", "PassGameScene", "TransitionFade"};
@@ -56,4 +58,4 @@ TEST(RandomTouches, NeverBreakTheGame) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,8 @@ namespace careerbot {
 struct CareerBotOptions {
     CareerPlan plan;
     long seed = 1;
-    std::string assetRoot;   // empty: the pack the build made
-    std::string recordPath;  // empty: nothing recorded
+    std::string assetRoot;      // empty: the pack the build made
+    std::string recordPath;     // empty: nothing recorded
     std::string resumeSaveDir;  // not empty: quit and resume on every screen, the career kept here
     bool monkey = false;
     int monkeyActsPerScreen = 40;

@@ -20,7 +20,9 @@ float Audio::peak() const {
     return p;
 }
 
-float midiToHz(float midiNote) { return 440.0f * std::exp2((midiNote - 69.0f) / 12.0f); }
+float midiToHz(float midiNote) {
+    return 440.0f * std::exp2((midiNote - 69.0f) / 12.0f);
+}
 
 Rng::Rng(std::uint32_t seed) {
     // splitmix32 spreads small consecutive seeds over the whole state space.
@@ -39,7 +41,9 @@ std::uint32_t Rng::nextU32() {
     return state_ = x;
 }
 
-float Rng::uniform() { return static_cast<float>(nextU32() >> 8) * (1.0f / 16777216.0f); }
+float Rng::uniform() {
+    return static_cast<float>(nextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 namespace {
 
@@ -62,18 +66,24 @@ float Oscillator::next(float freqHz, float pulseWidth) {
     const float dt = std::clamp(freqHz / kSampleRate, 0.0f, 0.45f);
     float out = 0.0f;
     switch (shape_) {
-    case Shape::Sine: out = std::sin(kTwoPi * phase_); break;
-    case Shape::Saw: out = 2.0f * phase_ - 1.0f - polyBlep(phase_, dt); break;
-    case Shape::Pulse: {
-        out = phase_ < pulseWidth ? 1.0f : -1.0f;
-        out += polyBlep(phase_, dt);
-        float down = phase_ - pulseWidth;
-        if (down < 0.0f) down += 1.0f;
-        out -= polyBlep(down, dt);
-        out -= 2.0f * pulseWidth - 1.0f;  // an uneven pulse has a DC offset that would push the mix off centre
-        break;
-    }
-    case Shape::Triangle: out = 1.0f - 4.0f * std::fabs(phase_ - 0.5f); break;
+        case Shape::Sine:
+            out = std::sin(kTwoPi * phase_);
+            break;
+        case Shape::Saw:
+            out = 2.0f * phase_ - 1.0f - polyBlep(phase_, dt);
+            break;
+        case Shape::Pulse: {
+            out = phase_ < pulseWidth ? 1.0f : -1.0f;
+            out += polyBlep(phase_, dt);
+            float down = phase_ - pulseWidth;
+            if (down < 0.0f) down += 1.0f;
+            out -= polyBlep(down, dt);
+            out -= 2.0f * pulseWidth - 1.0f;  // an uneven pulse has a DC offset that would push the mix off centre
+            break;
+        }
+        case Shape::Triangle:
+            out = 1.0f - 4.0f * std::fabs(phase_ - 0.5f);
+            break;
     }
     phase_ += dt;
     if (phase_ >= 1.0f) phase_ -= 1.0f;
@@ -98,7 +108,9 @@ Svf::Out Svf::process(float x) {
     return {v2, v1, x - k_ * v1 - v2};
 }
 
-void OnePole::set(float cutoffHz) { a_ = 1.0f - std::exp(-kTwoPi * cutoffHz / kSampleRate); }
+void OnePole::set(float cutoffHz) {
+    a_ = 1.0f - std::exp(-kTwoPi * cutoffHz / kSampleRate);
+}
 
 float adsr(float t, float gateSec, float attackSec, float decaySec, float sustainLevel, float releaseSec) {
     auto held = [&](float u) {
@@ -180,7 +192,8 @@ void makeSeamless(Audio& loop, float searchSec, float dipSec) {
             bestBack = back;
         }
     }
-    for (auto& ch : loop.channels) std::rotate(ch.begin(), ch.begin() + static_cast<long>((n - bestBack) % n), ch.end());
+    for (auto& ch : loop.channels)
+        std::rotate(ch.begin(), ch.begin() + static_cast<long>((n - bestBack) % n), ch.end());
 
     // What is left at the seam is removed with a raised-cosine bump centred on it; it is a very low, very
     // short correction, well below hearing.

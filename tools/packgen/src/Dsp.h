@@ -22,7 +22,9 @@ struct Audio {
 };
 
 // Whole frames in a duration.
-inline std::size_t framesFor(double seconds) { return static_cast<std::size_t>(seconds * kSampleRate + 0.5); }
+inline std::size_t framesFor(double seconds) {
+    return static_cast<std::size_t>(seconds * kSampleRate + 0.5);
+}
 
 // Frequency in Hz of a MIDI note number (69 = A4 = 440 Hz).
 float midiToHz(float midiNote);

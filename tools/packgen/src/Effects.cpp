@@ -8,11 +8,17 @@ namespace pralvio::packgen {
 
 namespace {
 
-float secondsAt(std::size_t i) { return static_cast<float>(i) / kSampleRate; }
+float secondsAt(std::size_t i) {
+    return static_cast<float>(i) / kSampleRate;
+}
 
-std::vector<float>& mono(Audio& a) { return a.channels[0]; }
+std::vector<float>& mono(Audio& a) {
+    return a.channels[0];
+}
 
-Audio monoOf(std::size_t frames) { return Audio::silent(1, frames); }
+Audio monoOf(std::size_t frames) {
+    return Audio::silent(1, frames);
+}
 
 // A falling-pitch sine thump (a ball or a foot hitting something), plus an optional band of noise for the
 // surface it hits. Everything decays exponentially from startSec.
@@ -63,7 +69,8 @@ constexpr float kCrowdMaxHoldStretch = 1.1f;
 
 // When the last voice of a crowd has faded out.
 [[maybe_unused]] float crowdEndSec(const Crowd& c) {
-    return c.startSec + kCrowdMaxLagSec + c.riseSec * kCrowdMaxRiseStretch + c.holdSec * kCrowdMaxHoldStretch + c.fallSec;
+    return c.startSec + kCrowdMaxLagSec + c.riseSec * kCrowdMaxRiseStretch + c.holdSec * kCrowdMaxHoldStretch +
+           c.fallSec;
 }
 
 void addCrowd(std::vector<float>& out, const Crowd& c, float gain) {
@@ -116,7 +123,8 @@ void addCrowd(std::vector<float>& out, const Crowd& c, float gain) {
                                   : (t < c.riseSec + c.holdSec ? 1.0f : 1.0f - (t - c.riseSec - c.holdSec) / c.fallSec);
         env = std::max(0.0f, env);
         // The roar rises and falls a little as parts of the stand join in.
-        const float swell = 1.0f + 0.25f * std::sin(kTwoPi * 0.7f * t + phaseA) + 0.15f * std::sin(kTwoPi * 1.9f * t + phaseB);
+        const float swell =
+            1.0f + 0.25f * std::sin(kTwoPi * 0.7f * t + phaseA) + 0.15f * std::sin(kTwoPi * 1.9f * t + phaseB);
         const float r = far2.process(far1.process(roar.process(rng2.bipolar()).band));
         out[start + i] += gain * c.roarGain * env * swell * r;
     }
@@ -451,8 +459,8 @@ Audio makeSpawn(std::size_t frames) {
     // Sparkles on top as the sweep arrives.
     constexpr int sparkles[] = {100, 103, 107};  // E7 G7 B7
     for (int k = 0; k < 3; ++k)
-        addBell(out, 0.2f + 0.065f * static_cast<float>(k), midiToHz(static_cast<float>(sparkles[k])), 0.22f, 2.0f, 0.6f,
-                0.06f);
+        addBell(out, 0.2f + 0.065f * static_cast<float>(k), midiToHz(static_cast<float>(sparkles[k])), 0.22f, 2.0f,
+                0.6f, 0.06f);
     return a;
 }
 
@@ -465,8 +473,14 @@ Audio makeShutter(std::size_t frames) {
     addNoiseBurst(out, 0.012f, 2400.0f, 1.6f, 0.5f, 0.005f, rng);
     addNoiseBurst(out, 0.085f, 3100.0f, 1.4f, 0.85f, 0.004f, rng);
     addNoiseBurst(out, 0.096f, 1900.0f, 1.6f, 0.45f, 0.006f, rng);
-    addThump(out, {.startSec = 0.085f, .gain = 0.35f, .fromHz = 260.0f, .toHz = 170.0f, .pitchTauSec = 0.01f,
-                   .ampTauSec = 0.015f, .noiseGain = 0.0f, .seed = 82});
+    addThump(out, {.startSec = 0.085f,
+                   .gain = 0.35f,
+                   .fromHz = 260.0f,
+                   .toHz = 170.0f,
+                   .pitchTauSec = 0.01f,
+                   .ampTauSec = 0.015f,
+                   .noiseGain = 0.0f,
+                   .seed = 82});
     // The flash recharging: a thin rising whine.
     Oscillator whine(Oscillator::Shape::Sine);
     const std::size_t s0 = framesFor(0.12f);
@@ -549,14 +563,17 @@ std::vector<float> speedUp(std::vector<float> in, float factor, std::size_t fram
     Svf first(cutoffHz, 0.54f), second(cutoffHz, 1.31f);  // fourth-order Butterworth as two sections
     for (float& x : in) x = second.process(first.process(x).low).low;
     std::vector<float> out(frames, 0.0f);
-    auto at = [&](long i) { return i >= 0 && i < static_cast<long>(in.size()) ? in[static_cast<std::size_t>(i)] : 0.0f; };
+    auto at = [&](long i) {
+        return i >= 0 && i < static_cast<long>(in.size()) ? in[static_cast<std::size_t>(i)] : 0.0f;
+    };
     for (std::size_t i = 0; i < frames; ++i) {
         // Four-point Hermite interpolation between the input frames around the read position.
         const double pos = static_cast<double>(i) * factor;
         const long k = static_cast<long>(pos);
         const float u = static_cast<float>(pos - static_cast<double>(k));
         const float xm = at(k - 1), x0 = at(k), x1 = at(k + 1), x2 = at(k + 2);
-        const float c1 = 0.5f * (x1 - xm), c2 = xm - 2.5f * x0 + 2.0f * x1 - 0.5f * x2, c3 = 0.5f * (x2 - xm) + 1.5f * (x0 - x1);
+        const float c1 = 0.5f * (x1 - xm), c2 = xm - 2.5f * x0 + 2.0f * x1 - 0.5f * x2,
+                    c3 = 0.5f * (x2 - xm) + 1.5f * (x0 - x1);
         out[i] = ((c3 * u + c2) * u + c1) * u + x0;
     }
     return out;
@@ -569,8 +586,15 @@ Audio makeGoal(std::size_t frames) {
     // roaring. The penalty game plays this file at kGoalPlaybackPitch, so it is stored that much faster.
     const std::size_t heardFrames = static_cast<std::size_t>(static_cast<float>(frames) / kGoalPlaybackPitch);
     std::vector<float> heard(heardFrames, 0.0f);
-    addThump(heard, {.gain = 0.8f, .fromHz = 170.0f, .toHz = 55.0f, .pitchTauSec = 0.02f, .ampTauSec = 0.09f,
-                     .noiseHz = 1500.0f, .noiseGain = 0.9f, .noiseTauSec = 0.01f, .seed = 121});
+    addThump(heard, {.gain = 0.8f,
+                     .fromHz = 170.0f,
+                     .toHz = 55.0f,
+                     .pitchTauSec = 0.02f,
+                     .ampTauSec = 0.09f,
+                     .noiseHz = 1500.0f,
+                     .noiseGain = 0.9f,
+                     .noiseTauSec = 0.01f,
+                     .seed = 121});
     Rng rng(122);
     Svf mesh;
     Oscillator rattle(Oscillator::Shape::Sine);
@@ -582,9 +606,19 @@ Audio makeGoal(std::size_t frames) {
         const float env = std::min(1.0f, t / 0.01f) * std::exp(-t / 0.14f);
         heard[i] += 0.7f * env * (0.75f + 0.25f * rattle.next(19.0f)) * mesh.process(rng.bipolar()).band;
     }
-    addCrowd(heard, {.voices = 18, .startSec = 0.05f, .riseSec = 0.25f, .holdSec = 1.3f, .fallSec = 0.9f,
-                     .lowHz = 190.0f, .highHz = 440.0f, .glideSemitones = 3.0f, .formant1Hz = 780.0f,
-                     .formant2Hz = 1200.0f, .roarGain = 0.7f, .seed = 123},
+    addCrowd(heard,
+             {.voices = 18,
+              .startSec = 0.05f,
+              .riseSec = 0.25f,
+              .holdSec = 1.3f,
+              .fallSec = 0.9f,
+              .lowHz = 190.0f,
+              .highHz = 440.0f,
+              .glideSemitones = 3.0f,
+              .formant1Hz = 780.0f,
+              .formant2Hz = 1200.0f,
+              .roarGain = 0.7f,
+              .seed = 123},
              1.0f);
     Audio a = monoOf(frames);
     mono(a) = speedUp(std::move(heard), 1.0f / kGoalPlaybackPitch, frames);
@@ -600,8 +634,8 @@ Audio makeFanfare(std::size_t frames) {
         float gain;
     };
     constexpr Blow notes[] = {
-        {0.00f, 0.11f, 67, 0.7f}, {0.14f, 0.11f, 67, 0.7f}, {0.28f, 0.11f, 67, 0.75f}, {0.42f, 0.32f, 72, 0.9f},
-        {0.78f, 0.14f, 76, 0.8f}, {0.95f, 0.14f, 79, 0.85f}, {1.12f, 1.2f, 72, 0.7f},  {1.12f, 1.2f, 76, 0.6f},
+        {0.00f, 0.11f, 67, 0.7f}, {0.14f, 0.11f, 67, 0.7f},  {0.28f, 0.11f, 67, 0.75f}, {0.42f, 0.32f, 72, 0.9f},
+        {0.78f, 0.14f, 76, 0.8f}, {0.95f, 0.14f, 79, 0.85f}, {1.12f, 1.2f, 72, 0.7f},   {1.12f, 1.2f, 76, 0.6f},
         {1.12f, 1.2f, 79, 0.6f},  {1.12f, 1.2f, 84, 0.55f},  {1.12f, 1.2f, 60, 0.5f},
     };
     Audio a = monoOf(frames);
@@ -621,10 +655,26 @@ Audio makeFanfare(std::size_t frames) {
             out[s0 + i] += n.gain * 0.5f * env * bell.process(x).low;
         }
     }
-    addThump(out, {.startSec = 0.42f, .gain = 0.6f, .fromHz = 110.0f, .toHz = 82.0f, .pitchTauSec = 0.05f,
-                   .ampTauSec = 0.25f, .noiseHz = 400.0f, .noiseGain = 0.3f, .noiseTauSec = 0.03f, .seed = 131});
-    addThump(out, {.startSec = 1.12f, .gain = 0.8f, .fromHz = 90.0f, .toHz = 65.0f, .pitchTauSec = 0.05f,
-                   .ampTauSec = 0.4f, .noiseHz = 400.0f, .noiseGain = 0.3f, .noiseTauSec = 0.03f, .seed = 132});
+    addThump(out, {.startSec = 0.42f,
+                   .gain = 0.6f,
+                   .fromHz = 110.0f,
+                   .toHz = 82.0f,
+                   .pitchTauSec = 0.05f,
+                   .ampTauSec = 0.25f,
+                   .noiseHz = 400.0f,
+                   .noiseGain = 0.3f,
+                   .noiseTauSec = 0.03f,
+                   .seed = 131});
+    addThump(out, {.startSec = 1.12f,
+                   .gain = 0.8f,
+                   .fromHz = 90.0f,
+                   .toHz = 65.0f,
+                   .pitchTauSec = 0.05f,
+                   .ampTauSec = 0.4f,
+                   .noiseHz = 400.0f,
+                   .noiseGain = 0.3f,
+                   .noiseTauSec = 0.03f,
+                   .seed = 132});
     Rng rng(133);
     Svf sizzle(7000.0f, 0.5f);
     const std::size_t c0 = framesFor(1.12f);

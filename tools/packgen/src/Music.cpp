@@ -11,7 +11,9 @@ namespace pralvio::packgen {
 
 namespace {
 
-float secondsAt(std::size_t i) { return static_cast<float>(i) / kSampleRate; }
+float secondsAt(std::size_t i) {
+    return static_cast<float>(i) / kSampleRate;
+}
 
 // ---- Instruments: each renders one note into its own buffer, tail included. ----
 
@@ -180,8 +182,10 @@ int noteNumber(std::string_view name) {
     assert(!name.empty() && name[0] >= 'A' && name[0] <= 'G' && "note names start with A..G");
     int semitone = letters[name[0] - 'A'];
     std::size_t i = 1;
-    if (i < name.size() && name[i] == '#') semitone += 1, ++i;
-    else if (i < name.size() && name[i] == 'b') semitone -= 1, ++i;
+    if (i < name.size() && name[i] == '#')
+        semitone += 1, ++i;
+    else if (i < name.size() && name[i] == 'b')
+        semitone -= 1, ++i;
     int octave = 0;
     for (; i < name.size(); ++i) octave = octave * 10 + (name[i] - '0');
     return 12 * (octave + 1) + semitone;
@@ -197,7 +201,8 @@ std::vector<Note> phrase(double startBeat, std::string_view text) {
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '|')) ++pos;
         if (pos >= text.size()) break;
         const std::size_t end = text.find_first_of(" |", pos);
-        const std::string_view token = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        const std::string_view token =
+            text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         pos = end == std::string_view::npos ? text.size() : end;
         const std::size_t colon = token.find(':');
         assert(colon != std::string_view::npos && "melody tokens are NOTE:BEATS");
@@ -265,7 +270,9 @@ public:
         for (auto& b : buses_) b = Audio::silent(2, loopFrames);
     }
     // Seconds in a number of beats.
-    float seconds(double beats) const { return static_cast<float>(beats * static_cast<double>(beatFrames_) / kSampleRate); }
+    float seconds(double beats) const {
+        return static_cast<float>(beats * static_cast<double>(beatFrames_) / kSampleRate);
+    }
     // Adds a rendered note at a beat position.
     void add(Bus bus, const std::vector<float>& voice, double beat, float gain, float pan) {
         mixPanned(buses_[bus], voice, std::lround(beat * static_cast<double>(beatFrames_)), gain, pan, true);
@@ -374,7 +381,8 @@ Audio makeMenuMusic(std::size_t frames) {
         for (int e = 0; e < 8; ++e)
             song.add(Drums, kit.closedHat[static_cast<std::size_t>(e) % 4], b0 + 0.5 * e, e % 2 ? 0.35f : 0.2f, 0.3f);
         for (int s = 0; s < 16; ++s)
-            song.add(Drums, kit.shaker[static_cast<std::size_t>(s) % 4], b0 + 0.25 * s, s % 4 == 2 ? 0.2f : 0.1f, -0.35f);
+            song.add(Drums, kit.shaker[static_cast<std::size_t>(s) % 4], b0 + 0.25 * s, s % 4 == 2 ? 0.2f : 0.1f,
+                     -0.35f);
         // The fill closes the second phrase, not the loop: a fill just before the seam would mark every restart.
         if (bar == 7)
             for (int s = 0; s < 4; ++s)
@@ -386,7 +394,8 @@ Audio makeMenuMusic(std::size_t frames) {
             int interval;
         } bassLine[] = {{0, 0.9, 0}, {1.5, 0.45, 0}, {2, 0.9, 7}, {3, 0.45, 12}, {3.5, 0.45, 7}};
         for (const auto& n : bassLine)
-            song.add(Bass, bassVoice(midiToHz(static_cast<float>(chord.bassRoot + n.interval)), song.seconds(n.len), 0.8f),
+            song.add(Bass,
+                     bassVoice(midiToHz(static_cast<float>(chord.bassRoot + n.interval)), song.seconds(n.len), 0.8f),
                      b0 + n.at, 1.0f, 0.0f);
         // Keys: the chord broken into eighths, up and down, swaying between the speakers.
         const int arp[8] = {0, 1, 2, 3, 2, 1, 2, 3};
@@ -399,11 +408,13 @@ Audio makeMenuMusic(std::size_t frames) {
         for (std::size_t t = 0; t < 3; ++t) {
             const float hz = midiToHz(static_cast<float>(chord.tones[t] - 12));
             song.add(Pad, padVoice(hz, song.seconds(3.9), 0.004f, 0.1f * static_cast<float>(t)), b0, 1.0f, -0.6f);
-            song.add(Pad, padVoice(hz, song.seconds(3.9), -0.004f, 0.5f + 0.1f * static_cast<float>(t)), b0, 1.0f, 0.6f);
+            song.add(Pad, padVoice(hz, song.seconds(3.9), -0.004f, 0.5f + 0.1f * static_cast<float>(t)), b0, 1.0f,
+                     0.6f);
         }
     }
     const char* tune[3] = {
-        "E5:1 G5:0.5 E5:0.5 D5:1 C5:1 | D5:1.5 B4:0.5 G4:1 B4:1 | C5:1 E5:0.5 A5:0.5 G5:1 E5:1 | F5:1.5 E5:0.5 D5:1 r:1",
+        "E5:1 G5:0.5 E5:0.5 D5:1 C5:1 | D5:1.5 B4:0.5 G4:1 B4:1 | C5:1 E5:0.5 A5:0.5 G5:1 E5:1 | F5:1.5 E5:0.5 D5:1 "
+        "r:1",
         "E5:0.5 E5:0.5 G5:1 C6:1 B5:0.5 A5:0.5 | G5:1.5 D5:0.5 B4:1 D5:1 | E5:1 C5:0.5 E5:0.5 A5:1 G5:0.5 E5:0.5 | "
         "F5:1 A5:1 G5:2",
         "C6:1 B5:0.5 A5:0.5 G5:1 E5:1 | D5:1 G5:1 B5:1 D6:1 | C6:1.5 B5:0.5 A5:1 E5:1 | F5:1 E5:1 D5:1 G4:1",
@@ -441,7 +452,8 @@ Audio makeGameMusic(std::size_t frames) {
         song.add(Drums, kit.clap[(v + 2) % 4], b0 + 3.0, 0.75f, 0.0f);
         song.add(Drums, kit.snare[(v + 1) % 4], b0 + 3.0, 0.35f, 0.0f);
         for (int s = 0; s < 16; ++s)
-            song.add(Drums, kit.closedHat[static_cast<std::size_t>(s) % 4], b0 + 0.25 * s, s % 2 ? 0.14f : 0.22f, -0.3f);
+            song.add(Drums, kit.closedHat[static_cast<std::size_t>(s) % 4], b0 + 0.25 * s, s % 2 ? 0.14f : 0.22f,
+                     -0.3f);
         // One crash, half-way: a crash on the first beat would be heard as the loop starting over.
         if (bar == 8) song.add(Drums, kit.crash, b0, 0.45f, -0.2f);
         if (bar == 7)
@@ -451,8 +463,9 @@ Audio makeGameMusic(std::size_t frames) {
         // Bass: pumping eighths with octave jumps.
         const int bassLine[8] = {0, 0, 12, 0, 0, 12, 7, 12};
         for (int e = 0; e < 8; ++e)
-            song.add(Bass, bassVoice(midiToHz(static_cast<float>(chord.bassRoot + bassLine[e])), song.seconds(0.4),
-                                     e % 2 ? 0.6f : 0.9f),
+            song.add(Bass,
+                     bassVoice(midiToHz(static_cast<float>(chord.bassRoot + bassLine[e])), song.seconds(0.4),
+                               e % 2 ? 0.6f : 0.9f),
                      b0 + 0.5 * e, 1.0f, 0.0f);
         // Keys: off-beat chord stabs.
         for (int q = 0; q < 4; ++q)
@@ -462,7 +475,8 @@ Audio makeGameMusic(std::size_t frames) {
         for (std::size_t t = 0; t < 3; ++t) {
             const float hz = midiToHz(static_cast<float>(chord.tones[t]));
             song.add(Pad, padVoice(hz, song.seconds(3.9), 0.005f, 0.2f * static_cast<float>(t)), b0, 1.0f, -0.6f);
-            song.add(Pad, padVoice(hz, song.seconds(3.9), -0.005f, 0.6f + 0.1f * static_cast<float>(t)), b0, 1.0f, 0.6f);
+            song.add(Pad, padVoice(hz, song.seconds(3.9), -0.005f, 0.6f + 0.1f * static_cast<float>(t)), b0, 1.0f,
+                     0.6f);
         }
     }
     const char* motif = "B5:1.5 G5:0.5 E5:2 | C6:1.5 G5:0.5 E5:2 | D6:1.5 B5:0.5 G5:2 | A5:1.5 F#5:0.5 D5:2";

@@ -32,7 +32,9 @@ bool makeParent(const fs::path& file, std::string& error) {
     return !ec;
 }
 
-float toDb(float level) { return level > 0.0f ? 20.0f * std::log10(level) : -120.0f; }
+float toDb(float level) {
+    return level > 0.0f ? 20.0f * std::log10(level) : -120.0f;
+}
 
 struct Made {
     std::string line;

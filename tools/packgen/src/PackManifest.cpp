@@ -48,8 +48,8 @@ bool loadPackManifest(const std::string& file, std::vector<PackEntry>& entries, 
             error = where + " needs a relative path and pack inside the asset folder";
             return false;
         }
-        const bool known = e.kind == "image" || e.kind == "sound" || e.kind == "music" || e.kind == "font" ||
-                           e.kind == "particles";
+        const bool known =
+            e.kind == "image" || e.kind == "sound" || e.kind == "music" || e.kind == "font" || e.kind == "particles";
         if (!known) {
             error = where + " has unknown kind \"" + e.kind + "\"";
             return false;

@@ -10,11 +10,11 @@ namespace pralvio::packgen {
 // One sound of the pack: the recipe that synthesises it and what a correct file of it looks like.
 // The generator writes it, the self-check holds the written file against the same entry.
 struct SoundRecipe {
-    const char* name;   // file stem under sounds/ in the pack ("whistle" -> sounds/whistle.wav)
-    int channels;       // 1 for effects, 2 for music
-    bool loops;         // the game plays it as a loop, so its end must flow into its start
-    std::size_t frames; // exact length in frames at kSampleRate
-    float peak;         // mastering peak, full scale = 1
+    const char* name;    // file stem under sounds/ in the pack ("whistle" -> sounds/whistle.wav)
+    int channels;        // 1 for effects, 2 for music
+    bool loops;          // the game plays it as a loop, so its end must flow into its start
+    std::size_t frames;  // exact length in frames at kSampleRate
+    float peak;          // mastering peak, full scale = 1
     Audio (*make)(std::size_t frames);
     int copiesAtOnce = 1;       // how many the game starts together: the loudness check hears them summed
     bool bed = false;           // a background bed under a scene, played quietly: outside the effects' window

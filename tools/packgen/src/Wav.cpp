@@ -19,13 +19,17 @@ void putU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<std::uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 std::uint32_t getU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t getU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t getU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 }  // namespace
 
@@ -75,7 +79,8 @@ bool readWav(const std::string& file, WavInfo& info, std::string& error) {
         return false;
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = "not a RIFF/WAVE file";
         return false;
     }
@@ -107,7 +112,8 @@ bool readWav(const std::string& file, WavInfo& info, std::string& error) {
                         std::to_string(info.channels) + " channels";
                 return false;
             }
-            if (getU16(body + 12) != info.channels * 2 || getU32(body + 8) != static_cast<std::uint32_t>(info.sampleRate) * info.channels * 2) {
+            if (getU16(body + 12) != info.channels * 2 ||
+                getU32(body + 8) != static_cast<std::uint32_t>(info.sampleRate) * info.channels * 2) {
                 error = "inconsistent block align or byte rate";
                 return false;
             }
@@ -126,7 +132,8 @@ bool readWav(const std::string& file, WavInfo& info, std::string& error) {
             info.audio = Audio::silent(info.channels, frames);
             for (std::size_t i = 0; i < frames; ++i)
                 for (int c = 0; c < info.channels; ++c) {
-                    const auto raw = static_cast<std::int16_t>(getU16(body + i * frameBytes + static_cast<std::size_t>(c) * 2));
+                    const auto raw =
+                        static_cast<std::int16_t>(getU16(body + i * frameBytes + static_cast<std::size_t>(c) * 2));
                     info.audio.channels[static_cast<std::size_t>(c)][i] = static_cast<float>(raw) / 32768.0f;
                 }
             return true;
