@@ -29,6 +29,10 @@ void HostLoop::draw(Director& director) {
     needsDraw_ = false;
 }
 
+bool HostLoop::frameChanged(const Director& director) const {
+    return needsDraw_ && director.isFrameChanged();
+}
+
 std::chrono::steady_clock::time_point HostLoop::nextFrameDue() const {
     const std::chrono::duration<double> untilNext(secondsToNextFrame());
     return std::chrono::steady_clock::now() +

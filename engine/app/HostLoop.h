@@ -31,6 +31,9 @@ public:
     bool needsDraw() const { return needsDraw_; }
     /// Draws the running scene into the renderer's target.
     void draw(Director& director);
+    /// Whether a frame has run and shows something the last one drawn did not: when it has
+    /// not, a host may skip drawing and presenting it (unless its window needs repainting).
+    bool frameChanged(const Director& director) const;
     /// Real time left before the next frame is due, seconds.
     double secondsToNextFrame() const { return double(frameSec_) - pendingSec_; }
     /// When the next frame is due, from now: a blocking host idles, then sleeps, until then.

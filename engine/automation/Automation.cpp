@@ -63,7 +63,6 @@ Json describeTree(Scene* scene) {
             const Affine world = parentWorld * n->getNodeToParentTransform();
             const uint8_t opacity =
                 parentCascades ? uint8_t((unsigned(n->getOpacity()) * parentOpacity + 127) / 255) : n->getOpacity();
-            n->sortChildren();
             const int id = nextId++;
             Json j = Json::object();
             j.set("id", id);

@@ -133,6 +133,7 @@ void Director::setContentScaleFactor(float k) {
 
 void Director::setFrameSize(const Size& pixels) {
     frameSize_ = pixels;
+    forceChanged_ = true;
 }
 
 void Director::setDesignResolutionSize(const Size& points) {
@@ -251,12 +252,27 @@ bool Director::useIdleTime(std::chrono::steady_clock::time_point deadline) {
     return (!renderer_ || renderer_->useIdleTime(deadline)) && decoded;
 }
 
+bool Director::prepareFirstFrame(std::chrono::steady_clock::time_point deadline) {
+    while (textures_->hasPending() || textures_->isDecoding()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (textures_->hasPending()) textures_->startDecoding();
+        textures_->advanceDecoding();
+        textures_->waitForDecoder(deadline);
+    }
+    return true;
+}
+
 bool Director::mayDecodeIncoming() const {
     // The next screen is built while the one on show is still drawn fading out: its images are
-    // decoded once that one has gone, not held beside all of its art and stretched copies,
-    // unless both screens' art is small enough to hold together.
+    // decoded beside that one's art and stretched copies, unless a budget for memory says both
+    // do not fit together; then they wait until that one has gone.
     if (!isFadingOut()) return true;
     return !nextScene_ && fitsFadeDecodeBudget();
+}
+
+void Director::startDecodingIncoming() {
+    // The new scene is built by now: the frames left before it shows are the decoder's.
+    if (textures_->hasPending() && fitsFadeDecodeBudget()) textures_->startDecoding();
 }
 
 bool Director::fitsFadeDecodeBudget() const {
@@ -269,8 +285,14 @@ bool Director::isFadingOut() const {
     return t && !t->isSecondHalf();
 }
 
+bool Director::isFrameChanged() const {
+    return forceChanged_ || Node::lookVersion() != drawnLookVersion_;
+}
+
 void Director::drawScene() {
     if (!renderer_) return;
+    drawnLookVersion_ = Node::lookVersion();
+    forceChanged_ = false;
     renderer_->setView(getViewTransform(), frameSize_);
     renderer_->beginFrame(kClearColor);
     // The bars around a limited picture stay the clear colour: nothing is drawn outside it.
@@ -309,6 +331,7 @@ void Director::setRunningScene(Scene* scene) {
     scene->retain();
     runningScene_ = scene;
     ++sceneChanges_;
+    forceChanged_ = true;
     auto* transition = dynamic_cast<TransitionFade*>(scene);
     if (old) {
         // A fade keeps showing the old scene; it leaves at half time, when the transition swaps.
@@ -376,6 +399,7 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     nextScene_ = scene;
     updateEventTargets();
+    startDecodingIncoming();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -385,6 +409,7 @@ void Director::replaceScene(Scene* scene) {
     scene->retain();
     nextScene_ = scene;
     updateEventTargets();
+    startDecodingIncoming();
 }
 
 void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B color) {
@@ -396,6 +421,7 @@ void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B col
     t->retain();
     nextScene_ = t;
     updateEventTargets();
+    startDecodingIncoming();
 }
 
 void Director::end() {
@@ -464,6 +490,7 @@ void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 locat
 }
 
 bool Director::handleScreenTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+    forceChanged_ = true;
     const Vec2 o = getVisibleOrigin();
     const Size v = getVisibleSize();
     const Rect visible{o, v};

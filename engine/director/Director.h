@@ -14,6 +14,7 @@
 #include "scene/SceneServices.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,11 @@ public:
     void mainLoop(float dt);
     /// Draws the running scene (and a transition) without advancing time.
     void drawScene();
+    /// Whether the frame would show anything the last one drawn did not: something moved or
+    /// changed its looks, a scene changed, a touch arrived, or nothing was drawn yet. A host
+    /// may leave a frame that has not changed undrawn and unpresented (unless its window needs
+    /// repainting); the game's frames run all the same.
+    bool isFrameChanged() const;
     /// Whether mainLoop draws each frame (the headless host draws only for screenshots).
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     uint64_t getTotalFrames() const { return totalFrames_; }
@@ -118,9 +124,13 @@ public:
     /// The host's time between frames, until deadline: the texture cache's work (memory given
     /// back, images decoded), then the renderer's (a copy made ahead). Whether none is left.
     bool useIdleTime(std::chrono::steady_clock::time_point deadline);
+    /// Before the first frame: the images waiting (the first scene's) are decoded, their
+    /// textures made here and their pixels on the decoder's thread, until all are or deadline
+    /// passes, so the first frame does not decode them itself. Whether all are.
+    bool prepareFirstFrame(std::chrono::steady_clock::time_point deadline);
     AssetLocator& getAssets() { return assets_; }
     /// While a screen fades out, the next one's images are decoded as long as the art held and
-    /// waiting stays within this many bytes; otherwise they wait for half time.
+    /// waiting stays within this many bytes (no limit unless set); otherwise they wait for half time.
     void setFadeDecodeBudgetBytes(size_t bytes) { fadeDecodeBudgetBytes_ = bytes; }
     size_t getFadeDecodeBudgetBytes() const { return fadeDecodeBudgetBytes_; }
 
@@ -186,6 +196,8 @@ private:
     bool isFadingOut() const;
     /// Whether images loaded for the incoming screen may be decoded now.
     bool mayDecodeIncoming() const;
+    // Hands the images of a scene just asked for to the decoder's thread at once, within the budget.
+    void startDecodingIncoming();
     /// Whether the art held and the art waiting to be decoded fit the fade decode budget.
     bool fitsFadeDecodeBudget() const;
     void recordSceneEvent(const char* action, Scene* to, const char* transition, float duration, Color3B color);
@@ -203,13 +215,15 @@ private:
     uint64_t sceneChanges_ = 0;
     bool physicsDebugDraw_ = false;
     bool drawEveryFrame_ = true;
+    uint64_t drawnLookVersion_ = 0;   // Node::lookVersion() as the last frame drawn found it
+    bool forceChanged_ = true;        // a frame must be drawn whatever the nodes say
     bool sceneLeft_ = false;          // a scene left this frame: unused textures go once it is freed
     bool dropUndrawnCopies_ = false;  // after the next drawn frame, copies it did not draw go
-    // Both screens' art, the old screen's stretched copies and the new one's, made ahead once its
-    // images are decoded, are held until half time: only fades between small screens (the
-    // credits' back to the menu, 56 MB of art) fit; the games' (89-137 MB) wait, or the career
-    // would need 214 MB instead of 198.
-    static constexpr size_t kFadeDecodeBudgetBytes = size_t(64) << 20;
+    // No limit: the next screen's images are decoded while the old screen and the fade's first
+    // half are on show, so its first frames never wait on a decode. That holds both screens'
+    // art (and the old one's stretched copies) until half time; a host short of memory sets a
+    // budget, and the games' screens then decode at half time, on the main thread when drawn.
+    static constexpr size_t kFadeDecodeBudgetBytes = SIZE_MAX;
     size_t fadeDecodeBudgetBytes_ = kFadeDecodeBudgetBytes;
 
     Scene* runningScene_ = nullptr;

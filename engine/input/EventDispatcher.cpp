@@ -93,7 +93,6 @@ void EventDispatcher::refreshGraphOrder() {
     uint32_t index = 0;
     // Draw order: children below zero, the node itself, then the other children.
     std::function<void(Node*)> walk = [&](Node* n) {
-        n->sortChildren();
         const auto& kids = n->getChildren();
         size_t i = 0;
         for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i]);

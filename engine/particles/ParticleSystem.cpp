@@ -103,6 +103,7 @@ void ParticleSystem::onEnter() {
 }
 
 void ParticleSystem::emitOne() {
+    noteLookChanged();
     const ParticleSettings& s = settings_;
     const float life = s.lifespan + s.lifespanVariance * random11();
     if (!(life > 0)) return;
@@ -134,6 +135,8 @@ void ParticleSystem::emitOne() {
 
 void ParticleSystem::update(float dt) {
     if (!(dt > 0)) return;
+    // Live particles move every step; an emitter with none shows nothing new.
+    if (!particles_.empty()) noteLookChanged();
     const size_t cap = size_t(settings_.maxParticles);
     if (active_) {
         const float rate = settings_.effectiveEmissionRate();

@@ -16,6 +16,7 @@
 namespace eng {
 
 uint64_t Node::sGraphVersion = 0;
+uint64_t Node::sLookVersion = 0;
 uint64_t Node::sArrivalCounter = 0;
 
 namespace {
@@ -68,6 +69,7 @@ bool Node::init() {
 
 void Node::markTransformDirty() {
     transformDirty_ = true;
+    ++sLookVersion;
     ++transformVersion_;
 }
 
@@ -208,9 +210,17 @@ void Node::insertChild(Node* child, int z, int tag) {
     child->tag_ = tag;
     child->orderOfArrival_ = ++sArrivalCounter;
     child->markTransformDirty();
-    children_.push_back(child);
-    reorderDirty_ = true;
+    // Kept in draw order from the start: whatever walks the children (updates, the physics
+    // world's bodies entering, hit tests, checkpoints) sees one order, drawn or not.
+    children_.insert(childPlace(child), child);
     ++sGraphVersion;
+}
+
+std::vector<Node*>::iterator Node::childPlace(const Node* child) {
+    return std::upper_bound(children_.begin(), children_.end(), child, [](const Node* a, const Node* b) {
+        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
+                                                  : a->orderOfArrival_ < b->orderOfArrival_;
+    });
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
@@ -275,26 +285,24 @@ Node* Node::getChildByTag(int tag) const {
 
 void Node::setLocalZOrder(int z) {
     if (localZOrder_ == z) return;
-    localZOrder_ = z;
-    if (parent_) {
-        parent_->reorderDirty_ = true;
-        ++sGraphVersion;
+    if (!parent_) {
+        localZOrder_ = z;
+        return;
     }
+    std::vector<Node*>& siblings = parent_->children_;
+    const auto at = std::find(siblings.begin(), siblings.end(), this);
+    localZOrder_ = z;
+    ++sGraphVersion;
+    // Not among them while its parent takes all its children away (an exit callback of theirs).
+    if (at == siblings.end()) return;
+    siblings.erase(at);
+    siblings.insert(parent_->childPlace(this), this);
 }
 
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->parent_) n = n->parent_;
     return n == this ? nullptr : n->getScene();
-}
-
-void Node::sortChildren() {
-    if (!reorderDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
-                                                  : a->orderOfArrival_ < b->orderOfArrival_;
-    });
-    reorderDirty_ = false;
 }
 
 // --- Running scene --------------------------------------------------------------------------
@@ -435,7 +443,6 @@ void Node::visit(Renderer& renderer, const Affine& parentWorld, uint8_t parentOp
     if (!visible_) return;
     const Affine world = parentWorld * getNodeToParentTransform();
     const uint8_t own = parentCascades ? uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255) : opacity_;
-    sortChildren();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i)
         children_[i]->visit(renderer, world, own, cascadeOpacity_);

@@ -73,18 +73,30 @@ public:
     uint32_t getTransformVersion() const { return transformVersion_; }
 
     // --- Looks ----------------------------------------------------------------------------
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible) {
+        if (visible_ != visible) ++sLookVersion;
+        visible_ = visible;
+    }
     bool isVisible() const { return visible_; }
     /// Own opacity 0-255; drawn opacity is multiplied by the parents' when cascading is on.
-    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(uint8_t opacity) {
+        if (opacity_ != opacity) ++sLookVersion;
+        opacity_ = opacity;
+    }
     uint8_t getOpacity() const { return opacity_; }
     /// Opacity as drawn: own × parents' (where they cascade).
     uint8_t getDisplayedOpacity() const;
     /// Whether this node's opacity multiplies into its children's (on by default).
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    void setCascadeOpacityEnabled(bool on) {
+        if (cascadeOpacity_ != on) ++sLookVersion;
+        cascadeOpacity_ = on;
+    }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     /// Colour tint multiplied into the node's own drawing.
-    virtual void setColor(const Color3B& color) { color_ = color; }
+    virtual void setColor(const Color3B& color) {
+        if (color_ != color) ++sLookVersion;
+        color_ = color;
+    }
     const Color3B& getColor() const { return color_; }
 
     // --- Hierarchy ------------------------------------------------------------------------
@@ -102,15 +114,14 @@ public:
     const std::vector<Node*>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
-    /// Draw order among siblings: lower first; equal values keep insertion order.
+    /// Draw order among siblings: lower first; equal values keep insertion order. Children are
+    /// always held in this order.
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
     /// The scene this node belongs to (itself for a scene), or null when detached.
     virtual Scene* getScene() const;
-    /// Children sorted into draw order (z, then insertion); sorts lazily.
-    void sortChildren();
 
     // --- Life in the running scene --------------------------------------------------------
     /// Called when the node (or an ancestor) joins the running scene; actions and timers start.
@@ -169,6 +180,11 @@ public:
 
     /// Changes whenever a node is added, removed or reordered anywhere (listener order cache).
     static uint64_t sceneGraphVersion() { return sGraphVersion; }
+    /// Changes whenever anything a frame shows may have changed: a node's transform, looks or
+    /// children, or what a node draws (hosts skip drawing a frame when it has not).
+    static uint64_t lookVersion() { return sLookVersion + sGraphVersion; }
+    /// For what a node draws changing where no setter of Node sees it (a texture, particles).
+    static void noteLookChanged() { ++sLookVersion; }
 
 protected:
     Node();
@@ -180,6 +196,8 @@ protected:
 
 private:
     void insertChild(Node* child, int z, int tag);
+    // Where child (its z and arrival set) belongs among the children, after its equals.
+    std::vector<Node*>::iterator childPlace(const Node* child);
     void detachChild(Node* child, bool cleanup);
 
     Vec2 position_;
@@ -198,7 +216,6 @@ private:
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
-    bool reorderDirty_ = false;
     int localZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     int tag_ = kInvalidTag;
@@ -207,6 +224,7 @@ private:
     PhysicsBody* physicsBody_ = nullptr;
 
     static uint64_t sGraphVersion;
+    static uint64_t sLookVersion;
     static uint64_t sArrivalCounter;
 };
 

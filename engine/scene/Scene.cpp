@@ -122,6 +122,7 @@ void TransitionFade::swap() {
 
 void TransitionFade::advance(float dt) {
     if (finished_) return;
+    noteLookChanged();  // its colour's strength changes every step
     elapsed_ += dt;
     if (!swapped_ && elapsed_ + kTimeEpsilonSec >= duration_ / 2) swap();
     if (elapsed_ + kTimeEpsilonSec >= duration_) finished_ = true;

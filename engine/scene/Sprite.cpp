@@ -151,6 +151,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::setTexture(Texture* texture) {
     if (texture == texture_) return;
+    noteLookChanged();
     if (texture) texture->retain();
     if (texture_) texture_->release();
     texture_ = texture;
@@ -161,6 +162,7 @@ void Sprite::setTextureRect(const Rect& rectPoints) {
 }
 
 void Sprite::setTextureRect(const Rect& rectPoints, bool rotated, const Size& untrimmedSizePoints) {
+    if (rect_ != rectPoints || rotated_ != rotated) noteLookChanged();
     rect_ = rectPoints;
     rotated_ = rotated;
     setContentSize(untrimmedSizePoints);

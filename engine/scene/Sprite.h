@@ -53,8 +53,14 @@ public:
     /// The frame an animation shows next (null: none); the renderer makes its copy ahead of it.
     void setUpcomingSpriteFrame(SpriteFrame* frame);
 
-    void setFlippedX(bool flipped) { flipX_ = flipped; }
-    void setFlippedY(bool flipped) { flipY_ = flipped; }
+    void setFlippedX(bool flipped) {
+        if (flipX_ != flipped) noteLookChanged();
+        flipX_ = flipped;
+    }
+    void setFlippedY(bool flipped) {
+        if (flipY_ != flipped) noteLookChanged();
+        flipY_ = flipped;
+    }
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
 

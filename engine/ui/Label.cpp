@@ -112,6 +112,7 @@ void Label::render() {
     Renderer* renderer = services.renderer();
     if (!renderer) return;  // drawn once a renderer exists
     dirty_ = false;
+    noteLookChanged();
     if (texture_) {
         texture_->release();
         texture_ = nullptr;

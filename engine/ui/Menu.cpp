@@ -283,7 +283,6 @@ bool Menu::onTouchBegan(Touch* touch) {
     if (!enabled_ || pressed_) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
-    sortChildren();
     pressed_ = itemForTouch(touch);
     if (!pressed_) return false;
     pressed_->selected();

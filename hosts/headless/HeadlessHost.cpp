@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,8 @@ constexpr int kExactReplyDigits = 17;
 
 // A protocol line longer than this is answered with an error unread: no command needs more.
 constexpr size_t kMaxLineBytes = size_t(1024) * 1024;
+// The longest the host waits before the first frame for the first screen's art to be decoded.
+constexpr std::chrono::seconds kFirstFrameDecodeWait{2};
 
 // SDL_image writes through an SDL_RWops: this one collects the PNG in memory, so that the
 // file is written (and every write checked) by us.
@@ -141,16 +144,21 @@ bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::stri
                 return false;
             }
             (arg == "--record" ? out.recordPath : out.replayPath) = v;
+        } else if (arg == "--draw") {
+            out.replayDraws = true;
         } else {
             err = "unknown option " + arg +
-                  " (options: --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact, --record "
-                  "FILE,"
-                  " --replay FILE)";
+                  " (options: --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact,"
+                  " --record FILE, --replay FILE, --draw)";
             return false;
         }
     }
     if (!out.recordPath.empty() && !out.replayPath.empty()) {
         err = "--record and --replay do not go together";
+        return false;
+    }
+    if (out.replayDraws && out.replayPath.empty()) {
+        err = "--draw goes with --replay FILE";
         return false;
     }
     return true;
@@ -206,6 +214,8 @@ bool HeadlessHost::start() {
         startError_ = "the application failed to start";
         return false;
     }
+    // The first screen's art is decoded before its first frame, not in it.
+    d->prepareFirstFrame(std::chrono::steady_clock::now() + kFirstFrameDecodeWait);
     if (!options_.recordPath.empty()) {
         eng::Replay::Header header;
         header.build = eng::Replay::buildVersion();

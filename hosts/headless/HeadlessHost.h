@@ -35,11 +35,17 @@ struct HeadlessOptions {
     std::string recordPath;
     /// The replay to play back and verify instead of reading commands; empty for none.
     std::string replayPath;
+    /// Played back, each frame is also drawn (as a window's host does): drawing must change nothing.
+    bool replayDraws = false;
+    /// Played back, `tree` and `state` are also asked after each frame (in-process only): looking
+    /// must change nothing either.
+    bool replayInspects = false;
     /// The folder the career in progress is kept in (career.json, made when missing); empty keeps none.
     std::string saveDir;
 };
 
-/// Parses --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact, --record FILE, --replay FILE;
+/// Parses --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact, --record FILE,
+/// --replay FILE, --draw;
 /// false (with a message) on bad input.
 bool parseHeadlessOptions(int argc, char** argv, HeadlessOptions& out, std::string& error);
 

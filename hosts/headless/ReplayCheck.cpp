@@ -94,6 +94,15 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
     // false at a difference.
     auto frame = [&](const eng::Checkpoint* recorded) {
         host.stepFrame();
+        if (options.replayDraws) host.drawFrame();
+        if (options.replayInspects) {
+            bool quit = false;
+            for (const char* cmd : {"tree", "state"}) {
+                eng::Json ask = eng::Json::object();
+                ask.set("cmd", cmd);
+                host.handle(ask, quit);
+            }
+        }
         // Nobody reads the event record here: it would only grow.
         eng::EventLog::shared().clear();
         const int64_t f = host.frame();

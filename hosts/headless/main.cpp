@@ -15,7 +15,27 @@
 #include <memory>
 #include <string>
 
+namespace {
+const char kUsage[] =
+    "usage: pralvio-headless [--frame WxH] [--seed N] [--assets DIR] [--physics-debug] [--exact] [--record FILE]\n"
+    "       pralvio-headless --replay FILE [--draw] [--assets DIR]\n"
+    "One JSON command per line on standard input, one JSON reply per line on standard output.\n"
+    "  --frame WxH      frame size in pixels (default 1080x1920)\n"
+    "  --seed N         seeds srand48 before the game starts (default 0)\n"
+    "  --assets DIR     the asset pack (default: the pack the build generated)\n"
+    "  --physics-debug  draws every physics shape's outline over the scene\n"
+    "  --exact          numbers written to 17 significant digits\n"
+    "  --record FILE    records the session as a replay into FILE\n"
+    "  --replay FILE    plays FILE back and verifies its checkpoints (exit 0 match, 1 differ, 2 bad file)\n"
+    "  --draw           with --replay: draws every frame as it plays, as a window's host does\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     host::HeadlessOptions options;
     std::string error;
     if (!host::parseHeadlessOptions(argc, argv, options, error)) {

@@ -251,6 +251,23 @@ eng::Scene* screenShowing(const std::vector<std::string>& paths) {
     return scene;
 }
 
+TEST_F(AssetTest, AScreenAskedForHasItsImagesOnTheDecodersThreadAtOnceAndDecodedBeforeItShows) {
+    for (const std::string path : {"old/background.png", "old/sheet.png", "old/button.png", "shared.png"})
+        writePng(path, 16, 8, kRed);
+    writePng("in/large.png", 400, 200, kRed);
+    writePng("in/small.png", 8, 8, kRed);
+    runScene(firstScreen());
+    step(4);
+    // However large both screens' art, the frames before half time are the decoder's.
+    director()->replaceSceneWithFade(screenShowing({"in/large.png", "in/small.png"}), 1.0f, eng::Color3B::black());
+    EXPECT_FALSE(cache().hasPending()) << "handed over in the frame that asked, not at its end";
+    EXPECT_TRUE(cache().isDecoding());
+    Texture* large = cache().getTextureForKey("in/large.png");
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(decodedInTheFramesAfter(large));
+    EXPECT_NE(cache().getTextureForKey("old/background.png"), nullptr) << "the old screen is still on show";
+}
+
 // The texture's pixels, row after row.
 std::vector<uint32_t> texturePixels(Texture* t) {
     std::vector<uint32_t> out;
@@ -286,8 +303,13 @@ TEST_F(AssetTest, AScreenBuiltWhileASmallOneFadesOutHasItsImagesDecodedBeforeHal
         if (!fits) director()->replaceScene(firstScreen());
         step(4);
         for (const std::string& path : incomingArt) cache().removeTextureForKey(path);
-        const size_t held = cache().pixelBytes();
+        // The old screen's art, decoded or still waiting (only the main thread's frames change which).
+        const size_t held = cache().pixelBytes() + cache().pendingPixelBytes();
+        // The budget is in force when the change is asked for: that is when decoding may start.
+        const size_t incomingBytes = size_t(400 * 200 + 24 * 12 + 8 * 8) * 4;
+        const FadeDecodeBudget budget(held + incomingBytes - (fits ? 0 : 1));
         director()->replaceSceneWithFade(screenShowing(incomingArt), 1.0f, eng::Color3B::black());
+        EXPECT_EQ(cache().pixelBytes() + cache().pendingPixelBytes(), held + incomingBytes);
         std::vector<Texture*> incoming;
         for (const std::string& path : incomingArt) {
             incoming.push_back(cache().getTextureForKey(path));
@@ -296,7 +318,6 @@ TEST_F(AssetTest, AScreenBuiltWhileASmallOneFadesOutHasItsImagesDecodedBeforeHal
         }
         EXPECT_EQ(incoming[1]->getPixelsWide(), 24) << "the JPEG's size is known before it is decoded";
         EXPECT_FALSE(incoming[1]->hasAlpha());
-        const FadeDecodeBudget budget(held + cache().pendingPixelBytes() - (fits ? 0 : 1));
         // A few frames, the time between them the decoder's.
         for (int frame = 0; frame < 4; ++frame) {
             cache().waitForDecoder(std::chrono::steady_clock::now() + std::chrono::seconds(10));

@@ -1,4 +1,4 @@
-// What reaches the frame: draw order of siblings (z, then insertion), the renderer's fast,
+// What reaches the frame: draw order of siblings (z, then insertion; held so between draws), the renderer's fast,
 // triangle and culled paths (turned sprites on tall frames too), cascading opacity, and labels
 // rendering their text only on change.
 
@@ -86,6 +86,57 @@ TEST_F(DrawTest, ChangingZKeepsTiesInInsertionOrder) {
     EXPECT_EQ(drawnCentre(), kGreen);
     red->setLocalZOrder(1);  // no change
     EXPECT_EQ(drawnCentre(), kGreen);
+}
+
+// Whatever walks the children between draws (updates, bodies entering the physics world, hit
+// tests, checkpoints) sees them in draw order already, and drawing leaves that order alone.
+TEST_F(DrawTest, ChildrenAreHeldInDrawOrderSoDrawingReordersNothing) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    Node* d = Node::create();
+    scene_->addChild(a, 2);
+    scene_->addChild(b, -1);
+    scene_->addChild(c, 2);
+    scene_->addChild(d, 0);
+    using Order = std::vector<Node*>;
+    EXPECT_EQ(scene_->getChildren(), (Order{b, d, a, c}));
+    a->setLocalZOrder(-1);  // a tie with b, which came later
+    EXPECT_EQ(scene_->getChildren(), (Order{a, b, d, c}));
+    c->setLocalZOrder(0);
+    EXPECT_EQ(scene_->getChildren(), (Order{a, b, c, d}));
+    const Order before = scene_->getChildren();
+    director()->drawScene();
+    EXPECT_EQ(scene_->getChildren(), before);
+}
+
+// A node that moves itself in front of its siblings as it leaves the running scene.
+class RaisedOnExit : public Node {
+public:
+    static RaisedOnExit* create() {
+        return eng::createObject(new RaisedOnExit(), [](RaisedOnExit* n) { return n->init(); });
+    }
+    void onExit() override {
+        Node::onExit();
+        setLocalZOrder(getLocalZOrder() + 2);
+    }
+
+private:
+    RaisedOnExit() = default;
+};
+
+TEST_F(DrawTest, AChildReorderedWhileLeavingLeavesItsParentsOrderSound) {
+    Node* holder = Node::create();
+    scene_->addChild(holder);
+    RaisedOnExit* leaving = RaisedOnExit::create();
+    Node* stays = Node::create();
+    holder->addChild(leaving);
+    holder->addChild(stays, 1);
+    holder->removeChild(leaving);  // raised past the one that stays while it leaves
+    EXPECT_EQ(holder->getChildren(), std::vector<Node*>{stays});
+    holder->addChild(RaisedOnExit::create(), 2);
+    holder->removeAllChildren();  // its children are taken away before each one's exit
+    EXPECT_TRUE(holder->getChildren().empty());
 }
 
 TEST_F(DrawTest, ChildrenBelowZeroDrawUnderTheirParent) {
