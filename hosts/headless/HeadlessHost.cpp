@@ -45,9 +45,6 @@ constexpr int kExactReplyDigits = 17;
 
 // A protocol line longer than this is answered with an error unread: no command needs more.
 constexpr size_t kMaxLineBytes = size_t(1024) * 1024;
-// The longest the host waits before the first frame for the first screen's art to be decoded.
-constexpr std::chrono::seconds kFirstFrameDecodeWait{2};
-
 // SDL_image writes through an SDL_RWops: this one collects the PNG in memory, so that the
 // file is written (and every write checked) by us.
 struct PngBuffer {
@@ -215,7 +212,9 @@ bool HeadlessHost::start() {
         return false;
     }
     // The first screen's art is decoded before its first frame, not in it.
-    d->prepareFirstFrame(std::chrono::steady_clock::now() + kFirstFrameDecodeWait);
+    d->prepareFirstFrame(std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(options_.firstFrameDecodeWaitSec)));
     if (!options_.recordPath.empty()) {
         eng::Replay::Header header;
         header.build = eng::Replay::buildVersion();

@@ -42,6 +42,9 @@ struct HeadlessOptions {
     bool replayInspects = false;
     /// The folder the career in progress is kept in (career.json, made when missing); empty keeps none.
     std::string saveDir;
+    /// The longest start() waits for the first screen's art to be decoded before the first frame,
+    /// in seconds; the pictures never depend on it (an image drawn undecoded is finished at once).
+    double firstFrameDecodeWaitSec = 2.0;
 };
 
 /// Parses --frame WxH, --seed N, --assets DIR, --save-dir DIR, --physics-debug, --exact, --record FILE,

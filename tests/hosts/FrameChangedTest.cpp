@@ -26,12 +26,15 @@ namespace {
 
 constexpr int kSettleFrames = 180;  // the menu's opening: its pages built, its buttons in place
 constexpr int kStillFrames = 120;
+constexpr double kNoLimitSec = 3600;
 
 class FrameChanged : public ::testing::Test {
 protected:
     void SetUp() override {
         host::HeadlessOptions options;
         options.assetRoot = PRALVIO_ASSET_DIR;
+        // A loaded machine may take longer than a player's start allows; the wait is not what is tested.
+        options.firstFrameDecodeWaitSec = kNoLimitSec;
         host_ =
             std::make_unique<host::HeadlessHost>(options, std::unique_ptr<eng::Application>(eng::createApplication()));
         ASSERT_TRUE(host_->start()) << host_->startError();
