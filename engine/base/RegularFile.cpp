@@ -79,9 +79,9 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-bool replace(const std::string& path, const std::string& bytes, std::string& why) {
+bool replace(const std::string& path, std::string_view bytes, std::string& why) {
     // mkstemp makes a name nobody has (O_EXCL): whatever sits at any other name is left alone.
-    std::string temporary = path + ".new-XXXXXX";
+    std::string temporary = path + ".partial-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         why = std::strerror(errno);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace eng::file {
 
@@ -36,6 +37,6 @@ bool writeAll(int fd, const void* data, size_t size);
 /// Writes bytes to a fresh temporary file beside path (every write checked, synced), then
 /// renames it over path, which ends up a regular file whatever it was; the new file gets the
 /// mode any new file would. False, with why, when any step fails (path is then as it was).
-bool replace(const std::string& path, const std::string& bytes, std::string& why);
+bool replace(const std::string& path, std::string_view bytes, std::string& why);
 
 }  // namespace eng::file

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace eng {
 
@@ -14,10 +15,6 @@ namespace {
 
 std::string failure(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::string& data) {
-    return eng::file::writeAll(fd, data.data(), data.size());
 }
 
 // The rename itself reaches the disk only with its folder.
@@ -33,46 +30,23 @@ void syncFolderOf(const std::string& path) {
 }  // namespace
 
 SaveStore::ReadResult FileSaveStore::read(std::string& out, std::string& error) const {
-    // Non-blocking, so that a FIFO put in the file's place cannot hang the start.
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = failure("cannot open", path_);
-        return ReadResult::Refused;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = path_ + " is not a regular file";
-        return ReadResult::Refused;
-    }
-    if (size_t(st.st_size) > kMaxRecordBytes) {
-        ::close(fd);
-        error = path_ + " is larger than " + std::to_string(kMaxRecordBytes) + " bytes";
-        return ReadResult::Refused;
-    }
-    // One byte more than allowed: a file that grew since fstat is still caught.
-    std::string data(kMaxRecordBytes + 1, '\0');
-    size_t got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = failure("cannot read", path_);
-            ::close(fd);
+    // Only a regular file, opened without waiting, so that a FIFO put in its place cannot hang the start.
+    file::ReadResult r = file::readRegular(path_, kMaxRecordBytes);
+    switch (r.status) {
+        case file::ReadStatus::Read:
+            out = std::move(r.text);
+            return ReadResult::Read;
+        case file::ReadStatus::Missing:
+            return ReadResult::Missing;
+        case file::ReadStatus::NotRegular:
+        case file::ReadStatus::TooLarge:
+            error = path_ + " is " + r.problem;
             return ReadResult::Refused;
-        }
-        if (n == 0) break;
-        got += size_t(n);
+        case file::ReadStatus::Failed:
+            break;
     }
-    ::close(fd);
-    if (got > kMaxRecordBytes) {
-        error = path_ + " is larger than " + std::to_string(kMaxRecordBytes) + " bytes";
-        return ReadResult::Refused;
-    }
-    data.resize(got);
-    out = std::move(data);
-    return ReadResult::Read;
+    error = "cannot read " + path_ + ": " + r.problem;
+    return ReadResult::Refused;
 }
 
 bool FileSaveStore::write(const std::string& data, std::string& error) {
@@ -83,7 +57,7 @@ bool FileSaveStore::write(const std::string& data, std::string& error) {
         error = failure("cannot write", temp);
         return false;
     }
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const bool written = file::writeAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     if (!written) error = failure("cannot write", temp);
     if (::close(fd) != 0 && written) {
         error = failure("cannot write", temp);

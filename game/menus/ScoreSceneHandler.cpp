@@ -255,7 +255,9 @@ void ScoreSceneHandler::loginShareCallback() {
 }
 
 void ScoreSceneHandler::successShareCallback() {
-    finishShare(kSharedMessage, true);
+    // Where the share only opened its web page, nothing is posted until the player finishes it there.
+    finishShare(eng::SocialPlugin::shared().lastShareOnlyOpenedItsPage() ? kSharePageOpenedMessage : kSharedMessage,
+                true);
 }
 
 void ScoreSceneHandler::failedShareCallback() {
@@ -268,12 +270,9 @@ void ScoreSceneHandler::cancelledShareCallback() {
 
 void ScoreSceneHandler::finishShare(const char* sentence, bool shareOutcome) {
     shareInProgress = false;
-    const eng::SocialPlugin& plugin = eng::SocialPlugin::shared();
-    const auto* desktop = dynamic_cast<const eng::DesktopSocialPlugin*>(&plugin);
+    const auto* desktop = dynamic_cast<const eng::DesktopSocialPlugin*>(&eng::SocialPlugin::shared());
     if (desktop && shareOutcome)
         showMessage(desktopShareSentence(desktop->lastShare()));
-    else if (sentence == kSharedMessage && plugin.lastShareOnlyOpenedItsPage())
-        showMessage(kSharePageOpenedMessage);
     else
         showMessage(sentence);
 }

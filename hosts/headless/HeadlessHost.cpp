@@ -19,12 +19,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -67,10 +64,6 @@ struct PngBuffer {
         return 0;
     }
 };
-
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    return eng::file::writeAll(fd, bytes.data(), bytes.size());
-}
 
 eng::Json ok() {
     eng::Json j = eng::Json::object();
@@ -414,24 +407,9 @@ std::string HeadlessHost::writeScreenshot(const std::string& path) {
     if (IMG_SavePNG_RW(surface_, rw, 1) != 0) return IMG_GetError();
     // Written beside the target and renamed over it: a reader never sees half a picture, and
     // a full disk leaves the old file (or none) instead of a truncated one.
-    std::string temp = path + ".partial-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return std::strerror(errno);
-    // mkstemp makes the file private; a screenshot gets the mode any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    const bool written = writeAll(fd, png) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return std::strerror(written ? errno : writeErrno);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        ::unlink(temp.c_str());
-        return std::strerror(renameErrno);
-    }
+    std::string why;
+    if (!eng::file::replace(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), why))
+        return why;
     return {};
 }
 
