@@ -305,15 +305,8 @@ void Director::drawScene() {
 void Director::drawAhead() {
     // The copies of what is about to show are made a slice a frame: the incoming scene while
     // the fade still shows the outgoing one, and what lies just off the frame (a page about to
-    // slide in, the next objects of a run). Nothing is drawn and no node changes.
-    renderer_->beginAhead();
-    if (renderer_->isAhead()) {
-        auto* fade = dynamic_cast<TransitionFade*>(runningScene_);
-        if (fade && !fade->isSecondHalf())
-            if (Scene* in = fade->getInScene()) in->render(*renderer_);
-        if (runningScene_) runningScene_->render(*renderer_);
-    }
-    renderer_->endAhead();
+    // slide in, the next objects of a run), as the frame's own walk noted them.
+    renderer_->makeCopiesAhead();
 }
 
 // --- Scenes ---------------------------------------------------------------------------------

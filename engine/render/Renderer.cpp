@@ -1,8 +1,10 @@
 #include "render/Renderer.h"
 
+#include "render/AheadExecutor.h"
 #include "render/CopyAhead.h"
 #include "render/FrameQueue.h"
 #include "render/PixelBlend.h"
+#include "render/SurfaceExecutor.h"
 #include "render/TargetSwitch.h"
 #include "render/Texture.h"
 #include "render/TriangleBlit.h"
@@ -48,7 +50,12 @@ void forEachWrappedPiece(float start, float length, float period, F fn) {
 }
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl), queue_(std::make_unique<FrameQueue>()) {
+Renderer::Renderer(SDL_Renderer* sdl)
+    : sdl_(sdl),
+      queue_(std::make_unique<FrameQueue>()),
+      surfaceExecutor_(std::make_unique<SurfaceExecutor>(*this)),
+      sdlExecutor_(std::make_unique<SdlExecutor>(*this)),
+      aheadExecutor_(std::make_unique<AheadExecutor>(*this)) {
     liveRenderers().push_back(this);
     SDL_RendererInfo info;
     // Only the software renderer stretches on the CPU; a GPU stretches for free.
@@ -70,6 +77,7 @@ void Renderer::textureDestroyed(uint64_t serial) {
 void Renderer::dropScaledCopiesOf(uint64_t serial) {
     order(Order::Settled);  // what is put off may be drawn from the texture or its copies
     if (job_ && job_->key.serial == serial) dropJob();
+    aheadExecutor_->forget(serial);
     // Serials are never reused, so these copies could not be drawn again; without this they
     // would stay until the bound pushed them out.
     for (auto it = cache_.begin(); it != cache_.end();) {
@@ -117,6 +125,7 @@ void Renderer::beginFrame(Color4B clear) {
     ++frameNumber_;
     std::swap(missedThisFrame_, missedLastFrame_);
     missedThisFrame_.clear();
+    aheadExecutor_->clear();
     // The fade layer is a whole frame of pixels: kept only while fades follow each other.
     if (fadeLayer_ && fadeLayerFrame_ + kFadeLayerKeepFrames < frameNumber_) dropFadeLayer();
     // Copies asked for once and never again are forgotten now and then.
@@ -161,6 +170,7 @@ void Renderer::destroyCopy(ScaledCopy& copy) {
 
 void Renderer::clearScaledCopies() {
     dropJob();
+    aheadExecutor_->clear();
     dropAheadBuffers();
     for (auto& [key, copy] : cache_) destroyCopy(copy);
     cache_.clear();
@@ -502,6 +512,8 @@ void Renderer::queueOpaqueCopy(SDL_Texture* texture, const SDL_Rect& part, int x
 }
 
 void Renderer::keepPixelsOf(ScaledCopy& copy) {
+    copy.readFrame = frameNumber_;
+    SDL_RenderFlush(sdl_);  // what SDL holds back reaches the frame before the target changes
     // A band of rows a frame, so that no frame pays for a whole background.
     // Until the texture goes, the pixels read so far count beside it.
     const size_t bytes = size_t(copy.w) * size_t(copy.h) * 4;
@@ -531,61 +543,6 @@ void Renderer::keepPixelsOf(ScaledCopy& copy) {
     copy.pixels = std::move(copy.readBack);
     copy.bytes -= bytes;
     cacheBytes_ -= bytes;
-}
-
-void Renderer::drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha) {
-    // A copy without alpha (a background) is read back once it has stayed a while, not in the
-    // frames that made it or slide it in; from then on it is copied with the frame's memcpy.
-    if (!copy.pixels && copy.texture && frameSurface_ && frameNumber_ >= copy.madeFrame + kReadBackAfterFrames &&
-        copy.rowsRead < copy.h && copy.readFrame != frameNumber_ && directFrame()) {
-        copy.readFrame = frameNumber_;
-        keepPixelsOf(copy);
-    }
-    if (copy.pixels) {
-        if (SDL_Surface* frame = order(Order::Later)) {
-            blendCopyInto(frame, copy, part, x, y, color, alpha);
-            return;
-        }
-        if (!textureOf(copy)) return;
-    } else if (!copy.sorted && !alpha && color.a == 255 && order(Order::Later)) {
-        // Until then SDL copies it, unblended.
-        queueOpaqueCopy(copy.texture, part, x, y, color);
-        ++stats_.opaqueRuns;
-        return;
-    }
-    order(Order::Now);  // SDL draws this one
-    // Faded, the opaque parts come from the copy without alpha, which SDL blends with one
-    // alpha for the whole surface, several times faster than pixel by pixel.
-    SDL_Texture* twin = color.a < 255 ? opaqueTwinOf(copy) : nullptr;
-    for (SDL_Texture* t : {copy.texture, twin}) {
-        if (!t) continue;
-        SDL_SetTextureColorMod(t, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(t, color.a);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    }
-    const int frameW = int(frame_.width), frameH = int(frame_.height);
-    auto put = [&](const SDL_Rect& src, bool opaque) {
-        const SDL_Rect dst{x + src.x - part.x, y + src.y - part.y, src.w, src.h};
-        if (dst.x >= frameW || dst.y >= frameH || dst.x + dst.w <= 0 || dst.y + dst.h <= 0) return;
-        if (opaque && color.a == 255) {
-            SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(sdl_, copy.texture, &src, &dst);
-            SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
-            ++stats_.opaqueRuns;
-            return;
-        }
-        SDL_RenderCopy(sdl_, opaque && twin ? twin : copy.texture, &src, &dst);
-        ++stats_.blendedRuns;
-    };
-    if (!copy.sorted) {
-        put(part, !alpha);
-        return;
-    }
-    for (const Run& r : copy.runs) {
-        const SDL_Rect run{r.x, r.y, r.w, r.h};
-        SDL_Rect inside;
-        if (SDL_IntersectRect(&run, &part, &inside)) put(inside, r.opaque);
-    }
 }
 
 void Renderer::setClipRect(const Rect& r) {
@@ -630,7 +587,6 @@ void Renderer::dropFadeLayer() {
 }
 
 bool Renderer::culled(const Rect& box) {
-    if (ahead_) return culledAhead(box);
     if (box.maxX() < 0 || box.maxY() < 0 || box.minX() > frame_.width || box.minY() > frame_.height) {
         ++stats_.culled;
         return true;
@@ -667,23 +623,55 @@ bool Renderer::clipCopyToFrame(SDL_Rect& src, SDL_FRect& dst, int flip, Size fra
 void Renderer::drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
                            Color4B color, bool flipX, bool flipY) {
     const SpriteDraw d{tex, srcPx, srcRotated, quad, world, color, flipX, flipY};
-    const DrawPlan plan = planDraw(d);
+    if (copiesOnly_) {
+        prepare(d);
+        return;
+    }
+    const DrawPlan plan = planDraw(d, Reach::Frame);
+    executor().carryOut(plan, d);
+    // What lies just off the frame (a page about to slide in, the next objects of a run) gets
+    // its copies made ahead, for the frames that bring it in.
+    if (plan.culled) prepare(d);
+}
+
+void Renderer::prepareTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
+                              Color4B color, bool flipX, bool flipY) {
+    prepare({tex, srcPx, srcRotated, quad, world, color, flipX, flipY});
+}
+
+void Renderer::prepare(const SpriteDraw& d) {
+    if (!cacheEnabled_) return;
+    aheadExecutor_->carryOut(planDraw(d, Reach::Near), d);
+}
+
+void Renderer::makeCopiesAhead() {
+    beginAhead();
     if (ahead_)
-        makeCopiesFor(plan, d);
+        aheadExecutor_->makeCopies();
     else
-        drawPlanned(plan, d);
+        aheadExecutor_->clear();
+    endAhead();
+}
+
+bool Renderer::drawsIntoSurface() const {
+    return frameSurface_ && SDL_GetRenderTarget(sdl_) == nullptr;
+}
+
+DrawExecutor& Renderer::executor() {
+    if (drawsIntoSurface()) return *surfaceExecutor_;
+    return *sdlExecutor_;
 }
 
 Renderer::ScaledKey Renderer::keyOf(const DrawPlan::CopyKey& k) {
     return {k.serial, k.srcX, k.srcY, k.srcW, k.srcH, k.dstW, k.dstH, k.flip};
 }
 
-bool Renderer::offFrame(const Rect& box) const {
-    if (ahead_) return culledAhead(box);
+bool Renderer::offFrame(const Rect& box, Reach reach) const {
+    if (reach == Reach::Near) return culledAhead(box);
     return box.maxX() < 0 || box.maxY() < 0 || box.minX() > frame_.width || box.minY() > frame_.height;
 }
 
-DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
+DrawPlan Renderer::planDraw(const SpriteDraw& d, Reach reach) const {
     using Kind = DrawPlan::Kind;
     DrawPlan plan;
     Texture* tex = d.tex;
@@ -691,7 +679,7 @@ DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
     const Rect& quad = d.quad;
     // Ahead, an image still waiting to be decoded is left alone: while a screen fades out, the
     // next one's images wait until it has gone, so as not to hold both screens' art at once.
-    if (ahead_ && tex && tex->isPending()) return plan;
+    if (reach == Reach::Near && tex && tex->isPending()) return plan;
     // An image still waiting is decoded once a part of it is on the frame, not for a page off it.
     if (!tex || (!tex->isPending() && !tex->sdl()) || d.color.a == 0 || quad.size.width == 0 || quad.size.height == 0)
         return plan;
@@ -702,13 +690,14 @@ DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
     plan.wrapY = tex->repeatsY() && !d.srcRotated && (srcPx.minY() < 0 || srcPx.maxY() > texH);
     if (plan.wrapX || plan.wrapY) {
         plan.kind = Kind::Pieces;
-        if (cacheEnabled_ && !d.flipX && !d.flipY) planRepeatCopy(d, plan);
+        if (cacheEnabled_ && !d.flipX && !d.flipY) planRepeatCopy(d, reach, plan);
+        if (plan.kind == Kind::RepeatCopy && reach == Reach::Frame) planPut(d, plan);
         return plan;
     }
 
     const Affine m = view_ * d.world;
     const Rect box = m.applyRect(quad);
-    if (offFrame(box)) {
+    if (offFrame(box, reach)) {
         plan.culled = true;
         return plan;
     }
@@ -745,6 +734,7 @@ DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
             plan.key = {tex->getSerial(), src.x, src.y, src.w, src.h, dstW, dstH, flip};
             plan.x = int(dst.x);
             plan.y = int(dst.y);
+            if (reach == Reach::Frame) planPut(d, plan);
         } else {
             plan.kind = Kind::SdlCopy;
             // SDL would stretch the whole picture, off-screen parts too, into a temporary of the
@@ -787,6 +777,7 @@ DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
             const float top = plan.clockwise ? 0.5f - cx + cy : cx + cy - float(turnedH) + 0.5f;
             plan.x = int(plan.dst.x) + int(std::floor(left));
             plan.y = int(plan.dst.y) + int(std::floor(top));
+            if (reach == Reach::Frame) planPut(d, plan);
         }
         return plan;
     }
@@ -794,12 +785,12 @@ DrawPlan Renderer::planDraw(const SpriteDraw& d) const {
     return plan;
 }
 
-void Renderer::planRepeatCopy(const SpriteDraw& d, DrawPlan& plan) const {
+void Renderer::planRepeatCopy(const SpriteDraw& d, Reach reach, DrawPlan& plan) const {
     const Affine m = view_ * d.world;
     // Only the upright, unmirrored case: a scrolling field or a tiled strip.
     if (!m.isAxisAligned() || m.a <= 0 || m.d >= 0) return;
     const Rect box = m.applyRect(d.quad);
-    if (offFrame(box)) {
+    if (offFrame(box, reach)) {
         plan.kind = DrawPlan::Kind::Skip;
         plan.culled = true;
         return;
@@ -833,11 +824,32 @@ void Renderer::planRepeatCopy(const SpriteDraw& d, DrawPlan& plan) const {
     plan.copyY = cy0;
 }
 
-void Renderer::makeCopiesFor(const DrawPlan& plan, const SpriteDraw& d) {
-    using Kind = DrawPlan::Kind;
-    if (plan.kind >= Kind::Copy) tintSource(d);
-    if (plan.kind == Kind::Copy || plan.kind == Kind::TurnedCopy || plan.kind == Kind::RepeatCopy)
-        copyAhead(d.tex, keyOf(plan.key));
+void Renderer::planPut(const SpriteDraw& d, DrawPlan& plan) const {
+    using Put = DrawPlan::Put;
+    const bool intoSurface = drawsIntoSurface();
+    const ScaledKey key = keyOf(plan.key);
+    // Whether the copy has, or will have once made now, its pixels rather than a texture.
+    bool pixels = false;
+    const auto found = cache_.find(key);
+    if (found != cache_.end() && found->second.made()) {
+        const ScaledCopy& copy = found->second;
+        pixels = bool(copy.pixels);
+        // A copy without alpha (a background) is read back once it has stayed a while, not in
+        // the frames that made it or slide it in; from then on it is copied with the frame's memcpy.
+        plan.readBack = !pixels && copy.texture && intoSurface &&
+                        frameNumber_ >= copy.madeFrame + kReadBackAfterFrames && copy.rowsRead < copy.h &&
+                        copy.readFrame != frameNumber_;
+        if (plan.readBack && copy.rowsRead + kReadBackRowsPerFrame >= copy.h) pixels = true;  // its last band
+    } else if (job_ && job_->key == key) {
+        pixels = bool(job_->pixels);
+    } else {
+        pixels = frameSurface_ && d.tex->hasAlpha();
+    }
+    plan.put = Put::SdlRuns;
+    if (intoSurface && pixels)
+        plan.put = Put::Rows;
+    else if (intoSurface && !d.tex->hasAlpha() && d.color.a == 255)
+        plan.put = Put::SdlOpaque;  // until then SDL copies it, unblended
 }
 
 void Renderer::tintSource(const SpriteDraw& d) {
@@ -845,51 +857,7 @@ void Renderer::tintSource(const SpriteDraw& d) {
     SDL_SetTextureAlphaMod(d.tex->sdl(), d.color.a);
 }
 
-void Renderer::drawPlanned(const DrawPlan& plan, const SpriteDraw& d) {
-    using Kind = DrawPlan::Kind;
-    if (plan.kind >= Kind::Copy) tintSource(d);
-    switch (plan.kind) {
-        case Kind::Skip:
-            if (plan.culled) ++stats_.culled;
-            return;
-        case Kind::RepeatCopy:
-            if (drawRepeatCopy(plan, d)) return;
-            drawPieces(plan, d);
-            return;
-        case Kind::Pieces:
-            drawPieces(plan, d);
-            return;
-        case Kind::Copy:
-            if (ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key))) {
-                drawScaledCopy(*copy, {0, 0, plan.key.dstW, plan.key.dstH}, plan.x, plan.y, d.color, d.tex->hasAlpha());
-                ++stats_.copies;
-                ++stats_.cachedCopies;
-                return;
-            }
-            drawSdlCopy(plan, d);
-            return;
-        case Kind::SdlCopy:
-            drawSdlCopy(plan, d);
-            return;
-        case Kind::TurnedCopy:
-            if (ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key))) {
-                drawScaledCopy(*copy, {0, 0, plan.key.dstW, plan.key.dstH}, plan.x, plan.y, d.color, d.tex->hasAlpha());
-                ++stats_.geometry;
-                ++stats_.cachedCopies;
-                return;
-            }
-            drawSdlTurn(plan, d);
-            return;
-        case Kind::SdlTurn:
-            drawSdlTurn(plan, d);
-            return;
-        case Kind::Mesh:
-            drawMesh(d);
-            return;
-    }
-}
-
-void Renderer::drawPieces(const DrawPlan& plan, const SpriteDraw& d) {
+void Renderer::drawPieces(const DrawPlan& plan, const SpriteDraw& d, DrawExecutor& into) {
     const Rect& srcPx = d.srcPx;
     const Rect& quad = d.quad;
     const float texW = float(d.tex->getPixelsWide()), texH = float(d.tex->getPixelsHigh());
@@ -900,7 +868,8 @@ void Renderer::drawPieces(const DrawPlan& plan, const SpriteDraw& d) {
         auto drawPiece = [&](float srcX, float pieceW, float offX) {
             Rect src{srcX, srcY, pieceW, pieceH};
             Rect q{quad.minX() + offX * sx, qTop - pieceH * sy, pieceW * sx, pieceH * sy};
-            drawTexture(d.tex, src, false, q, d.world, d.color, d.flipX, d.flipY);
+            const SpriteDraw piece{d.tex, src, false, q, d.world, d.color, d.flipX, d.flipY};
+            into.carryOut(planDraw(piece, Reach::Frame), piece);
         };
         if (plan.wrapX)
             forEachWrappedPiece(srcPx.minX(), srcPx.size.width, texW, drawPiece);
@@ -913,52 +882,7 @@ void Renderer::drawPieces(const DrawPlan& plan, const SpriteDraw& d) {
         drawRow(srcPx.minY(), srcPx.size.height, 0);
 }
 
-bool Renderer::drawRepeatCopy(const DrawPlan& plan, const SpriteDraw& d) {
-    ScaledCopy* copy = scaledCopy(d.tex, keyOf(plan.key));
-    if (!copy) return false;
-    const int copyW = plan.key.dstW, copyH = plan.key.dstH;
-    for (int y = plan.y0, cy = plan.copyY; y < plan.y1; cy = 0) {
-        const int rows = std::min(plan.y1 - y, copyH - cy);
-        for (int x = plan.x0, cx = plan.copyX; x < plan.x1; cx = 0) {
-            const int cols = std::min(plan.x1 - x, copyW - cx);
-            drawScaledCopy(*copy, {cx, cy, cols, rows}, x, y, d.color, d.tex->hasAlpha());
-            x += cols;
-        }
-        y += rows;
-    }
-    ++stats_.copies;
-    ++stats_.cachedCopies;
-    return true;
-}
-
-void Renderer::drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d) {
-    Texture* tex = d.tex;
-    const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
-    const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
-    const SDL_BlendMode blend = plan.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-    if (order(Order::Later)) {
-        queueSdlCopy(tex, src, dst, plan.flip, d.color, blend);
-        ++stats_.copies;
-        return;
-    }
-    SDL_SetTextureBlendMode(tex->sdl(), blend);
-    if (plan.flip == SDL_FLIP_NONE)
-        SDL_RenderCopyF(sdl_, tex->sdl(), &src, &dst);
-    else
-        SDL_RenderCopyExF(sdl_, tex->sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(plan.flip));
-    ++stats_.copies;
-}
-
-void Renderer::drawSdlTurn(const DrawPlan& plan, const SpriteDraw& d) {
-    const SDL_Rect src{plan.src.x, plan.src.y, plan.src.w, plan.src.h};
-    const SDL_FRect dst{plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h};
-    order(Order::Now);  // SDL draws this one
-    SDL_RenderCopyExF(sdl_, d.tex->sdl(), &src, &dst, plan.clockwise ? 90.0 : -90.0, nullptr,
-                      SDL_RendererFlip(plan.flip));
-    ++stats_.geometry;
-}
-
-void Renderer::drawMesh(const SpriteDraw& sprite) {
+void Renderer::buildMesh(const SpriteDraw& sprite, std::vector<SDL_Vertex>& v, std::vector<int>& indices) const {
     Texture* tex = sprite.tex;
     const Rect& srcPx = sprite.srcPx;
     const Rect& quad = sprite.quad;
@@ -995,8 +919,8 @@ void Renderer::drawMesh(const SpriteDraw& sprite) {
         return std::clamp(int(std::ceil(length / kMaxGeometryCellPx)), 1, kMaxGeometryCells);
     };
     const int cols = cellsFor(p0, p1), rows = cellsFor(p0, p3);
-    std::vector<SDL_Vertex> v;
-    std::vector<int> indices;
+    v.clear();
+    indices.clear();
     v.reserve(size_t(rows + 1) * size_t(cols + 1));
     indices.reserve(size_t(rows) * size_t(cols) * 6);
     for (int r = 0; r <= rows; ++r) {
@@ -1015,22 +939,10 @@ void Renderer::drawMesh(const SpriteDraw& sprite) {
             const int a = r * (cols + 1) + c, b = a + 1, d = a + cols + 1, e = d + 1;
             indices.insert(indices.end(), {a, b, e, a, e, d});
         }
-    ++stats_.geometry;
-    // Put off like the copies, so that what waits below a turned ball is not drawn at once
-    // where a panel drawn later covers it.
-    if (order(Order::Later)) {
-        queueMesh(tex, v, indices);
-        return;
-    }
-    SDL_SetTextureColorMod(tex->sdl(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex->sdl(), 255);
-    // The vertex colours carry the opacity, which only blending applies.
-    SDL_SetTextureBlendMode(tex->sdl(), SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, tex->sdl(), v.data(), int(v.size()), indices.data(), int(indices.size()));
 }
 
 void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
-    if (ahead_) return;
+    if (copiesOnly_) return;
     order(Order::Now);
     const Affine m = view_ * world;
     const Rect box = m.applyRect(quad);
@@ -1058,7 +970,7 @@ void Renderer::fillRect(const Rect& quad, const Affine& world, Color4B color) {
 }
 
 void Renderer::fillFrame(Color4B color) {
-    if (color.a == 0 || ahead_) return;
+    if (color.a == 0 || copiesOnly_) return;
     SDL_Surface* frame = order(Order::Now);
     // A fade: SDL blends a filled rectangle pixel by pixel, but an opaque layer of the colour
     // through its per-surface alpha path, at a third of the cost. Into the frame surface the
@@ -1080,7 +992,7 @@ void Renderer::fillFrame(Color4B color) {
 }
 
 void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Color4B color) {
-    if (worldPoints.size() < 2 || ahead_) return;
+    if (worldPoints.size() < 2 || copiesOnly_) return;
     order(Order::Now);
     std::vector<SDL_FPoint> pts;
     pts.reserve(worldPoints.size() + 1);
@@ -1096,7 +1008,7 @@ void Renderer::drawLines(const std::vector<Vec2>& worldPoints, bool closed, Colo
 
 void Renderer::drawGeometry(Texture* tex, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
                             bool additive) {
-    if (vertexCount <= 0 || ahead_) return;
+    if (vertexCount <= 0 || copiesOnly_) return;
     SDL_Surface* frame = order(Order::Now);
     std::vector<SDL_Vertex> v;
     v.resize(size_t(vertexCount));

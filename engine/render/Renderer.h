@@ -4,6 +4,8 @@
 // sprites, repeating images and quarter turns are drawn from cached copies of their on-screen
 // size, sorted into opaque (unblended), empty (skipped) and blended runs; fades blend cheaply.
 // Given the surface SDL draws the frame into, it copies and blends those copies there itself.
+// Each sprite's draw is planned (DrawPlan), then carried out by the executor for the frame:
+// the frame surface, SDL's own calls, or, for what is about to show, the copies made ahead.
 
 #include "base/Types.h"
 #include "render/DrawPlan.h"
@@ -25,7 +27,11 @@ struct SDL_Vertex;
 
 namespace eng {
 
+class AheadExecutor;
+class DrawExecutor;
 class FrameQueue;
+class SdlExecutor;
+class SurfaceExecutor;
 class Texture;
 
 class Renderer {
@@ -99,6 +105,10 @@ public:
     /// srcRotated) onto quad (node points) placed by world, tinted by color.
     void drawTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
                      Color4B color, bool flipX = false, bool flipY = false);
+    /// Draws nothing: only notes the copies such a draw will need soon (an animation's next
+    /// frame), for the ahead pass to make.
+    void prepareTexture(Texture* tex, const Rect& srcPx, bool srcRotated, const Rect& quad, const Affine& world,
+                        Color4B color, bool flipX = false, bool flipY = false);
     /// Fills a rectangle of node points placed by world.
     void fillRect(const Rect& quad, const Affine& world, Color4B color);
     /// Fills the whole frame (fades).
@@ -112,11 +122,25 @@ public:
     // --- Copies made ahead (CopyAhead.cpp) ---------------------------------------------------
     /// Work of making copies ahead allowed in one frame, in pixels stretched or read back.
     static constexpr int64_t kAheadPxPerFrame = int64_t(320) * 1024;
-    /// Until endAhead nothing is drawn: what would be drawn, and what lies within a frame's width or
-    /// height of the frame, only gets its stretched copies, made within this frame's allowance.
-    void beginAhead();
-    void endAhead();
-    bool isAhead() const { return ahead_; }
+    /// Whether copies are made ahead at all (only where stretched copies are cached).
+    bool wantsCopiesAhead() const { return cacheEnabled_; }
+    /// While one lives, draws draw nothing and only note the copies they will need (a scene
+    /// about to come on show).
+    class CopiesOnly {
+    public:
+        explicit CopiesOnly(Renderer& r) : r_(r), was_(r.copiesOnly_) { r_.copiesOnly_ = true; }
+        ~CopiesOnly() { r_.copiesOnly_ = was_; }
+        CopiesOnly(const CopiesOnly&) = delete;
+        CopiesOnly& operator=(const CopiesOnly&) = delete;
+
+    private:
+        Renderer& r_;
+        bool was_;
+    };
+    /// The ahead pass, after the frame: the copies noted since beginFrame (what the frame's
+    /// draws found within a frame's width or height of the frame, what was prepared) are made
+    /// within this frame's allowance, the first noted first.
+    void makeCopiesAhead();
     /// Paces copies made ahead by time: each frame's allowance is what its drawing left of
     /// nsPerFramePx nanoseconds per pixel of the frame, at the rate the work has gone so far,
     /// between an eighth and all of kAheadPxPerFrame. 0 (the default, and what tests keep, since
@@ -135,6 +159,12 @@ public:
     uint64_t copiesMadeAhead() const { return copiesMadeAhead_; }
 
 private:
+    friend class AheadExecutor;
+    friend class SdlExecutor;
+    friend class SurfaceExecutor;
+    /// Gives the frame's allowance (the copy being made band by band goes on first), then takes it back.
+    void beginAhead();
+    void endAhead();
     // One stretched copy: the source texture (by serial), its region, the size on screen and the flips.
     struct ScaledKey {
         uint64_t serial;
@@ -175,7 +205,7 @@ private:
     };
 
     bool culled(const Rect& pixelBox);
-    /// Ahead, only what lies further than a frame's width or height off the frame is culled.
+    /// Whether the box lies further than a frame's width or height off the frame.
     bool culledAhead(const Rect& pixelBox) const;
     // A copy being made band by band (CopyAhead.cpp).
     struct CopyJob;
@@ -227,7 +257,7 @@ private:
     bool reachInFrame(float x0, float y0, float x1, float y1, SDL_Rect& box) const;
     /// Puts off one of SDL's copies of tex onto the frame surface (blend as SDL_BlendMode).
     void queueSdlCopy(Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip, Color4B color, int blend);
-    /// Reads the next band of the copy's texture back; with the last the pixels replace the texture.
+    /// Reads the next band of the copy's texture back (once a frame); with the last the pixels replace the texture.
     void keepPixelsOf(ScaledCopy& copy);
     /// Puts off SDL's drawing of a textured mesh into the frame surface.
     void queueMesh(Texture* tex, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
@@ -238,38 +268,31 @@ private:
     /// Copies the part of copy kept as pixels to (x, y) of frame, run by run where it is sorted.
     void blendCopyInto(SDL_Surface* frame, const ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color,
                        bool alpha);
-    /// Copies the part of copy to (x, y) in frame pixels tinted by color, run by run where it is sorted.
-    void drawScaledCopy(ScaledCopy& copy, const SDL_Rect& part, int x, int y, Color4B color, bool alpha);
-    // One sprite's draw, as drawTexture is given it.
-    struct SpriteDraw {
-        Texture* tex;
-        const Rect& srcPx;
-        bool srcRotated;
-        const Rect& quad;
-        const Affine& world;
-        Color4B color;
-        bool flipX, flipY;
-    };
+    // How far a plan looks: the frame itself, or, ahead, a frame's width or height around it.
+    enum class Reach : uint8_t { Frame, Near };
     /// What the draw comes to (decoding a waiting image that reaches the frame, nothing else).
-    DrawPlan planDraw(const SpriteDraw& d) const;
+    DrawPlan planDraw(const SpriteDraw& d, Reach reach) const;
     /// A repeating image tiled from one stretched copy, where it is upright and the copy's size
     /// is within bounds: makes plan a RepeatCopy (or a Skip off the frame); otherwise leaves it.
-    void planRepeatCopy(const SpriteDraw& d, DrawPlan& plan) const;
-    /// Whether nothing of the box reaches the frame (ahead: lies further than a frame's width or height off it).
-    bool offFrame(const Rect& pixelBox) const;
+    void planRepeatCopy(const SpriteDraw& d, Reach reach, DrawPlan& plan) const;
+    /// How the plan's copy reaches the frame, from the executor that draws it and what the copy
+    /// is (or will be once made) now: its pixels, its texture, its next band read back.
+    void planPut(const SpriteDraw& d, DrawPlan& plan) const;
+    /// Whether nothing of the box is within reach.
+    bool offFrame(const Rect& pixelBox, Reach reach) const;
     static ScaledKey keyOf(const DrawPlan::CopyKey& key);
-    /// Carries the plan out into the frame.
-    void drawPlanned(const DrawPlan& plan, const SpriteDraw& d);
-    /// Ahead: only asks for the plan's copy, if it has one.
-    void makeCopiesFor(const DrawPlan& plan, const SpriteDraw& d);
+    /// Whether draws go to the frame surface now (it is known, and no other target is set).
+    bool drawsIntoSurface() const;
+    /// The executor for the frame as it is now.
+    DrawExecutor& executor();
+    /// Plans the draw within reach of the frame and notes its copies for the ahead pass.
+    void prepare(const SpriteDraw& d);
     /// Gives the sprite's texture its colour, for SDL's draws of it.
     static void tintSource(const SpriteDraw& d);
-    void drawPieces(const DrawPlan& plan, const SpriteDraw& d);
-    /// False when the copy cannot be had now (the pieces are drawn instead).
-    bool drawRepeatCopy(const DrawPlan& plan, const SpriteDraw& d);
-    void drawSdlCopy(const DrawPlan& plan, const SpriteDraw& d);
-    void drawSdlTurn(const DrawPlan& plan, const SpriteDraw& d);
-    void drawMesh(const SpriteDraw& sprite);
+    /// Plans each piece of a Pieces plan and has into carry it out.
+    void drawPieces(const DrawPlan& plan, const SpriteDraw& d, DrawExecutor& into);
+    /// The vertices and indices of a Mesh plan: a grid of small cells, in frame pixels.
+    void buildMesh(const SpriteDraw& sprite, std::vector<SDL_Vertex>& v, std::vector<int>& indices) const;
     /// Sorts the pixels of a copy (ARGB, w × h, rows packed) into runs; the empty parts get none.
     static std::vector<Run> sortIntoRuns(const uint32_t* pixels, int w, int h);
     // Sorts a copy into runs as its rows come, top to bottom, keeping no more than one row of state.
@@ -337,6 +360,10 @@ private:
     SDL_Texture* fadeLayer_ = nullptr;  // on the software renderer, what fillFrame blends for a fade
     Color4B fadeColor_;
     uint64_t fadeLayerFrame_ = 0;
+    std::unique_ptr<SurfaceExecutor> surfaceExecutor_;
+    std::unique_ptr<SdlExecutor> sdlExecutor_;
+    std::unique_ptr<AheadExecutor> aheadExecutor_;
+    bool copiesOnly_ = false;  // draws only note their copies (CopiesOnly)
     bool ahead_ = false;
     int64_t aheadLeftPx_ = 0;   // this frame's allowance still unused
     int64_t aheadGivenPx_ = 0;  // this frame's allowance

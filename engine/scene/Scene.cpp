@@ -146,6 +146,12 @@ void TransitionFade::stepPhysics(float dt) {
 void TransitionFade::render(Renderer& renderer) {
     Scene* shown = swapped_ ? in_ : out_;
     const uint8_t opacity = overlayOpacity();
+    if (!swapped_ && in_ && renderer.wantsCopiesAhead()) {
+        // The incoming scene is not on show yet: its walk only notes the copies its first
+        // frames will need, for the ahead pass to make while the fade runs.
+        const Renderer::CopiesOnly ahead(renderer);
+        in_->render(renderer);
+    }
     // Under the fade colour at full strength nothing of the scene shows; not drawing it there
     // also keeps the incoming scene's copies from being made in the frame at half time, while
     // the outgoing scene's images are still held.

@@ -205,21 +205,25 @@ void Sprite::setUpcomingSpriteFrame(SpriteFrame* frame) {
 void Sprite::draw(Renderer& renderer, const Affine& world, uint8_t opacity) {
     if (!texture_ || opacity == 0) return;
     drawRegion(renderer, texture_, rect_, rotated_, getContentSize(), world, opacity);
-    // Drawn ahead, the next frame of an animation is only stretched: the frame that first shows
-    // it then finds its copy made.
-    if (renderer.isAhead() && upcoming_ && upcoming_->getTexture() && !isFrameDisplayed(upcoming_.get()))
+    // The next frame of an animation is only prepared: the frame that first shows it then
+    // finds its copy made.
+    if (upcoming_ && upcoming_->getTexture() && !isFrameDisplayed(upcoming_.get()))
         drawRegion(renderer, upcoming_->getTexture(), upcoming_->getRect(), upcoming_->isRotated(),
-                   upcoming_->getRect().size, world, opacity);
+                   upcoming_->getRect().size, world, opacity, true);
 }
 
 void Sprite::drawRegion(Renderer& renderer, Texture* texture, const Rect& rectPoints, bool rotated,
-                        const Size& quadPoints, const Affine& world, uint8_t opacity) const {
+                        const Size& quadPoints, const Affine& world, uint8_t opacity, bool onlyPrepare) const {
     const float k = contentScale();
     Rect src{rectPoints.origin.x * k, rectPoints.origin.y * k, rectPoints.size.width * k, rectPoints.size.height * k};
     if (rotated) std::swap(src.size.width, src.size.height);
     const Color3B& c = getColor();
-    renderer.drawTexture(texture, src, rotated, {0, 0, quadPoints.width, quadPoints.height}, world,
-                         {c.r, c.g, c.b, opacity}, flipX_, flipY_);
+    const Rect quad{0, 0, quadPoints.width, quadPoints.height};
+    const Color4B color{c.r, c.g, c.b, opacity};
+    if (onlyPrepare)
+        renderer.prepareTexture(texture, src, rotated, quad, world, color, flipX_, flipY_);
+    else
+        renderer.drawTexture(texture, src, rotated, quad, world, color, flipX_, flipY_);
 }
 
 void Sprite::describe(Json& out) const {

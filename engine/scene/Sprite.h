@@ -72,9 +72,9 @@ protected:
 
 private:
     void checkRect() const;
-    // Draws the rectangle rectPoints of texture over quadPoints.
+    // Draws the rectangle rectPoints of texture over quadPoints (onlyPrepare: only its copies are asked for).
     void drawRegion(Renderer& renderer, Texture* texture, const Rect& rectPoints, bool rotated, const Size& quadPoints,
-                    const Affine& world, uint8_t opacity) const;
+                    const Affine& world, uint8_t opacity, bool onlyPrepare = false) const;
 
     Texture* texture_ = nullptr;
     Rect rect_;
