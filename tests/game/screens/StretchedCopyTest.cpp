@@ -1,5 +1,7 @@
 // Every screen of the game looks the same whether the software renderer stretches each sprite
 // every frame or copies a stretched copy made once: the cache changes the cost, not the picture.
+// And the same drawn by SDL's own calls, as an accelerated renderer draws it, as drawn into the
+// frame surface by the renderer's own blending: the executor changes the way, not the picture.
 
 #include "support/CareerScreens.h"
 #include "support/GameHost.h"
@@ -31,13 +33,17 @@ constexpr int kPlayFrames = 60;    // into play after the tutorial panel closes
 // the picture must match to a few levels per channel.
 constexpr int kChannelTolerance = 4;
 constexpr double kMaxDifferentFraction = 0.01;
+// SDL's own calls on its software renderer give the frame surface's picture to a level or two
+// (the fade's rounding); a GPU would round otherwise, but this path is SDL's software one.
+constexpr int kSdlChannelTolerance = 2;
+constexpr double kSdlMaxDifferentFraction = 0.001;
 
 struct Difference {
     int maxChannel = 0;
     double differentFraction = 0;
 };
 
-Difference compare(const std::string& a, const std::string& b) {
+Difference compare(const std::string& a, const std::string& b, int channelTolerance = kChannelTolerance) {
     Difference d;
     SDL_Surface* sa = IMG_Load(a.c_str());
     SDL_Surface* sb = IMG_Load(b.c_str());
@@ -53,7 +59,7 @@ Difference compare(const std::string& a, const std::string& b) {
                 int worst = 0;
                 for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(ra[x + c]) - int(rb[x + c])));
                 d.maxChannel = std::max(d.maxChannel, worst);
-                different += worst > kChannelTolerance;
+                different += worst > channelTolerance;
             }
         }
         d.differentFraction = double(different) / double(ca->w * ca->h);
@@ -148,6 +154,69 @@ TEST_P(StretchedCopies, TheScreenLooksAsItDidWhenEachSpriteWasStretchedEveryFram
         expectSameWithCopies(game, dir, name + "-play");
     }
 }
+
+// The screen drawn into the frame surface (copies blended by the renderer, the frame queue),
+// then by SDL's own calls at once: without copies, as an accelerated renderer (the desktop with
+// a GPU, the browser) draws it, and with them, as the software renderer draws when no frame
+// surface is known (copies as textures, run by run), each compared with the first.
+void expectSameBySdlCalls(testsupport::GameHost& game, const std::filesystem::path& dir, const std::string& name) {
+    eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    SDL_Surface* frame = renderer->frameSurface();
+    ASSERT_NE(frame, nullptr) << "the headless host draws into a frame surface";
+    auto shot = [&game](const std::filesystem::path& path) {
+        eng::Json c = eng::Json::object();
+        c.set("cmd", "screenshot");
+        c.set("path", path.string());
+        game.send(c);
+    };
+    const std::filesystem::path surface = dir / (name + "-surface.png");
+    shot(surface);
+    shot(surface);  // from the copies made
+    struct Way {
+        const char* name;
+        bool copies;
+    };
+    for (const Way way : {Way{"sdl", false}, Way{"sdl-copies", true}}) {
+        SCOPED_TRACE(way.name);
+        renderer->setFrameSurface(nullptr);
+        renderer->setScaledCopyCache(way.copies);
+        const std::filesystem::path drawn = dir / (name + "-" + way.name + ".png");
+        shot(drawn);
+        shot(drawn);
+        renderer->setScaledCopyCache(true);
+        renderer->setFrameSurface(frame);
+        const Difference d = compare(surface.string(), drawn.string(), kSdlChannelTolerance);
+        EXPECT_LE(d.differentFraction, kSdlMaxDifferentFraction) << "worst channel difference " << d.maxChannel;
+    }
+}
+
+// A few screens: copies of every kind (stretched, sorted, turned, tiled), a fade, particles.
+class DrawnBySdlCalls : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DrawnBySdlCalls, TheScreenLooksAsDrawnIntoTheFrameSurface) {
+    const std::string name = GetParam();
+    const PictureFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    testsupport::GameHost game;
+    game.step(2);
+    eng::Json go = eng::Json::object();
+    go.set("cmd", "goto");
+    go.set("scene", name);
+    game.send(go);
+    {
+        SCOPED_TRACE("fading");
+        game.step(kFadingFrames);
+        expectSameBySdlCalls(game, folder.path, name + "-fade");
+    }
+    game.step(kSettleFrames - kFadingFrames);
+    expectSameBySdlCalls(game, folder.path, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(SomeScreens, DrawnBySdlCalls,
+                         ::testing::Values("MainMenuScene", "PassGameScene", "PressConferenceScene",
+                                           "DribblingGameScene", "MatchScene"),
+                         [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, StretchedCopies, ::testing::ValuesIn(testsupport::availableSceneNames()),
                          [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
