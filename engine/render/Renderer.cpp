@@ -306,7 +306,7 @@ Renderer::ScaledCopy* Renderer::scaledCopy(Texture* tex, const ScaledKey& key) {
         const auto flip = SDL_RendererFlip(key.flip & (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
         if (turn) {
             // Unturned the picture is dstH wide and dstW high; placed so that the turned one lands
-            // on the copy's first pixel (see the quarter turn in drawTexture).
+            // on the copy's first pixel (see the quarter turn in planDraw).
             const float unturnedX = -std::floor(float(key.dstH - key.dstW) / 2 + 0.5f);
             const float unturnedY = -std::floor(float(key.dstW - key.dstH) / 2 + 0.5f);
             const SDL_FRect unturned{unturnedX, unturnedY, float(key.dstH), float(key.dstW)};

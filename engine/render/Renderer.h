@@ -338,7 +338,7 @@ private:
     /// Bits of ScaledKey::flip above SDL's flips: the copy is turned a quarter turn.
     static constexpr int kTurnedClockwise = 4, kTurnedAnticlockwise = 8;
 
-    /// Turned sprites are drawn as a grid of cells at most this large, pixels (see drawTexture).
+    /// Turned sprites are drawn as a grid of cells at most this large, pixels (see buildMesh).
     static constexpr float kMaxGeometryCellPx = 256.0f;
     /// A bound on the grid per axis, for sprites scaled far past the frame.
     static constexpr int kMaxGeometryCells = 64;

@@ -1,7 +1,8 @@
 // Copies made ahead of time: a picture stretched band by band over several frames has the
 // pixels SDL's own stretch gives it at once, a sprite about to come on screen is shown from a
 // copy made ahead, to the pixel as drawn directly, an animation's next frame is shown from a
-// copy made while the one before showed, and the host's time between frames finishes such a copy.
+// copy made while the one before showed, and the host's time between frames finishes such a copy;
+// none of it takes a second walk of the scene.
 
 #include "support/EngineFixture.h"
 
@@ -219,6 +220,53 @@ TEST_F(CopyAheadTest, AnAnimationsNextFrameIsCopiedAheadAndShownFromTheCopy) {
     }
     EXPECT_EQ(shownFromCopy, 2 * kFrames - 1);
     EXPECT_GE(renderer().copiesMadeAhead(), uint64_t(kFrames - 1));
+}
+
+// A node that counts the walks that reach it.
+class WalkCounter : public eng::Node {
+public:
+    static WalkCounter* create() {
+        return eng::createObject(new WalkCounter(), [](WalkCounter* n) { return n->init(); });
+    }
+    void draw(eng::Renderer& renderer, const eng::Affine& world, uint8_t opacity) override {
+        ++walks;
+        Node::draw(renderer, world, opacity);
+    }
+    int walks = 0;
+
+private:
+    WalkCounter() = default;
+};
+
+// The copies made ahead come from the frame's own walk: a scene on show is walked once a
+// frame, not again for what lies just off it, and a fade's incoming scene once a frame until
+// it shows; the copy of a sprite just off the frame is still made ahead.
+TEST_F(CopyAheadTest, TheAheadPassWalksNoSceneASecondTime) {
+    eng::Scene* scene = runScene();
+    auto* counter = WalkCounter::create();
+    scene->addChild(counter);
+    eng::Texture* tex = makeTexture(200, 100, {10, 200, 30, 255});
+    ASSERT_NE(tex, nullptr);
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(tex);
+    sprite->setAnchorPoint({0, 1});
+    sprite->setScale(1.5f / director()->getViewScale());
+    sprite->setPosition(director()->convertFramePixelToPoint({float(kFrameWidthPx) + 10, 100}));
+    scene->addChild(sprite);
+    constexpr int kFrames = 5;
+    for (int i = 0; i < kFrames; ++i) director()->drawScene();
+    EXPECT_EQ(counter->walks, kFrames);
+    EXPECT_EQ(renderer().copiesMadeAhead(), 1u);
+
+    eng::Scene* next = eng::Scene::create();
+    auto* incoming = WalkCounter::create();
+    next->addChild(incoming);
+    constexpr float kFadeSec = 1.0f;
+    director()->replaceSceneWithFade(next, kFadeSec, {0, 0, 0});
+    step(1);
+    const int before = counter->walks, incomingBefore = incoming->walks;
+    step(kFrames);
+    EXPECT_EQ(counter->walks - before, kFrames) << "the outgoing scene, drawn under the fade";
+    EXPECT_EQ(incoming->walks - incomingBefore, kFrames) << "the incoming scene, only for its copies";
 }
 
 }  // namespace
