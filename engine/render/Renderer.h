@@ -96,6 +96,7 @@ public:
     /// The surface sdl draws the frame into (not owned; null: none known). Cached copies are then
     /// kept as pixels and copied and blended into it directly, faster than SDL's blits.
     void setFrameSurface(SDL_Surface* frame);
+    /// The frame surface draws go to, null when none is known.
     SDL_Surface* frameSurface() const { return frameSurface_; }
     /// Drops the stretched copies not drawn since the last beginFrame (a screen that has left).
     void dropCopiesNotDrawnThisFrame();
