@@ -13,6 +13,8 @@
 //   build/bench/memory/bench_memory                      # both, 1000 retries
 //   build/bench/memory/bench_memory retries 100          # only the retries, 100 of them
 //   build/bench/memory/bench_memory career
+//   build/bench/memory/bench_memory career 1440x2560     # the career at another frame size
+//   PRALVIO_MEMORY_FRAMES=1620-1700 build/bench/memory/bench_memory career   # every frame's reading
 //   PRALVIO_MEMORY_SCREENS=1 build/bench/memory/bench_memory career   # the peak of every screen
 //   build/bench/memory/bench_memory replay 256            # a 256 MiB replay played
 
@@ -131,7 +133,9 @@ void passRetries(int retries) {
 class ScreenPeaks {
 public:
     void start() {
-        if (!std::getenv("PRALVIO_MEMORY_SCREENS")) return;
+        if (const char* frames = std::getenv("PRALVIO_MEMORY_FRAMES"))
+            std::sscanf(frames, "%llu-%llu", &traceFrom_, &traceTo_);
+        if (!std::getenv("PRALVIO_MEMORY_SCREENS") && traceTo_ == 0) return;
         eng::Director* d = eng::Director::getInstance();
         d->getScheduler().schedule([this](float) { sample(); }, this, 0.0f, eng::Scheduler::kForever, 0.0f, false,
                                    "memory screens");
@@ -155,6 +159,14 @@ private:
             peakKb_ = 0;
             firstFrame_ = d->getTotalFrames();
         }
+        const uint64_t frame = d->getTotalFrames();
+        if (frame >= traceFrom_ && frame <= traceTo_)
+            std::printf(
+                "    frame %6llu  VmRSS %6.1f MB  peak since %6.1f MB  textures %5.1f MB  pending %5.1f MB  "
+                "copies %4.1f MB\n",
+                static_cast<unsigned long long>(frame), double(m.rssKb) / 1024.0, double(m.peakKb) / 1024.0,
+                megabytes(d->getTextureCache().pixelBytes()), megabytes(d->getTextureCache().pendingPixelBytes()),
+                megabytes(d->getRenderer() ? d->getRenderer()->scaledCacheBytes() : 0));
         if (m.peakKb > peakKb_) {
             peakKb_ = m.peakKb;
             peakFrame_ = d->getTotalFrames();
@@ -168,14 +180,16 @@ private:
                     static_cast<unsigned long long>(peakFrame_), megabytes(art_), megabytes(copies_));
     }
     uint64_t changes_ = ~uint64_t(0), firstFrame_ = 0, peakFrame_ = 0;
+    unsigned long long traceFrom_ = 0, traceTo_ = 0;  // PRALVIO_MEMORY_FRAMES=FROM-TO: every frame's reading
     long peakKb_ = 0;
     size_t art_ = 0, copies_ = 0;  // at the peak's reading
     std::string name_;
 };
 
-void career() {
-    startRun("the whole career, by the career bot");
-    testsupport::GameHost game(1);
+void career(int frameW, int frameH) {
+    startRun(("the whole career at " + std::to_string(frameW) + " x " + std::to_string(frameH) + ", by the career bot")
+                 .c_str());
+    testsupport::GameHost game(1, frameW, frameH);
     drawEveryFrame();
     ScreenPeaks screens;
     screens.start();
@@ -226,14 +240,18 @@ void longReplay(int mebibytes) {
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     const int retries = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
-    if (!only.empty() && only != "retries" && only != "career" && only != "replay") {
-        std::fprintf(stderr, "usage: bench_memory [retries [N] | career | replay [MiB]]\n");
+    int frameW = 1080, frameH = 1920;
+    const bool sized = only == "career" && argc > 2 && std::sscanf(argv[2], "%dx%d", &frameW, &frameH) == 2 &&
+                       frameW > 0 && frameH > 0;
+    if ((!only.empty() && only != "retries" && only != "career" && only != "replay") ||
+        (only == "career" && argc > 2 && !sized)) {
+        std::fprintf(stderr, "usage: bench_memory [retries [N] | career [WIDTHxHEIGHT] | replay [MiB]]\n");
         return 2;
     }
     try {
         if (only == "replay") longReplay(argc > 2 ? std::max(1, std::atoi(argv[2])) : 256);
         if (only.empty() || only == "retries") passRetries(retries);
-        if (only.empty() || only == "career") career();
+        if (only.empty() || only == "career") career(frameW, frameH);
     } catch (const testsupport::BotStuck& e) {
         std::fprintf(stderr, "bench_memory: the bot got stuck: %s\n", e.what());
         return 1;

@@ -5,10 +5,12 @@
 // menu's first frame (its update and draw, from a started host; and from before the host is
 // made to the end of that frame), the worst frame of each scene
 // change (from the frame that asks for it to the end of its fade, named from → to), the worst
-// of them all and how many frames of the career took 33 ms or more, in milliseconds. Run it on
+// of them all and how many frames of the career took 33 ms or more, in milliseconds, and the
+// peak of resident memory over the career (peak_rss_mb, with the host's idle time). Run it on
 // one core (taskset -c N): the decoder's thread then only has the time the frames leave.
 //
 //   taskset -c 3 build/bench/scenechange/bench_scenechange
+//   PRALVIO_SLOW_FRAME_MS=20 taskset -c 3 build/bench/scenechange/bench_scenechange   # which frames
 
 #include "HeadlessHost.h"
 
@@ -23,6 +25,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -67,6 +71,19 @@ bool readCareer(const std::string& path, Career& out) {
     return out.endFrame > 0;
 }
 
+// The process's peak of resident memory (VmHWM) in MB; clearPeak starts it again from now.
+double peakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+void clearPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 std::string currentSceneName() {
     eng::Scene* scene = eng::Director::getInstance()->getCurrentScene();
     return scene ? scene->displayName() : "none";
@@ -79,6 +96,9 @@ void playCareer(benchmark::State& state, FrameSize size) {
         return;
     }
     using Clock = std::chrono::steady_clock;
+    // PRALVIO_SLOW_FRAME_MS=N: every frame of N ms or more, with its number and screen, on stderr.
+    const char* slowLog = std::getenv("PRALVIO_SLOW_FRAME_MS");
+    const double slowLogMs = slowLog ? std::atof(slowLog) : 0;
     for (auto _ : state) {
         host::HeadlessOptions options;
         options.assetRoot = PRALVIO_ASSET_DIR;
@@ -91,6 +111,7 @@ void playCareer(benchmark::State& state, FrameSize size) {
             state.SkipWithError(why.c_str());
             return;
         }
+        clearPeak();  // the row before is gone
         const auto started = Clock::now();
         host::HeadlessHost host(options, std::move(app));
         if (!host.start()) {
@@ -120,6 +141,9 @@ void playCareer(benchmark::State& state, FrameSize size) {
                 firstFrameMs = ms;
                 startToFirstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             }
+            if (slowLogMs > 0 && ms >= slowLogMs)
+                std::fprintf(stderr, "%dx%d frame %lld (%s): %.1f ms\n", size.width, size.height,
+                             static_cast<long long>(host.frame()), currentSceneName().c_str(), ms);
             worstMs = std::max(worstMs, ms);
             slowFrames += ms >= kSlowFrameMs;
             const std::string now = currentSceneName();
@@ -140,6 +164,7 @@ void playCareer(benchmark::State& state, FrameSize size) {
         state.counters["start_to_first_frame_ms"] = startToFirstFrameMs;
         state.counters["worst_frame_ms"] = worstMs;
         state.counters["frames_over_33ms"] = slowFrames;
+        state.counters["peak_rss_mb"] = peakResidentMb();
         for (const std::string& name : changeOrder) state.counters[name + "_ms"] = worstOfChange[name];
     }
 }

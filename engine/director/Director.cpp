@@ -219,6 +219,9 @@ void Director::mainLoop(float dt) {
         updateEventTargets();
     }
     if (runningScene_) runningScene_->stepPhysics(dt);
+    // What the screen that left held and the host's idle time has not given back (a host that
+    // never idles) goes before this frame decodes and copies the next screen's art.
+    textures_->freeHeldMemory();
     if (renderer_ && drawEveryFrame_) {
         drawScene();
         // The first frame drawn after a scene left shows what the new screen draws: the
@@ -247,8 +250,18 @@ void Director::mainLoop(float dt) {
 }
 
 bool Director::useIdleTime(std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point decodeUntil = deadline;
+    if (isFadingOut() && (textures_->isDecoding() || textures_->hasPending())) {
+        // Never past the frame after next's start, less a margin, so no second frame is missed.
+        const auto seconds = [](double s) {
+            return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        };
+        const Clock::time_point latest = deadline + seconds(kFrameSec - kFadeDecodeMarginSec);
+        decodeUntil = std::clamp(Clock::now() + seconds(kMinFadeDecodeSec), deadline, std::max(deadline, latest));
+    }
     // Images first: a copy is made ahead only of an image already decoded.
-    const bool decoded = textures_->useIdleTime(deadline);
+    const bool decoded = textures_->useIdleTime(decodeUntil);
     return (!renderer_ || renderer_->useIdleTime(deadline)) && decoded;
 }
 
@@ -415,6 +428,9 @@ void Director::replaceSceneWithFade(Scene* scene, float durationSec, Color3B col
     nextScene_ = t;
     updateEventTargets();
     startDecodingIncoming();
+    // The screen fading out draws what its first faded frame draws: its other copies (a closed
+    // panel's, an animation's passing sizes) would only sit beside the next screen's art.
+    dropUndrawnCopies_ = true;
 }
 
 void Director::end() {

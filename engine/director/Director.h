@@ -123,7 +123,16 @@ public:
     TextureCache& getTextureCache() { return *textures_; }
     /// The host's time between frames, until deadline: the texture cache's work (memory given
     /// back, images decoded), then the renderer's (a copy made ahead). Whether none is left.
+    /// While a screen fades out and the next one's images are still being decoded, the decoder
+    /// gets at least kMinFadeDecodeSec, even from a frame that took all of its time (never
+    /// past the start of the frame after next, less kFadeDecodeMarginSec).
     bool useIdleTime(std::chrono::steady_clock::time_point deadline);
+    /// The least of the time between frames given to the next screen's decoding while the old
+    /// one fades out: a screen whose frames take their whole 1/60 s (the press conference's
+    /// last flashes) would otherwise leave it nothing, and half time would decode it all, s.
+    static constexpr double kMinFadeDecodeSec = 0.008;
+    /// What that time leaves before the frame after next, at 60 frames a second, s.
+    static constexpr double kFrameSec = 1.0 / 60, kFadeDecodeMarginSec = 0.002;
     /// Before the first frame: the images waiting (the first scene's) are decoded, their
     /// textures made here and their pixels on the decoder's thread, until all are or deadline
     /// passes, so the first frame does not decode them itself. Whether all are.

@@ -228,7 +228,6 @@ void TextureCache::removeUnusedTextures(bool freeLater) {
     if (held) {
         const std::vector<void*> blocks = held->take();
         heldFrees_.insert(heldFrees_.end(), blocks.begin(), blocks.end());
-        heldFreesFrames_ = 0;
     }
 }
 
@@ -264,9 +263,6 @@ void TextureCache::startDecoding() {
 }
 
 void TextureCache::advanceDecoding() {
-    // A host that never idles (the headless one, stepping as fast as it can) gives the memory
-    // back a frame later.
-    if (!heldFrees_.empty() && ++heldFreesFrames_ > kHeldFreesWaitFrames) freeHeldBlocks();
     size_t createdBytes = 0;
     for (auto it = decoding_.begin(); it != decoding_.end();) {
         Texture* t = getTextureForKey(*it);
@@ -300,13 +296,13 @@ bool TextureCache::useIdleTime(std::chrono::steady_clock::time_point deadline) {
     return waitForDecoder(deadline) && heldFrees_.empty();
 }
 
-void TextureCache::freeHeldBlocks() {
+void TextureCache::freeHeldMemory() {
     HeldFrees::freeAll(heldFrees_);
     heldFrees_.clear();
 }
 
 void TextureCache::removeAllTextures() {
-    freeHeldBlocks();
+    freeHeldMemory();
     pending_.clear();
     decoding_.clear();
     auto all = std::move(textures_);

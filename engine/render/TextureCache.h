@@ -57,8 +57,8 @@ public:
     void removeTexture(Texture* texture);
     void removeTextureForKey(const std::string& path);
     /// Drops every texture that nothing but the cache references; with freeLater their memory,
-    /// and their stretched copies', is given back in the host's idle time (useIdleTime) or at
-    /// the end of the next frame, instead of now.
+    /// and their stretched copies', is given back in the host's idle time (useIdleTime) or
+    /// before the next frame draws (freeHeldMemory), instead of now.
     void removeUnusedTextures(bool freeLater = false);
     /// Hands the images loaded since the last call, still waiting, to the image decoder; the
     /// director calls it at the end of each frame, and while a screen fades out only once that
@@ -79,6 +79,9 @@ public:
     /// The host's time between frames, until deadline: gives back the memory of textures dropped
     /// with freeLater, then waits for the decoder. Whether nothing is left to do.
     bool useIdleTime(std::chrono::steady_clock::time_point deadline);
+    /// Gives back now what memory of textures dropped with freeLater the host's idle time has
+    /// not: before a frame draws, so the next screen's art and copies are not made beside it.
+    void freeHeldMemory();
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
     /// Bytes of pixels the decoded cached textures hold (4 per pixel), the memory figure of the art on hand.
@@ -96,9 +99,6 @@ private:
     std::vector<std::string> pending_;   // paths of images loaded but perhaps not decoded yet
     std::vector<std::string> decoding_;  // paths of images handed to the decoder, perhaps not decoded yet
     std::vector<void*> heldFrees_;       // memory of dropped textures not given back yet
-    int heldFreesFrames_ = 0;            // frame ends since it was held
-    static constexpr int kHeldFreesWaitFrames = 1;
-    void freeHeldBlocks();
     // Its thread runs until the cache has let go of its textures (each cancels its own job).
     ImageDecoder decoder_;
 };
