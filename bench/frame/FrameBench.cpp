@@ -34,6 +34,7 @@
 #include "menus/MainMenuHandler.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
+#include "ui/Label.h"
 #include "story/MatchSceneHandler.h"
 #include "story/PressConferenceHandler.h"
 #include "wiring/AppDelegate.h"
@@ -349,6 +350,7 @@ void realPlay(benchmark::State& state, const std::string& sceneName) {
             return;
         }
         GameManager::getInstance()->resetForTests();
+        eng::Label::forgetRenderedTexts();  // each pass as a process of its own
         std::unique_ptr<eng::Application> app(eng::createApplication());
         if (!app || !app->applyReplayStartState(reader.header().start, why)) {
             state.SkipWithError(("the replay's start state: " + why).c_str());

@@ -95,8 +95,14 @@ struct PhysicsInternals {
     static void applyMembership(PhysicsBody* body, PhysicsWorld* world);
     static void applyKind(PhysicsBody* body);
 
+    /// The last parent whose world transform a sync worked out, and that transform: bodies
+    /// synced one after another, with no game code between them, share their parents' results.
+    struct ParentWorlds {
+        const Node* parent = nullptr;
+        Affine world;
+    };
     /// Moves the body to its node's world transform when that changed (always when force).
-    static void syncFromNode(PhysicsBody* body, bool force);
+    static void syncFromNode(PhysicsBody* body, bool force, ParentWorlds* shared = nullptr);
     /// Writes a dynamic body's position and rotation to its node.
     static void writeToNode(PhysicsBody* body);
     /// Remembers the body's node and its ancestors as they are now, with the parent's world transform.

@@ -52,10 +52,15 @@ bool nearlyEqual(double x, double y) {
 }
 
 // Computed the same way at sync and write-back, so an untouched node compares equal.
-Affine worldOf(const Node* node, Affine& parentWorld) {
+Affine worldOf(const Node* node, Affine& parentWorld, PhysicsInternals::ParentWorlds* shared) {
     const Node* parent = node->getParent();
     if (!parent) return node->getNodeToParentTransform();
-    parentWorld = parent->getNodeToWorldTransform();
+    if (shared && shared->parent == parent) {
+        parentWorld = shared->world;
+    } else {
+        parentWorld = parent->getNodeToWorldTransform();
+        if (shared) *shared = {parent, parentWorld};
+    }
     return parentWorld * node->getNodeToParentTransform();
 }
 
@@ -255,7 +260,8 @@ void PhysicsWorld::setSpeed(float speed) {
 void PhysicsWorld::step(float dt) {
     if (!std::isfinite(dt) || dt <= 0) return;
     // Disabled bodies too: the debug view shows them where their nodes are.
-    for (PhysicsBody* body : bodies_) PhysicsInternals::syncFromNode(body, false);
+    PhysicsInternals::ParentWorlds parents;
+    for (PhysicsBody* body : bodies_) PhysicsInternals::syncFromNode(body, false, &parents);
 
     const double simDt = double(dt) * speed_;
     if (simDt <= 0) return;
@@ -403,7 +409,7 @@ void PhysicsInternals::applyMembership(PhysicsBody* body, PhysicsWorld* world) {
 
 // --- Node ↔ body ----------------------------------------------------------------------------
 
-void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
+void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force, ParentWorlds* shared) {
     const Node* node = body->node_;
     if (!node) return;
     PhysicsBody::Native& bn = *body->native_;
@@ -414,7 +420,7 @@ void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
         if (same.ancestors && same.node) return;
     }
     Affine parentWorld;
-    const Affine w = worldOf(node, parentWorld);
+    const Affine w = worldOf(node, parentWorld, shared);
     if (!force && bn.synced && sameAffine(w, bn.lastWorld)) {
         // The same place by another way (a setter that changed nothing of it): what the last
         // write-back left is only known to stand while the node itself is untouched.
