@@ -34,9 +34,9 @@
 #include "menus/MainMenuHandler.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
-#include "ui/Label.h"
 #include "story/MatchSceneHandler.h"
 #include "story/PressConferenceHandler.h"
+#include "ui/Label.h"
 #include "wiring/AppDelegate.h"
 #include "wiring/Career.h"
 #include "wiring/GameAutomation.h"
@@ -495,8 +495,7 @@ int main(int argc, char** argv) {
     for (const CareerScreen screen : Career::screens()) {
         if (!Career::isAvailable(screen) || !Career::isMiniGame(screen)) continue;
         const std::string scene(Career::sceneName(screen));
-        benchmark::RegisterBenchmark(("RealPlay/" + scene).c_str(),
-                                     [=](benchmark::State& st) { realPlay(st, scene); })
+        benchmark::RegisterBenchmark(("RealPlay/" + scene).c_str(), [=](benchmark::State& st) { realPlay(st, scene); })
             ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -43,7 +43,7 @@ int64_t wrappedRawSteps = 0;
 int64_t wrappedRawCalls = 0;  // cpSpaceStep and the body calls, each timed by a pair of clock readings
 }  // namespace
 
-extern "C" void __real_cpSpaceStep(cpSpace* space, cpFloat dt);  // NOLINT(bugprone-reserved-identifier)
+extern "C" void __real_cpSpaceStep(cpSpace* space, cpFloat dt);   // NOLINT(bugprone-reserved-identifier)
 extern "C" void __wrap_cpSpaceStep(cpSpace* space, cpFloat dt) {  // NOLINT(bugprone-reserved-identifier)
     if (!inStep) return __real_cpSpaceStep(space, dt);
     const auto t0 = WrapClock::now();
@@ -54,7 +54,7 @@ extern "C" void __wrap_cpSpaceStep(cpSpace* space, cpFloat dt) {  // NOLINT(bugp
 }
 // What the layer asks of Chipmunk when a node moved its body: a game on raw Chipmunk moving
 // the same bodies makes the same calls, so their time is Chipmunk's.
-extern "C" void __real_cpBodySetPosition(cpBody* body, cpVect p);  // NOLINT(bugprone-reserved-identifier)
+extern "C" void __real_cpBodySetPosition(cpBody* body, cpVect p);   // NOLINT(bugprone-reserved-identifier)
 extern "C" void __wrap_cpBodySetPosition(cpBody* body, cpVect p) {  // NOLINT(bugprone-reserved-identifier)
     if (!inStep) return __real_cpBodySetPosition(body, p);
     const auto t0 = WrapClock::now();
@@ -62,7 +62,7 @@ extern "C" void __wrap_cpBodySetPosition(cpBody* body, cpVect p) {  // NOLINT(bu
     wrappedRawTime += WrapClock::now() - t0;
     ++wrappedRawCalls;
 }
-extern "C" void __real_cpBodySetAngle(cpBody* body, cpFloat a);  // NOLINT(bugprone-reserved-identifier)
+extern "C" void __real_cpBodySetAngle(cpBody* body, cpFloat a);   // NOLINT(bugprone-reserved-identifier)
 extern "C" void __wrap_cpBodySetAngle(cpBody* body, cpFloat a) {  // NOLINT(bugprone-reserved-identifier)
     if (!inStep) return __real_cpBodySetAngle(body, a);
     const auto t0 = WrapClock::now();
@@ -71,7 +71,7 @@ extern "C" void __wrap_cpBodySetAngle(cpBody* body, cpFloat a) {  // NOLINT(bugp
     ++wrappedRawCalls;
 }
 // eng::PhysicsWorld::step(float), by its mangled name.
-extern "C" void __real__ZN3eng12PhysicsWorld4stepEf(eng::PhysicsWorld* world, float dt);  // NOLINT
+extern "C" void __real__ZN3eng12PhysicsWorld4stepEf(eng::PhysicsWorld* world, float dt);   // NOLINT
 extern "C" void __wrap__ZN3eng12PhysicsWorld4stepEf(eng::PhysicsWorld* world, float dt) {  // NOLINT
     if (!timing) return __real__ZN3eng12PhysicsWorld4stepEf(world, dt);
     inStep = true;

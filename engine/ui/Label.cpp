@@ -91,7 +91,8 @@ struct Label::TextPixels {
         if (!out) return nullptr;
         SDL_SetSurfaceBlendMode(out, blend);
         for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(y) * size_t(out->pitch));
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(y) * size_t(out->pitch));
             const uint8_t* a = alpha.data() + size_t(y) * size_t(width);
             for (int x = 0; x < width; ++x) row[x] = uint32_t(a[x]) << 24 | rgb;
         }
@@ -284,12 +285,9 @@ void Label::render() {
                         : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                            : TTF_WRAPPED_ALIGN_LEFT;
             const Uint32 wrap = dimensions_.width > 0 ? Uint32(std::lround(dimensions_.width * ppp)) : 0;
-            RenderedTexts::Key key{file,
-                                   pixelSize,
-                                   uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a,
-                                   align,
-                                   wrap,
-                                   text_};
+            RenderedTexts::Key key{
+                file,  pixelSize, uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a,
+                align, wrap,      text_};
             pixels_ = renderedTexts().find(key);
             if (!pixels_) {
                 TTF_SetFontWrappedAlign(font, align);

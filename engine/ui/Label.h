@@ -51,7 +51,7 @@ private:
     TextHAlignment hAlign_ = TextHAlignment::Left;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     Color4B textColor_{255, 255, 255, 255};
-    std::string fontFile_, fontRoot_;  // fontPath_ resolved, and the asset root it was found in
+    std::string fontFile_, fontRoot_;           // fontPath_ resolved, and the asset root it was found in
     std::shared_ptr<const TextPixels> pixels_;  // the rendered text, until its texture is made
     Texture* texture_ = nullptr;
     Size textSize_;  // rendered text in points
