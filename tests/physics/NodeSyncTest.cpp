@@ -120,11 +120,18 @@ TEST_F(WorldTest, ABodyFollowsWhateverMovedOnTheWayToTheRoot) {
         const char* name;
         void (*change)(const Tree&);
     } cases[] = {
-        {"the grandparent moved", [](const Tree& t) { t.grandparent->setPosition({-30, 40}); }},
+        {"the grandparent moved",
+         [](const Tree& t) {
+             t.grandparent->setPosition({-30, 40});
+         }},
         {"the grandparent scaled", [](const Tree& t) { t.grandparent->setScale(3); }},
         {"the parent turned", [](const Tree& t) { t.parent->setRotation(90); }},
-        {"the node moved", [](const Tree& t) { t.node->setPosition({7, -3}); }},
-        {"the node went to another parent", [](const Tree& t) {
+        {"the node moved",
+         [](const Tree& t) {
+             t.node->setPosition({7, -3});
+         }},
+        {"the node went to another parent",
+         [](const Tree& t) {
              eng::RefPtr<Node> keep(t.node);
              t.node->removeFromParent();
              t.other->addChild(t.node);
