@@ -12,21 +12,31 @@
 // the menu while its pages slide, the credits while they fade out. The two story scenes also
 // have a row each for the whole scene, from the frame that asks for it to its end (the press
 // conference's last flash growing over the frame, the match's celebration). The Simulation
-// rows step a level without drawing and report how many times faster than real time it runs.
+// rows step a level without drawing and report how many times faster than real time it runs;
+// those a minute of one level from its kick, which is mostly its result panel. The RealPlay
+// rows play the committed career replay back without drawing, as `--replay` does, and time the
+// frames each mini-game is on show (every level, as the player played them), reporting how many
+// times faster than real time they ran; the replay's checkpoints are compared on the way, so a
+// row that stops matching says so instead of timing another game.
 //
 //   build/bench/frame/bench_frame                      # every screen, every size
 //   build/bench/frame/bench_frame --benchmark_filter=PassGameScene/1080x1920/level2
 
 #include "HeadlessHost.h"
 
+#include "app/Application.h"
+#include "automation/Replay.h"
+#include "base/EventLog.h"
 #include "core/GameManager.h"
 #include "director/Director.h"
 #include "framework/MiniGameHandler.h"
 #include "menus/CreditsSceneHandler.h"
 #include "menus/MainMenuHandler.h"
 #include "render/Renderer.h"
+#include "scene/Scene.h"
 #include "story/MatchSceneHandler.h"
 #include "story/PressConferenceHandler.h"
+#include "ui/Label.h"
 #include "wiring/AppDelegate.h"
 #include "wiring/Career.h"
 #include "wiring/GameAutomation.h"
@@ -325,6 +335,86 @@ void simulate(benchmark::State& state, CareerScreen screen, int level) {
     state.counters["realtime_x"] = wallSec > 0 ? simulatedSec / wallSec : 0;
 }
 
+/// The committed career replay played back without drawing; the frames whose scene on show is
+/// sceneName are timed, each alone. How many times faster than real time those frames ran.
+void realPlay(benchmark::State& state, const std::string& sceneName) {
+    const std::string path = std::string(PRALVIO_REPLAY_DIR) + "/career-won.jsonl";
+    using Clock = std::chrono::steady_clock;
+    double wallSec = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        std::string why;
+        eng::Replay::Reader reader;
+        if (!reader.open(path, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        GameManager::getInstance()->resetForTests();
+        eng::Label::forgetRenderedTexts();  // each pass as a process of its own
+        std::unique_ptr<eng::Application> app(eng::createApplication());
+        if (!app || !app->applyReplayStartState(reader.header().start, why)) {
+            state.SkipWithError(("the replay's start state: " + why).c_str());
+            return;
+        }
+        host::HeadlessOptions options;
+        options.assetRoot = PRALVIO_ASSET_DIR;
+        options.seed = long(reader.header().seed);
+        options.frameWidth = reader.header().frameWidth;
+        options.frameHeight = reader.header().frameHeight;
+        host::HeadlessHost host(options, std::move(app));
+        if (!host.start()) {
+            state.SkipWithError(host.startError().c_str());
+            return;
+        }
+        double sec = 0;
+        auto frame = [&]() {
+            // Timed: a frame that starts with the game alone on show and ends without asking for
+            // another screen (building that one is the scene change's, which bench_scenechange times).
+            const eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+            const uint64_t key = eng::Replay::sceneKey();
+            const bool playing = running && running->displayName() == sceneName;
+            const auto t0 = Clock::now();
+            host.stepFrame();
+            const auto t1 = Clock::now();
+            if (playing && eng::Replay::sceneKey() == key && !eng::Director::getInstance()->isSceneChangePending()) {
+                sec += std::chrono::duration<double>(t1 - t0).count();
+                ++frames;
+            }
+            eng::EventLog::shared().clear();
+            // What a device's frame leaves idle goes to the image decoder and to giving the last
+            // screen's memory back; here it is taken in full, untimed, so the timed frames are play.
+            Session::finishDecoding();
+            eng::Director::getInstance()->useIdleTime(Clock::now() + std::chrono::milliseconds(16));
+        };
+        std::string diverged;
+        for (eng::Replay::Entry entry; diverged.empty();) {
+            const eng::Replay::Reader::Next got = reader.next(entry, why);
+            if (got == eng::Replay::Reader::Next::Error) {
+                state.SkipWithError(why.c_str());
+                return;
+            }
+            if (got == eng::Replay::Reader::Next::Done) break;
+            while (host.frame() < entry.frame) frame();
+            if (entry.kind == eng::Replay::Entry::Kind::Checkpoint) {
+                if (!entry.checkpoint.differences(eng::Checkpoint::capture(host.frame())).empty())
+                    diverged = "the replay no longer matches at frame " + std::to_string(host.frame());
+            } else if (entry.kind == eng::Replay::Entry::Kind::Input) {
+                bool quit = false;
+                host.handle(entry.command, quit);
+                eng::EventLog::shared().clear();
+            }
+        }
+        if (!diverged.empty()) {
+            state.SkipWithError(diverged.c_str());
+            return;
+        }
+        wallSec += sec;
+        state.SetIterationTime(sec);
+    }
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["realtime_x"] = wallSec > 0 ? double(frames) * kFrameSec / wallSec : 0;
+}
+
 }  // namespace
 
 const char* momentName(Moment m) {
@@ -401,6 +491,14 @@ int main(int argc, char** argv) {
                 ->Iterations(3)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+    }
+    for (const CareerScreen screen : Career::screens()) {
+        if (!Career::isAvailable(screen) || !Career::isMiniGame(screen)) continue;
+        const std::string scene(Career::sceneName(screen));
+        benchmark::RegisterBenchmark(("RealPlay/" + scene).c_str(), [=](benchmark::State& st) { realPlay(st, scene); })
+            ->Iterations(5)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

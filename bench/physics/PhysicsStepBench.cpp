@@ -2,18 +2,84 @@
 // (circles, boxes and hexagons) resting on a static ground, once through our world and
 // nodes and once as the same scene built with raw Chipmunk calls. The LayerVsRaw case
 // steps both in turn and reports their ratio; the layer should stay at 1.25 or below.
+//
+// The InPlay rows measure the same in the game's own worlds, as the player met them: the
+// committed career replay is played back without drawing, and while each mini-game is on show
+// every PhysicsWorld::step is timed whole and what Chipmunk does inside it apart (cpSpaceStep,
+// and the cpBodySetPosition and cpBodySetAngle that move a body whose node the game moved: a
+// game on raw Chipmunk would make the same calls), all wrapped at link time; layer_over_raw is
+// the whole over Chipmunk's part, so what our syncing, writing back and bookkeeping add to
+// Chipmunk's own work on those bodies, shapes and collision handlers.
 
+#include "HeadlessHost.h"
+
+#include "app/Application.h"
+#include "automation/Replay.h"
+#include "base/EventLog.h"
+#include "core/GameManager.h"
 #include "director/Director.h"
 #include "physics/Physics.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "ui/Label.h"
+#include "wiring/Career.h"
 
 #include <benchmark/benchmark.h>
 #include <chipmunk/chipmunk.h>
 
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
+
+// The link wraps both calls (see CMakeLists.txt): each is timed while timing is set.
+namespace {
+using WrapClock = std::chrono::steady_clock;
+bool timing = false;  // a frame of the game measured
+bool inStep = false;  // within its world's step
+WrapClock::duration wrappedLayerTime{}, wrappedRawTime{};
+int64_t wrappedRawSteps = 0;
+int64_t wrappedRawCalls = 0;  // cpSpaceStep and the body calls, each timed by a pair of clock readings
+}  // namespace
+
+extern "C" void __real_cpSpaceStep(cpSpace* space, cpFloat dt);   // NOLINT(bugprone-reserved-identifier)
+extern "C" void __wrap_cpSpaceStep(cpSpace* space, cpFloat dt) {  // NOLINT(bugprone-reserved-identifier)
+    if (!inStep) return __real_cpSpaceStep(space, dt);
+    const auto t0 = WrapClock::now();
+    __real_cpSpaceStep(space, dt);
+    wrappedRawTime += WrapClock::now() - t0;
+    ++wrappedRawSteps;
+    ++wrappedRawCalls;
+}
+// What the layer asks of Chipmunk when a node moved its body: a game on raw Chipmunk moving
+// the same bodies makes the same calls, so their time is Chipmunk's.
+extern "C" void __real_cpBodySetPosition(cpBody* body, cpVect p);   // NOLINT(bugprone-reserved-identifier)
+extern "C" void __wrap_cpBodySetPosition(cpBody* body, cpVect p) {  // NOLINT(bugprone-reserved-identifier)
+    if (!inStep) return __real_cpBodySetPosition(body, p);
+    const auto t0 = WrapClock::now();
+    __real_cpBodySetPosition(body, p);
+    wrappedRawTime += WrapClock::now() - t0;
+    ++wrappedRawCalls;
+}
+extern "C" void __real_cpBodySetAngle(cpBody* body, cpFloat a);   // NOLINT(bugprone-reserved-identifier)
+extern "C" void __wrap_cpBodySetAngle(cpBody* body, cpFloat a) {  // NOLINT(bugprone-reserved-identifier)
+    if (!inStep) return __real_cpBodySetAngle(body, a);
+    const auto t0 = WrapClock::now();
+    __real_cpBodySetAngle(body, a);
+    wrappedRawTime += WrapClock::now() - t0;
+    ++wrappedRawCalls;
+}
+// eng::PhysicsWorld::step(float), by its mangled name.
+extern "C" void __real__ZN3eng12PhysicsWorld4stepEf(eng::PhysicsWorld* world, float dt);   // NOLINT
+extern "C" void __wrap__ZN3eng12PhysicsWorld4stepEf(eng::PhysicsWorld* world, float dt) {  // NOLINT
+    if (!timing) return __real__ZN3eng12PhysicsWorld4stepEf(world, dt);
+    inStep = true;
+    const auto t0 = WrapClock::now();
+    __real__ZN3eng12PhysicsWorld4stepEf(world, dt);
+    wrappedLayerTime += WrapClock::now() - t0;
+    inStep = false;
+}
 
 namespace {
 
@@ -183,7 +249,7 @@ void LayerVsRaw(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Clock::duration layerTime{}, rawTime{};
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const auto t0 = WrapClock::now();
         raw.step();
         const auto t1 = Clock::now();
         layer.step();
@@ -195,6 +261,102 @@ void LayerVsRaw(benchmark::State& state) {
 }
 BENCHMARK(LayerVsRaw)->Unit(benchmark::kMicrosecond);
 
+// What one pair of clock readings costs: the layer's time holds the pair timing its cpSpaceStep.
+WrapClock::duration clockPairCost() {
+    constexpr int kRounds = 100000;
+    const auto t0 = WrapClock::now();
+    WrapClock::duration sink{};
+    for (int i = 0; i < kRounds; ++i) {
+        const auto a = WrapClock::now();
+        sink += WrapClock::now() - a;
+    }
+    benchmark::DoNotOptimize(sink);
+    return (WrapClock::now() - t0) / kRounds;
+}
+
+/// The committed career replay played back without drawing; the physics steps of the frames
+/// whose scene on show is sceneName are timed.
+void inPlayRow(benchmark::State& state, const std::string& sceneName) {
+    const std::string path = std::string(PRALVIO_REPLAY_DIR) + "/career-won.jsonl";
+    const WrapClock::duration pairCost = clockPairCost();
+    wrappedLayerTime = wrappedRawTime = {};
+    wrappedRawSteps = 0;
+    wrappedRawCalls = 0;
+    for (auto _ : state) {
+        std::string why;
+        eng::Replay::Reader reader;
+        if (!reader.open(path, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        GameManager::getInstance()->resetForTests();
+        eng::Label::forgetRenderedTexts();
+        std::unique_ptr<eng::Application> app(eng::createApplication());
+        if (!app || !app->applyReplayStartState(reader.header().start, why)) {
+            state.SkipWithError(("the replay's start state: " + why).c_str());
+            return;
+        }
+        host::HeadlessOptions options;
+        options.assetRoot = PRALVIO_ASSET_DIR;
+        options.seed = long(reader.header().seed);
+        options.frameWidth = reader.header().frameWidth;
+        options.frameHeight = reader.header().frameHeight;
+        host::HeadlessHost host(options, std::move(app));
+        if (!host.start()) {
+            state.SkipWithError(host.startError().c_str());
+            return;
+        }
+        const auto t0 = WrapClock::now();
+        for (eng::Replay::Entry entry;;) {
+            const eng::Replay::Reader::Next got = reader.next(entry, why);
+            if (got == eng::Replay::Reader::Next::Error) {
+                state.SkipWithError(why.c_str());
+                return;
+            }
+            if (got == eng::Replay::Reader::Next::Done) break;
+            while (host.frame() < entry.frame) {
+                const eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+                timing = running && running->displayName() == sceneName;
+                host.stepFrame();
+                timing = false;
+                eng::EventLog::shared().clear();
+            }
+            if (entry.kind == eng::Replay::Entry::Kind::Checkpoint) {
+                if (!entry.checkpoint.differences(eng::Checkpoint::capture(host.frame())).empty()) {
+                    state.SkipWithError("the replay no longer matches its checkpoints");
+                    return;
+                }
+            } else if (entry.kind == eng::Replay::Entry::Kind::Input) {
+                bool quit = false;
+                host.handle(entry.command, quit);
+                eng::EventLog::shared().clear();
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(WrapClock::now() - t0).count());
+    }
+    const double layer = std::chrono::duration<double>(wrappedLayerTime - pairCost * wrappedRawCalls).count();
+    const double raw = std::chrono::duration<double>(wrappedRawTime).count();
+    const double steps = double(std::max<int64_t>(wrappedRawSteps, 1));
+    state.counters["steps"] = double(wrappedRawSteps) / double(state.iterations());
+    state.counters["layer_us"] = layer / steps * 1e6;
+    state.counters["raw_us"] = raw / steps * 1e6;
+    state.counters["layer_over_raw"] = raw > 0 ? layer / raw : 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const CareerScreen screen : Career::screens()) {
+        if (!Career::isAvailable(screen) || !Career::isMiniGame(screen)) continue;
+        const std::string scene(Career::sceneName(screen));
+        benchmark::RegisterBenchmark(("InPlay/" + scene).c_str(), [=](benchmark::State& st) { inPlayRow(st, scene); })
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,6 +10,8 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <array>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -44,6 +46,23 @@ struct PhysicsBody::Native {
         double factor = 1;
     };
     Decay linearDecay, angularDecay;
+    // The node and its ancestors with their transform versions when lastWorld was taken, and
+    // the scene graph's version then: while none of them changed, lastWorld and parentWorld
+    // still hold, and the step need not work out the node's world transform again.
+    struct Link {
+        const Node* node = nullptr;
+        uint32_t version = 0;
+    };
+    static constexpr int kChainMax = 8;  // deeper nodes are worked out every step
+    std::array<Link, kChainMax> chain;
+    int chainLength = -1;  // -1: nothing recorded
+    uint64_t chainGraphVersion = 0;
+    Affine parentWorld;  // the parent's world transform at the same time
+    // The body's place and angle when the last write-back left its node: a body that has not
+    // moved since has nothing new to tell the node.
+    bool written = false;
+    cpVect writtenPos = cpvzero;
+    double writtenAngle = 0;
 };
 
 struct PhysicsWorld::Native {
@@ -76,10 +95,24 @@ struct PhysicsInternals {
     static void applyMembership(PhysicsBody* body, PhysicsWorld* world);
     static void applyKind(PhysicsBody* body);
 
+    /// The last parent whose world transform a sync worked out, and that transform: bodies
+    /// synced one after another, with no game code between them, share their parents' results.
+    struct ParentWorlds {
+        const Node* parent = nullptr;
+        Affine world;
+    };
     /// Moves the body to its node's world transform when that changed (always when force).
-    static void syncFromNode(PhysicsBody* body, bool force);
+    static void syncFromNode(PhysicsBody* body, bool force, ParentWorlds* shared = nullptr);
     /// Writes a dynamic body's position and rotation to its node.
     static void writeToNode(PhysicsBody* body);
+    /// Remembers the body's node and its ancestors as they are now, with the parent's world transform.
+    static void recordChain(PhysicsBody::Native& bn, const Node* node, const Affine& parentWorld);
+    /// Whether the ancestors of node (and node itself) kept the transforms recordChain saw.
+    struct ChainState {
+        bool ancestors = false;
+        bool node = false;
+    };
+    static ChainState chainState(const PhysicsBody::Native& bn, const Node* node);
     /// Rebuilds the Chipmunk shapes for a new node-space → body-space map.
     static void reshape(PhysicsBody* body, const ShapeMap& map);
     /// Recomputes mass and moment from the shapes (mass only when not set by the game).

@@ -52,11 +52,54 @@ bool nearlyEqual(double x, double y) {
 }
 
 // Computed the same way at sync and write-back, so an untouched node compares equal.
-Affine worldOf(const Node* node) {
+Affine worldOf(const Node* node, Affine& parentWorld, PhysicsInternals::ParentWorlds* shared) {
     const Node* parent = node->getParent();
-    return parent ? parent->getNodeToWorldTransform() * node->getNodeToParentTransform()
-                  : node->getNodeToParentTransform();
+    if (!parent) return node->getNodeToParentTransform();
+    if (shared && shared->parent == parent) {
+        parentWorld = shared->world;
+    } else {
+        parentWorld = parent->getNodeToWorldTransform();
+        if (shared) *shared = {parent, parentWorld};
+    }
+    return parentWorld * node->getNodeToParentTransform();
 }
+
+}  // namespace
+
+// Remembers node and its ancestors as they are now, with the parent's world transform.
+void PhysicsInternals::recordChain(PhysicsBody::Native& bn, const Node* node, const Affine& parentWorld) {
+    using Native = PhysicsBody::Native;
+    int n = 0;
+    for (const Node* p = node; p; p = p->getParent()) {
+        if (n == Native::kChainMax) {
+            bn.chainLength = -1;
+            return;
+        }
+        bn.chain[size_t(n++)] = {p, p->getTransformVersion()};
+    }
+    bn.chainLength = n;
+    bn.chainGraphVersion = Node::sceneGraphVersion();
+    bn.parentWorld = parentWorld;
+}
+
+PhysicsInternals::ChainState PhysicsInternals::chainState(const PhysicsBody::Native& bn, const Node* node) {
+    using Native = PhysicsBody::Native;
+    ChainState out;
+    if (bn.chainLength < 0 || bn.chainGraphVersion != Node::sceneGraphVersion()) return out;
+    int n = 0;
+    for (const Node* p = node; p; p = p->getParent(), ++n) {
+        if (n == bn.chainLength) return out;
+        const Native::Link& link = bn.chain[size_t(n)];
+        if (link.node != p) return out;
+        if (n > 0 && link.version != p->getTransformVersion()) return out;
+    }
+    if (n != bn.chainLength) return out;
+    out.ancestors = true;
+    out.node = bn.chain[0].version == node->getTransformVersion();
+    return out;
+}
+
+namespace {
 
 // This Chipmunk build prints a banner on stdout when the first space is made; the headless
 // host speaks its protocol on stdout, so the banner goes to /dev/null instead.
@@ -217,7 +260,8 @@ void PhysicsWorld::setSpeed(float speed) {
 void PhysicsWorld::step(float dt) {
     if (!std::isfinite(dt) || dt <= 0) return;
     // Disabled bodies too: the debug view shows them where their nodes are.
-    for (PhysicsBody* body : bodies_) PhysicsInternals::syncFromNode(body, false);
+    PhysicsInternals::ParentWorlds parents;
+    for (PhysicsBody* body : bodies_) PhysicsInternals::syncFromNode(body, false, &parents);
 
     const double simDt = double(dt) * speed_;
     if (simDt <= 0) return;
@@ -365,14 +409,30 @@ void PhysicsInternals::applyMembership(PhysicsBody* body, PhysicsWorld* world) {
 
 // --- Node ↔ body ----------------------------------------------------------------------------
 
-void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force) {
+void PhysicsInternals::syncFromNode(PhysicsBody* body, bool force, ParentWorlds* shared) {
     const Node* node = body->node_;
     if (!node) return;
     PhysicsBody::Native& bn = *body->native_;
-    const Affine w = worldOf(node);
-    if (!force && bn.synced && sameAffine(w, bn.lastWorld)) return;
+    // Nothing on the way to the root changed since lastWorld was taken: the node's transform
+    // would come out the same.
+    if (!force && bn.synced) {
+        const ChainState same = chainState(bn, node);
+        if (same.ancestors && same.node) return;
+    }
+    Affine parentWorld;
+    const Affine w = worldOf(node, parentWorld, shared);
+    if (!force && bn.synced && sameAffine(w, bn.lastWorld)) {
+        // The same place by another way (a setter that changed nothing of it): what the last
+        // write-back left is only known to stand while the node itself is untouched.
+        if (bn.chainLength < 1 || bn.chain[0].node != node || bn.chain[0].version != node->getTransformVersion())
+            bn.written = false;
+        recordChain(bn, node, parentWorld);
+        return;
+    }
     bn.lastWorld = w;
     bn.synced = true;
+    bn.written = false;
+    recordChain(bn, node, parentWorld);
 
     const Size size = node->getContentSize();
     const Vec2 anchor = node->getAnchorPoint();
@@ -413,14 +473,20 @@ void PhysicsInternals::writeToNode(PhysicsBody* body) {
     Node* parent = node ? node->getParent() : nullptr;
     if (!parent) return;  // a scene's own body does not move the scene
     PhysicsBody::Native& bn = *body->native_;
-    const Affine pw = parent->getNodeToWorldTransform();
-    if (pw.a * pw.d - pw.b * pw.c == 0) return;
-    // A node the game moved during the step keeps its new place; the next sync moves the body.
     // A body that has not been placed since it was enabled has nothing to tell its node yet.
-    if (!bn.synced || !sameAffine(pw * node->getNodeToParentTransform(), bn.lastWorld)) return;
-
+    if (!bn.synced) return;
     const cpVect p = cpBodyGetPosition(bn.body);
     const double theta = cpBodyGetAngle(bn.body);
+    const ChainState same = chainState(bn, node);
+    // Where the last write-back left the node, unmoved since, and the body too: the same again.
+    if (same.ancestors && same.node && bn.written && bitCast<uint64_t>(p.x) == bitCast<uint64_t>(bn.writtenPos.x) &&
+        bitCast<uint64_t>(p.y) == bitCast<uint64_t>(bn.writtenPos.y) &&
+        bitCast<uint64_t>(theta) == bitCast<uint64_t>(bn.writtenAngle))
+        return;
+    const Affine pw = same.ancestors ? bn.parentWorld : parent->getNodeToWorldTransform();
+    if (pw.a * pw.d - pw.b * pw.c == 0) return;
+    // A node the game moved during the step keeps its new place; the next sync moves the body.
+    if (!(same.ancestors && same.node) && !sameAffine(pw * node->getNodeToParentTransform(), bn.lastWorld)) return;
     const Affine inv = pw.inverse();
     const Vec2 local = inv.apply({float(p.x), float(p.y)});
     double degrees = node->getRotation();
@@ -440,10 +506,17 @@ void PhysicsInternals::writeToNode(PhysicsBody* body) {
         bn.angle = theta;
     }
 
+    // Taken before the node's setters, which are game code: should they move an ancestor,
+    // the next sync sees it.
+    recordChain(bn, node, pw);
     node->setRawPosition(local);  // local is in the parent's points, whatever units the node's own setter takes
     node->setRotation(float(degrees));
     bn.lastWorld = pw * node->getNodeToParentTransform();
     bn.synced = true;
+    if (bn.chainLength > 0) bn.chain[0].version = node->getTransformVersion();
+    bn.written = true;
+    bn.writtenPos = p;
+    bn.writtenAngle = theta;
 }
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 #pragma once
-// A line or box of text drawn with a TrueType font. The text is rendered to its own texture
-// when it changes (only this label re-renders), at the frame's pixel density so it stays crisp.
+// A line or box of text drawn with a TrueType font. The text is rendered when it changes (only
+// this label re-renders), at the frame's pixel density so it stays crisp; the texture is made
+// from it when the label is first drawn, so a host that never draws makes none.
 
 #include "scene/Node.h"
 
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -31,6 +33,9 @@ public:
     float getFontSize() const { return fontSize_; }
     /// Times the text was rendered (tests check that unchanged text does not re-render).
     unsigned getRenderCount() const { return renderCount_; }
+    /// Drops the texts kept for rendering again (a process starting afresh has none).
+    static void forgetRenderedTexts();
+    struct TextPixels;
 
     void draw(Renderer& renderer, const Affine& world, uint8_t opacity) override;
     void describe(Json& out) const override;
@@ -46,6 +51,8 @@ private:
     TextHAlignment hAlign_ = TextHAlignment::Left;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     Color4B textColor_{255, 255, 255, 255};
+    std::string fontFile_, fontRoot_;           // fontPath_ resolved, and the asset root it was found in
+    std::shared_ptr<const TextPixels> pixels_;  // the rendered text, until its texture is made
     Texture* texture_ = nullptr;
     Size textSize_;  // rendered text in points
     bool dirty_ = true;

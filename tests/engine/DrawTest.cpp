@@ -378,6 +378,41 @@ TEST_F(LabelTest, RendersOnlyWhenItsTextOrColourChanges) {
     EXPECT_EQ(title->getRenderCount(), 1u) << "only the changed label renders";
 }
 
+// Texts come back (a clock counting down level after level): one shown again, from what was
+// kept of it or rendered afresh, draws exactly what it drew the first time.
+TEST_F(LabelTest, ATextShownAgainDrawsWhatItDrewTheFirstTime) {
+    eng::Label::forgetRenderedTexts();
+    eng::Label* clock = eng::Label::createWithTTF("88", "fonts/ui.ttf", 40);
+    ASSERT_NE(clock, nullptr);
+    clock->setTextColor({250, 200, 20, 255});
+    clock->setPosition(centre());
+    scene_->addChild(clock);
+    auto drawn = [&]() {
+        director()->drawScene();
+        std::vector<uint32_t> out;
+        const Vec2 c = director()->getViewTransform().apply(centre());
+        for (int y = int(c.y) - 30; y < int(c.y) + 30; ++y)
+            for (int x = int(c.x) - 40; x < int(c.x) + 40; ++x) {
+                const Color4B p = pixelAt(x, y);
+                out.push_back(uint32_t(p.r) << 24 | uint32_t(p.g) << 16 | uint32_t(p.b) << 8 | p.a);
+            }
+        return out;
+    };
+    const std::vector<uint32_t> first = drawn();
+    const eng::Size firstSize = clock->getContentSize();
+    clock->setString("11");
+    const std::vector<uint32_t> other = drawn();
+    EXPECT_NE(other, first) << "another text shows";
+    clock->setString("88");
+    EXPECT_EQ(drawn(), first) << "shown again from what was kept";
+    EXPECT_EQ(clock->getContentSize(), firstSize);
+    eng::Label::forgetRenderedTexts();
+    clock->setString("11");
+    clock->setString("88");
+    EXPECT_EQ(drawn(), first) << "rendered afresh";
+    EXPECT_EQ(clock->getRenderCount(), 6u) << "each change is a render, kept or not";
+}
+
 TEST_F(LabelTest, MissingFontShowsNothingAndWarnsOnce) {
     eng::EventLog::shared().clear();
     eng::Label* l = eng::Label::createWithTTF("Ciao", "fonts/none.ttf", 20);

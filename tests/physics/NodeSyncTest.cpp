@@ -109,6 +109,64 @@ TEST_F(WorldTest, BodyOnAChildFollowsItsParentsTransform) {
     expectNear(body->getPosition(), {0, -20}, 1e-3);
 }
 
+// A body is synced again only when something on the way from its node to the root changed:
+// whatever changed, and whether the body is still or at rest after a write-back, it follows.
+TEST_F(WorldTest, ABodyFollowsWhateverMovedOnTheWayToTheRoot) {
+    world_->setGravity({0, 0});
+    struct Tree {
+        Node *grandparent, *parent, *other, *node;
+    };
+    const struct {
+        const char* name;
+        void (*change)(const Tree&);
+    } cases[] = {
+        {"the grandparent moved",
+         [](const Tree& t) {
+             t.grandparent->setPosition({-30, 40});
+         }},
+        {"the grandparent scaled", [](const Tree& t) { t.grandparent->setScale(3); }},
+        {"the parent turned", [](const Tree& t) { t.parent->setRotation(90); }},
+        {"the node moved",
+         [](const Tree& t) {
+             t.node->setPosition({7, -3});
+         }},
+        {"the node went to another parent",
+         [](const Tree& t) {
+             eng::RefPtr<Node> keep(t.node);
+             t.node->removeFromParent();
+             t.other->addChild(t.node);
+         }},
+    };
+    for (const bool dynamic : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dynamic ? ", a body at rest" : ", a still body"));
+            Tree t{};
+            t.grandparent = Node::create();
+            t.grandparent->setPosition({100, 50});
+            scene_->addChild(t.grandparent);
+            t.parent = Node::create();
+            t.parent->setPosition({10, 20});
+            t.parent->setScale(2);
+            t.grandparent->addChild(t.parent);
+            t.other = Node::create();
+            t.other->setPosition({-200, -100});
+            scene_->addChild(t.other);
+            PhysicsBody* body = PhysicsBody::createCircle(5);
+            body->setDynamic(dynamic);
+            t.node = place(body, {4, 5}, t.parent);
+            frames(3);  // synced, stepped and (a dynamic body) written back, then left alone
+            expectNear(body->getPosition(), t.node->convertToWorldSpaceAR({0, 0}), 1e-3);
+            c.change(t);
+            frames(1);
+            expectNear(body->getPosition(), t.node->convertToWorldSpaceAR({0, 0}), 1e-3);
+            frames(2);
+            expectNear(body->getPosition(), t.node->convertToWorldSpaceAR({0, 0}), 1e-3);
+            t.grandparent->removeFromParent();
+            t.other->removeFromParent();
+        }
+    }
+}
+
 TEST_F(WorldTest, BodySitsOnTheNodesAnchorPoint) {
     Node* n = Node::create();
     n->setContentSize({40, 20});

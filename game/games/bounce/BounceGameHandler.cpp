@@ -489,15 +489,25 @@ void BounceGameHandler::updateBallMarker() {
 }
 
 void BounceGameHandler::updateScoreboard() {
+    // Every frame: the numbers rarely change, and formatting them is the costly part.
+    auto unchanged = [](const eng::Label* label, const ShownText& shown, int32_t first, int32_t second) {
+        return label == shown.label && first == shown.first && second == shown.second &&
+               label->getString() == shown.text;
+    };
     char text[32];
-    if (nodes.hitsLabel) {
+    if (nodes.hitsLabel && !unchanged(nodes.hitsLabel, shownHits, hits, targetHits)) {
         std::snprintf(text, sizeof text, "%02d/%d", hits, targetHits);
         nodes.hitsLabel->setString(text);
+        shownHits = {nodes.hitsLabel, hits, targetHits, nodes.hitsLabel->getString()};
     }
     if (nodes.timeLabel) {
         const float shown = std::floor(timeLeft);
-        std::snprintf(text, sizeof text, "%02d", shown < 0 ? 0 : int(shown));
-        nodes.timeLabel->setString(text);
+        const int32_t seconds = shown < 0 ? 0 : int32_t(shown);
+        if (!unchanged(nodes.timeLabel, shownTime, seconds, 0)) {
+            std::snprintf(text, sizeof text, "%02d", seconds);
+            nodes.timeLabel->setString(text);
+            shownTime = {nodes.timeLabel, seconds, 0, nodes.timeLabel->getString()};
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "framework/MiniGameHandler.h"
 
 #include <cstdint>
+#include <string>
 
 namespace eng {
 class Event;
@@ -218,4 +219,12 @@ private:
     float ballHoldLeft = 0;
     // 1 s at the start, so that no kick fires before the first touch.
     float touchDuration = 1.0f;
+    // What each scoreboard label was last given, and from which numbers: the text is formatted
+    // again only when they change or the label holds something else.
+    struct ShownText {
+        const eng::Label* label = nullptr;
+        int32_t first = 0, second = 0;
+        std::string text;
+    };
+    ShownText shownHits, shownTime;
 };
