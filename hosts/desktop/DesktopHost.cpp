@@ -459,6 +459,7 @@ int DesktopHost::advanceGame() {
     auto frameDone = [this, &ran] {
         recorder_.frameDone();
         ++ran;
+        ++framesRun_;
     };
     if (!firstFrameRun_ && director->isAnimating()) {
         loop_.runFrame(*director);

@@ -50,6 +50,8 @@ public:
     long framesShown() const { return framesShown_; }
     /// Frames drawn since the start: a still screen draws none.
     long framesDrawn() const { return framesDrawn_; }
+    /// Game frames run since the start, drawn or not.
+    long framesRun() const { return framesRun_; }
 
 private:
     bool parseOptions(int argc, char** argv, int& exitCode);
@@ -118,7 +120,7 @@ private:
     int normalW_ = 0, normalH_ = 0, normalX_ = 0, normalY_ = 0;
     bool normalPlaceKnown_ = false;
     bool presentedOnce_ = false;
-    long framesShown_ = 0, framesDrawn_ = 0;
+    long framesShown_ = 0, framesDrawn_ = 0, framesRun_ = 0;
     // --report-fps: frames shown in the current second, and since the first.
     Uint64 fpsStart_ = 0, fpsSecondStart_ = 0;
     long fpsFrames_ = 0, fpsTotal_ = 0;
