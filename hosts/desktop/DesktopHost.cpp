@@ -453,14 +453,14 @@ int DesktopHost::advanceGame() {
     const double elapsedSec = double(now - last_) / freq_;
     last_ = now;
     auto* director = eng::Director::getInstance();
-    // The first frame runs at once, so the first picture shown is the first screen's, not the
-    // empty one before it.
     int ran = 0;
     auto frameDone = [this, &ran] {
         recorder_.frameDone();
         ++ran;
         ++framesRun_;
     };
+    // The first frame runs at once, so the first picture shown is the first screen's, not the
+    // empty one before it.
     if (!firstFrameRun_ && director->isAnimating()) {
         loop_.runFrame(*director);
         frameDone();
