@@ -6,10 +6,12 @@ screen and the final score screen, each opened with --start in its own run of
 `pralvio --software --mute --report-fps` under Xvfb; the game frames keep running 60 a second
 all the same. Exits 77 (skipped, saying why) where Xvfb is missing or no X server starts.
 
-Usage: still_screens.py PRALVIO [SECONDS] [--frame WxH] [--xvfb-cpu N] [--sound]
+Usage: still_screens.py PRALVIO [SECONDS] [--frame WxH] [--xvfb-cpu N] [--sound] [--sdl-renderer]
 
 SECONDS defaults to 10; --xvfb-cpu pins the X server to core N (the game runs where this
-script was pinned, e.g. with taskset); --sound leaves the sound on (the menu's music is mixed).
+script was pinned, e.g. with taskset); --sound leaves the sound on (the menu's music is mixed);
+--sdl-renderer leaves --software out, so the game draws through SDL's own renderer where one
+opens (under Xvfb, OpenGL on Mesa's software rasteriser).
 """
 
 import os
@@ -64,8 +66,8 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def measure(pralvio, env, xvfb_pid, screen, seconds, frame, sound):
-    args = [pralvio, "--software", "--report-fps"]
+def measure(pralvio, env, xvfb_pid, screen, seconds, frame, sound, software):
+    args = [pralvio, "--report-fps"] + (["--software"] if software else [])
     if not sound:
         args.append("--mute")
     if screen != "MainMenuScene":
@@ -104,8 +106,8 @@ def main():
                 return 2
             options[name] = args[i + 1]
             del args[i:i + 2]
-    sound = "--sound" in args
-    args = [a for a in args if a != "--sound"]
+    sound, software = "--sound" in args, "--sdl-renderer" not in args
+    args = [a for a in args if a not in ("--sound", "--sdl-renderer")]
     if not args:
         print(__doc__)
         return 2
@@ -118,7 +120,8 @@ def main():
     try:
         print(f"{'screen':18s} {'game % of a core':>17s} {'X server %':>11s} {'frames shown/s':>15s}")
         for screen in SCREENS:
-            game, server, shown = measure(pralvio, env, xvfb.pid, screen, seconds, options.get("--frame"), sound)
+            game, server, shown = measure(pralvio, env, xvfb.pid, screen, seconds, options.get("--frame"), sound,
+                                          software)
             print(f"{screen:18s} {game:17.2f} {server:11.2f} {shown:15.1f}")
     finally:
         xvfb.terminate()

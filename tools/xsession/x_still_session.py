@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The desktop host under a virtual X server (Xvfb), drawn in software: once the main menu
-has gone still (nothing new drawn), a window covered and uncovered shows the menu again pixel
-for pixel as the headless host draws it, and a click on the still menu is still taken; then
-the first level of the pass game is played in the window with real mouse events (the tutorial
-closed, the pass dragged) to its end, recorded with --record, and the headless host verifies
-the recording checkpoint for checkpoint, plain and drawing every frame. Exits 77 (skipped,
+"""The desktop host under a virtual X server (Xvfb): once the main menu has gone still
+(nothing new drawn), a window covered and uncovered shows the menu again (drawn in software,
+pixel for pixel as the headless host draws it; through SDL's own renderer, as the window
+showed it before), and a click on the still menu is still taken; then the first level of the
+pass game is played in the window with real mouse events (the tutorial closed, the pass
+dragged) to its end, recorded with --record, and the headless host verifies the recording
+checkpoint for checkpoint, plain and drawing every frame. Exits 77 (skipped,
 saying why) where Xvfb or xdotool is missing or no X server starts.
 
 Usage: x_still_session.py PRALVIO PRALVIO_HEADLESS
@@ -68,17 +69,20 @@ def differing_pixels(shown, expected):
     return sum(1 for a, b in zip(shown, expected) for p, q in zip(a, b) if p != q)
 
 
-def still_menu(pralvio, headless, env, home):
-    """A still menu repainted after being covered, and a click on it taken."""
+def still_menu(pralvio, headless, env, home, software):
+    """A still menu repainted after being covered, and a click on it taken. In software the
+    picture is the headless host's to the pixel; through SDL's own renderer (here Mesa's
+    software GL) it is the one the window showed before it was covered."""
     shot = os.path.join(home, "menu.png")
     headless_run(headless, [{"cmd": "step", "frames": 300}, {"cmd": "screenshot", "path": shot}])
-    expected = png_pixels(shot)
     start_next = item_centres(headless, [{"cmd": "step", "frames": 2}])[(2, 191, 440, 158)]
-    game = Game(pralvio, env, ["--software", "--frame", f"{WIDTH}x{HEIGHT}"])
+    game = Game(pralvio, env, (["--software"] if software else []) + ["--frame", f"{WIDTH}x{HEIGHT}"])
     game.wait("still: nothing new to draw", "the menu going still")
     if game.size() != (WIDTH, HEIGHT):
         fail(f"the window is {game.size()}, not the frame's {WIDTH}x{HEIGHT}")
-    differing = differing_pixels(window_pixels(env, game.window), expected)
+    shown = window_pixels(env, game.window)
+    expected = png_pixels(shot) if software else shown
+    differing = differing_pixels(shown, expected)
     if differing:
         fail(f"the still menu differs from the headless host's in {differing} pixels")
     # A window over the game's, then gone: the part it covered is exposed and must show the
@@ -108,7 +112,8 @@ def still_menu(pralvio, headless, env, home):
     game.wait('"page":1', "a click on the still menu")
     game.wait("drawing again", "the page sliding in")
     game.quit()
-    print("x-still-session: a still menu draws nothing, is repainted when uncovered and takes a click")
+    way = "in software" if software else "through SDL's own renderer"
+    print(f"x-still-session: {way}, a still menu draws nothing, is repainted when uncovered and takes a click")
 
 
 def recorded_level(pralvio, headless, env, home):
@@ -178,7 +183,8 @@ def main():
         os.makedirs(os.path.join(home, "Pralvio", "pralvio"))
         with open(os.path.join(home, "Pralvio", "pralvio", "settings.txt"), "w") as f:
             f.write(f"window-width={WIDTH}\nwindow-height={HEIGHT}\nsound=1\n")
-        still_menu(pralvio, headless, env, home)
+        still_menu(pralvio, headless, env, home, software=True)
+        still_menu(pralvio, headless, env, home, software=False)
         recorded_level(pralvio, headless, env, home)
     finally:
         xvfb.kill()
