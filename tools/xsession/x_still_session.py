@@ -2,7 +2,8 @@
 """The desktop host under a virtual X server (Xvfb): once the main menu has gone still
 (nothing new drawn), a window covered and uncovered shows the menu again (drawn in software,
 pixel for pixel as the headless host draws it; through SDL's own renderer, as the window
-showed it before), and a click on the still menu is still taken; then the first level of the
+showed it before), resized to twice its size it shows the menu stretched, undrawn (in
+software), and a click on the still menu is still taken; then the first level of the
 pass game is played in the window with real mouse events (the tutorial closed, the pass
 dragged) to its end, recorded with --record, and the headless host verifies the recording
 checkpoint for checkpoint, plain and drawing every frame. Exits 77 (skipped,
@@ -64,8 +65,8 @@ def forget_lines(game):
 
 
 def differing_pixels(shown, expected):
-    if len(shown) != len(expected):
-        return max(len(shown), len(expected)) * WIDTH
+    if len(shown) != len(expected) or len(shown[0]) != len(expected[0]):
+        return max(len(shown), len(expected)) * max(len(shown[0]), len(expected[0]))
     return sum(1 for a, b in zip(shown, expected) for p, q in zip(a, b) if p != q)
 
 
@@ -106,6 +107,18 @@ def still_menu(pralvio, headless, env, home, software):
     differing = differing_pixels(window_pixels(env, game.window), expected)
     if differing:
         fail(f"after being covered the window differs from the menu in {differing} pixels")
+    if software:
+        # Twice the size: the still picture stretched, every frame pixel two by two, undrawn.
+        forget_lines(game)
+        game.xdo("mousemove", "1279", "1023")
+        game.xdo("windowmove", "--sync", game.window, "0", "0")  # all of it on the screen
+        game.xdo("windowsize", "--sync", game.window, str(2 * WIDTH), str(2 * HEIGHT))
+        game.wait("repainted", "the window resized")
+        doubled = [[p for p in row for _ in (0, 1)] for row in expected for _ in (0, 1)]
+        shown = window_pixels(env, game.window)
+        if len(shown) != 2 * HEIGHT or differing_pixels(shown, doubled):
+            fail(f"resized, the window does not show the menu stretched: {differing_pixels(shown, doubled)} pixels")
+        game.xdo("windowsize", "--sync", game.window, str(WIDTH), str(HEIGHT))
     # A click on the still menu: the next page comes, drawn.
     x, y = to_window(start_next)
     game.click_window(x, y)
