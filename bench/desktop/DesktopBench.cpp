@@ -3,9 +3,10 @@
 // stretches it into the window's own surface, on SDL's dummy video driver (the window's
 // surface is memory; no X server copies it). Each screen the career table has is opened with
 // --start, left to settle, then each turn of the loop (waiting for the next frame, then the
-// frame's work) is one iteration. Every row reports the frame's work p50 / p99 / max and the
-// process's CPU time per frame shown (its image decoder's thread and the work between frames
-// included), in milliseconds.
+// frame's work) that runs a game frame is one iteration. Every row reports the frame's work
+// p50 / p99 / max and the process's CPU time per frame shown (its image decoder's thread and
+// the work between frames included), in milliseconds, the frames shown per second (a still
+// screen shows none) and the process's CPU time in per cent of one core over the row.
 //
 //   build/bench/desktop/bench_desktop --benchmark_filter=MatchScene
 
@@ -29,8 +30,8 @@ namespace {
 
 constexpr int kFramesMeasured = 240;  // four seconds of play
 constexpr int kSettleFrames = 90;     // the menu's first frames, the scene change and a few more
-// How long a row waits for the next frame shown before it gives up on it, seconds: a turn of
-// the loop woken a little early shows nothing, and the next one is due at once.
+// How long a row waits for the next game frame before it gives up on it, seconds: a turn of
+// the loop woken a little early runs nothing, and the next one is due at once.
 constexpr double kMaxWaitPerFrameSec = 0.5;
 
 struct FrameSize {
@@ -50,14 +51,14 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(std::lround(p * double(v.size() - 1))))];
 }
 
-/// Turns the loop until one more frame is shown; the wall time of the turn that showed it, ms.
-double nextShownFrame(desktop::DesktopHost& host, bool& running) {
-    const long before = host.framesShown();
+/// Turns the loop until one more game frame has run; the wall time of the turn that ran it, ms.
+double nextFrame(desktop::DesktopHost& host, bool& running) {
+    const long before = host.framesRun();
     const auto giveUp =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(kMaxWaitPerFrameSec));
     double ms = 0;
-    while (running && host.framesShown() == before && std::chrono::steady_clock::now() < giveUp) {
+    while (running && host.framesRun() == before && std::chrono::steady_clock::now() < giveUp) {
         host.waitForNextFrame();
         const auto t0 = std::chrono::steady_clock::now();
         running = host.runFrame();
@@ -81,16 +82,18 @@ void measure(benchmark::State& state, const std::string& scene, FrameSize size) 
         return;
     }
     bool running = true;
-    for (int i = 0; i < kSettleFrames && running; ++i) nextShownFrame(host, running);
+    for (int i = 0; i < kSettleFrames && running; ++i) nextFrame(host, running);
     std::vector<double> work;
+    const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = processCpuSec();
     const long shown0 = host.framesShown();
     for (auto _ : state) {
-        const double ms = nextShownFrame(host, running);
+        const double ms = nextFrame(host, running);
         work.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
     const double cpuSec = processCpuSec() - cpu0;
+    const double wallSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const long shown = host.framesShown() - shown0;
     host.shutdown();
     if (!running) state.SkipWithError("the desktop host stopped");
@@ -98,6 +101,8 @@ void measure(benchmark::State& state, const std::string& scene, FrameSize size) 
     state.counters["p99_ms"] = percentile(work, 0.99);
     state.counters["max_ms"] = percentile(work, 1.0);
     state.counters["cpu_ms_per_frame"] = shown > 0 ? cpuSec * 1000 / double(shown) : 0;
+    state.counters["shown_per_s"] = wallSec > 0 ? double(shown) / wallSec : 0;
+    state.counters["cpu_pct"] = wallSec > 0 ? 100 * cpuSec / wallSec : 0;
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 - headless: to the reply of the first `step` (the first completed frame), and to the reply of a
   `screenshot` sent instead (the first picture drawn and written);
 - desktop under a virtual X server (Xvfb), with the software renderer: to the trace line
-  "first frame presented", written after the first SDL_RenderPresent.
+  "first frame presented", written after the first SDL_RenderPresent; and to the first moment
+  the X server's screen shows the menu where the window opens (its centre pixel, read from the
+  server every millisecond, neither the empty screen's colour nor black), which holds for any
+  build, whatever it traces and whether its first present was a blank frame.
 
 Each is run several times (the first run warms the disk cache and is left out); the median,
 the best and the worst are printed, in seconds. Target: 0.25 s.
@@ -82,6 +85,63 @@ def desktop(build, display, home, marker):
     return took
 
 
+def screen_probe(display):
+    """A function reading the colour (b, g, r) of the screen's centre pixel from the X server."""
+    import ctypes
+    import ctypes.util
+
+    class XImage(ctypes.Structure):  # its first fields: enough to reach the pixels
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p)]
+
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype, x11.XOpenDisplay.argtypes = ctypes.c_void_p, [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype, x11.XDefaultRootWindow.argtypes = ctypes.c_ulong, [ctypes.c_void_p]
+    x11.XDisplayWidth.argtypes = x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise SystemExit(f"cannot open the X display {display}")
+    root = x11.XDefaultRootWindow(dpy)
+    x, y = x11.XDisplayWidth(dpy, 0) // 2, x11.XDisplayHeight(dpy, 0) // 2
+    z_pixmap, all_planes = 2, 0xFFFFFFFF
+
+    def probe():
+        image = x11.XGetImage(dpy, root, x, y, 1, 1, all_planes, z_pixmap)
+        colour = tuple(ctypes.string_at(image.contents.data, 3))
+        x11.XFree(image.contents.data)
+        x11.XFree(image)
+        return colour
+
+    return probe
+
+
+def desktop_menu_on_screen(build, display, home, probe, pralvio=None):
+    """Seconds from starting the desktop host to its menu on the screen."""
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software", HOME=home,
+               XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
+    env.pop("SDL_VIDEODRIVER", None)
+    empty = probe()
+    start = time.monotonic()
+    proc = subprocess.Popen([pralvio or os.path.join(build, "hosts/desktop/pralvio"), "--mute", "--assets",
+                             os.path.join(build, "assets")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=env)
+    took = None
+    while time.monotonic() - start < 10 and took is None:
+        if probe() not in (empty, (0, 0, 0)):
+            took = time.monotonic() - start
+        else:
+            time.sleep(0.001)
+    proc.kill()
+    proc.wait()
+    if took is None:
+        raise SystemExit("the desktop host never showed its menu")
+    return took
+
+
 def summary(name, times):
     times = times[1:]  # the first run fills the disk cache
     print(f"{name:<46} median {statistics.median(times):.3f} s   best {min(times):.3f}   worst {max(times):.3f}"
@@ -106,6 +166,9 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as home:
             summary("desktop under Xvfb: first frame presented", [desktop(build, display, home, marker) for _ in range(runs)])
+            probe = screen_probe(display)
+            summary("desktop under Xvfb: the menu on the screen",
+                    [desktop_menu_on_screen(build, display, home, probe) for _ in range(runs)])
     finally:
         xvfb.kill()
         xvfb.wait()

@@ -19,6 +19,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,11 +38,11 @@ constexpr const char* kIconSheet = "icon.png";
 constexpr SDL_Rect kIconRegionPx{0, 0, 119, 119};
 constexpr int kIconSidePx = 64;
 constexpr const char* kWindowTitle = "Pralvio";
-// Every frame advances the game by exactly this, whatever the display does: the headless host's
-// frame, so a recorded session plays back the same.
-constexpr float kFrameSec = 1.0f / 60.0f;
-// After a stall (a dragged window) at most this many frames catch up; the rest of the time is dropped.
-constexpr int kMaxFramesPerIteration = 4;
+// How long the first frame may wait for the first screen's art to be decoded, seconds: beyond
+// that (a disk asleep) the frame decodes what is left itself.
+constexpr double kFirstFrameDecodeWaitSec = 2.0;
+// --trace says a screen has gone still after this many game frames with nothing new to draw.
+constexpr long kStillTraceFrames = 30;
 
 std::string settingsPath() {
     char* folder = SDL_GetPrefPath("Pralvio", "pralvio");
@@ -266,7 +267,12 @@ bool DesktopHost::startGame() {
     // Random choices differ from one launch to the next unless a seed is given; a replay notes it.
     seed_ = opt_.seedGiven ? opt_.seed : long(std::time(nullptr) % 2147483647);
     srand48(seed_);
-    return app_->applicationDidFinishLaunching();
+    if (!app_->applicationDidFinishLaunching()) return false;
+    // The first screen's art is decoded before its first frame, not in it.
+    director->prepareFirstFrame(std::chrono::steady_clock::now() +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(kFirstFrameDecodeWaitSec)));
+    return true;
 }
 
 bool DesktopHost::startRecording() {
@@ -293,25 +299,35 @@ bool DesktopHost::runFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
     if (!running_) return false;
-    advanceGame();
-    if (redraw_ || present_) present();
+    const int ran = advanceGame();
+    // A still screen (a settled menu, a score shown) costs its game frames only: nothing is
+    // drawn or presented until something moves, a touch arrives or the window is exposed.
+    const bool drawn = drawIfChanged();
+    noteStillness(drawn, ran);
+    if (!drawn && present_) trace("repainted");
+    if (drawn || present_) present();
+    reportFps();
     return running_;
 }
 
 void DesktopHost::waitForNextFrame() {
     if (present_ || redraw_) return;
     const double sinceLast = double(SDL_GetPerformanceCounter() - last_) / freq_;
-    const double leftSec = kFrameSec - pendingSec_ - sinceLast;
+    const double leftSec = loop_.secondsToNextFrame() - sinceLast;
     if (leftSec <= 0) return;
     // The time until the next frame goes first to the engine's work between frames (memory of
-    // a screen that has gone, images being decoded, a copy being made ahead), then to sleep.
+    // a screen that has gone, images being decoded, a copy being made ahead), then to a wait
+    // that an event ends: a click on a still screen is taken at once, not after a sleep.
     const auto deadline =
         std::chrono::steady_clock::now() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(leftSec));
-    eng::Director::getInstance()->useIdleTime(deadline);
+    loop_.useIdleTime(*eng::Director::getInstance(), deadline);
+    // Whole milliseconds, rounded up: a wait cut short of the frame would spin through its last
+    // fraction of a millisecond, a few per cent of a core on a still screen. A frame begun up to
+    // a millisecond late is made up by the next one's shorter wait.
     const double leftMs =
         std::chrono::duration<double, std::milli>(deadline - std::chrono::steady_clock::now()).count();
-    if (leftMs >= 1) SDL_Delay(Uint32(leftMs));
+    if (leftMs > 0) SDL_WaitEventTimeout(nullptr, int(std::ceil(leftMs)));
 }
 
 void DesktopHost::handleEvent(const SDL_Event& e) {
@@ -432,27 +448,35 @@ void DesktopHost::handleKey(const SDL_Event& e) {
     recorder_.key(action);
 }
 
-void DesktopHost::advanceGame() {
+int DesktopHost::advanceGame() {
     const Uint64 now = SDL_GetPerformanceCounter();
-    pendingSec_ += double(now - last_) / freq_;
+    const double elapsedSec = double(now - last_) / freq_;
     last_ = now;
-    if (pendingSec_ < kFrameSec) return;
     auto* director = eng::Director::getInstance();
-    // Whole frames of exactly 1/60 s: the game never sees the display's timing.
-    for (int i = 0; i < kMaxFramesPerIteration && pendingSec_ >= kFrameSec; ++i) {
-        pendingSec_ -= kFrameSec;
-        if (!director->isAnimating()) continue;
-        director->mainLoop(kFrameSec);
+    int ran = 0;
+    auto frameDone = [this, &ran] {
         recorder_.frameDone();
-        redraw_ = true;
+        ++ran;
+        ++framesRun_;
+    };
+    // The first frame runs at once, so the first picture shown is the first screen's, not the
+    // empty one before it.
+    if (!firstFrameRun_ && director->isAnimating()) {
+        loop_.runFrame(*director);
+        frameDone();
     }
-    if (pendingSec_ >= kFrameSec) pendingSec_ = 0;
+    // Whole frames of exactly 1/60 s, as in the headless host: the game never sees the
+    // display's timing, and a recorded session plays back the same.
+    const bool due = loop_.advance(*director, elapsedSec, frameDone) > 0 || !firstFrameRun_;
+    firstFrameRun_ = true;
+    if (!due) return ran;
     if (!opt_.start.empty()) openStartScreen();
     if (opt_.trace) {
         std::string line = traceLine(life_.inBackground(), isFullscreen());
         if (line != lastTrace_) trace("state " + line);
         lastTrace_ = std::move(line);
     }
+    return ran;
 }
 
 void DesktopHost::openStartScreen() {
@@ -473,14 +497,30 @@ void DesktopHost::openStartScreen() {
     running_ = false;
 }
 
+bool DesktopHost::drawIfChanged() {
+    auto* director = eng::Director::getInstance();
+    if (!redraw_ && !loop_.frameChanged(*director)) return false;
+    if (frame_) SDL_SetRenderTarget(sdl_, frame_);
+    loop_.draw(*director);
+    if (frame_) SDL_SetRenderTarget(sdl_, nullptr);
+    redraw_ = false;
+    ++framesDrawn_;
+    return true;
+}
+
+void DesktopHost::noteStillness(bool drawn, int framesRun) {
+    if (drawn) {
+        if (stillFrames_ >= kStillTraceFrames) trace("drawing again");
+        stillFrames_ = 0;
+        return;
+    }
+    const long before = stillFrames_;
+    stillFrames_ += framesRun;
+    if (before < kStillTraceFrames && stillFrames_ >= kStillTraceFrames) trace("still: nothing new to draw");
+}
+
 void DesktopHost::present() {
     const bool repaint = present_;
-    if (redraw_) {
-        if (frame_) SDL_SetRenderTarget(sdl_, frame_);
-        eng::Director::getInstance()->drawScene();
-        if (frame_) SDL_SetRenderTarget(sdl_, nullptr);
-        redraw_ = false;
-    }
     if (frameSurface_) {
         presentOnWindowSurface(repaint);
     } else {
@@ -496,7 +536,8 @@ void DesktopHost::present() {
     }
     present_ = false;
     ++framesShown_;
-    countShownFrame();
+    ++fpsFrames_;
+    ++fpsTotal_;
     // The start-up measurement waits for this line (docs/performance.md).
     if (!presentedOnce_) trace("first frame presented");
     presentedOnce_ = true;
@@ -577,10 +618,9 @@ void DesktopHost::trace(const std::string& what) const {
     if (opt_.trace) std::fprintf(stderr, "pralvio: %s\n", what.c_str());
 }
 
-void DesktopHost::countShownFrame() {
+void DesktopHost::reportFps() {
     if (!opt_.reportFps) return;
-    ++fpsFrames_;
-    ++fpsTotal_;
+    // Every second, frames shown or not: a still screen reads 0.
     const Uint64 t = SDL_GetPerformanceCounter();
     const double sec = double(t - fpsSecondStart_) / freq_;
     if (sec < 1.0) return;

@@ -11,6 +11,7 @@
 #include "DesktopRecording.h"
 #include "DesktopSettings.h"
 
+#include "app/HostLoop.h"
 #include "base/Types.h"
 
 #include <SDL.h>
@@ -36,16 +37,21 @@ public:
     /// Everything up to the first frame: options, SDL, settings, window, renderer, audio, the
     /// game and the recording. False when the run ends here; exitCode then says how (0 for --help).
     bool start(int argc, char** argv, int& exitCode);
-    /// One frame's work: the window's events, whole frames of game time, the picture shown.
-    /// False once the player has quit (or --start failed).
+    /// One frame's work: the window's events, whole frames of game time, the picture shown
+    /// (drawn and presented only when it changed or the window needs repainting). False once
+    /// the player has quit (or --start failed).
     bool runFrame();
-    /// The rest of the frame's time: the engine's work between frames, then sleep. Nothing when
-    /// a picture is waiting to be shown.
+    /// The rest of the frame's time: the engine's work between frames, then a wait that ends
+    /// early when an event arrives. Nothing when a picture is waiting to be shown.
     void waitForNextFrame();
     /// Saves the settings, finishes the recording and closes everything; the exit code.
     int shutdown();
     /// Frames shown since the start (a benchmark counts them).
     long framesShown() const { return framesShown_; }
+    /// Frames drawn since the start: a still screen draws none.
+    long framesDrawn() const { return framesDrawn_; }
+    /// Game frames run since the start, drawn or not.
+    long framesRun() const { return framesRun_; }
 
 private:
     bool parseOptions(int argc, char** argv, int& exitCode);
@@ -58,8 +64,13 @@ private:
     void handleEvent(const SDL_Event& e);
     void handleWindowEvent(const SDL_Event& e);
     void handleKey(const SDL_Event& e);
-    void advanceGame();
+    /// Runs the game frames that are due; how many ran.
+    int advanceGame();
     void openStartScreen();
+    /// Draws the frame when it shows something new; true when it did.
+    bool drawIfChanged();
+    /// Counts the game frames that had nothing new to draw, for --trace.
+    void noteStillness(bool drawn, int framesRun);
     void present();
     /// The software path's present: the frame surface stretched into the window's own surface.
     void presentOnWindowSurface(bool repaint);
@@ -70,7 +81,7 @@ private:
     void rememberNormalWindow();
     eng::Vec2 toPoint(int x, int y) const;
     void trace(const std::string& what) const;
-    void countShownFrame();
+    void reportFps();
     void saveSettings();
     /// Frees the game, the audio, the window and SDL, telling done (if set) after each.
     void closeAll(const std::function<void(const char*)>& done = {});
@@ -94,18 +105,22 @@ private:
     SessionRecorder recorder_;
     eng::DesktopSocialPlugin* socialPlugin_ = nullptr;
 
-    bool running_ = true, mouseDown_ = false, present_ = true, redraw_ = true;
+    bool running_ = true, mouseDown_ = false;
+    bool present_ = false;  // the window needs the last picture again (exposed, resized, shown)
+    bool redraw_ = false;   // the picture was lost with the renderer's targets: drawn again whatever changed
     WindowLife life_;
     int exitCode_ = 0;
     std::string lastTrace_;
     Uint64 last_ = 0;
     double freq_ = 1;
-    double pendingSec_ = 0;  // real time not yet turned into frames
+    eng::HostLoop loop_;
+    bool firstFrameRun_ = false;
+    long stillFrames_ = 0;  // game frames run since the last one drawn
     // The window size outside fullscreen, kept for the settings file.
     int normalW_ = 0, normalH_ = 0, normalX_ = 0, normalY_ = 0;
     bool normalPlaceKnown_ = false;
     bool presentedOnce_ = false;
-    long framesShown_ = 0;
+    long framesShown_ = 0, framesDrawn_ = 0, framesRun_ = 0;
     // --report-fps: frames shown in the current second, and since the first.
     Uint64 fpsStart_ = 0, fpsSecondStart_ = 0;
     long fpsFrames_ = 0, fpsTotal_ = 0;

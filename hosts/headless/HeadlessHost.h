@@ -37,6 +37,9 @@ struct HeadlessOptions {
     std::string replayPath;
     /// Played back, each frame is also drawn (as a window's host does): drawing must change nothing.
     bool replayDraws = false;
+    /// Played back, a frame is drawn only when it shows something new (as the desktop host
+    /// draws), in-process only: which frames are drawn must change nothing either.
+    bool replayDrawsChanged = false;
     /// Played back, `tree` and `state` are also asked after each frame (in-process only): looking
     /// must change nothing either.
     bool replayInspects = false;

@@ -7,6 +7,7 @@
 #include "automation/Checkpoint.h"
 #include "automation/Replay.h"
 #include "base/EventLog.h"
+#include "director/Director.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,7 +95,8 @@ int verifyReplay(const std::string& path, std::ostream& out, std::ostream& err, 
     // false at a difference.
     auto frame = [&](const eng::Checkpoint* recorded) {
         host.stepFrame();
-        if (options.replayDraws) host.drawFrame();
+        if (options.replayDraws || (options.replayDrawsChanged && eng::Director::getInstance()->isFrameChanged()))
+            host.drawFrame();
         if (options.replayInspects) {
             bool quit = false;
             for (const char* cmd : {"tree", "state"}) {

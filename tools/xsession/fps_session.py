@@ -4,6 +4,8 @@
 screen is opened with --start, left to run, and the host's own --report-fps figure over the
 run is printed; the slowest one-second figure after the scene change is printed beside it,
 and the CPU time the process used per frame shown once the screen has settled (from /proc).
+The host shows a frame only when it changes: a still screen (a settled menu, a tutorial's
+panel between its hand's steps) reads fewer frames a second and more CPU per frame shown.
 Exits 77 (skipped, saying why) where Xvfb is missing or no X server starts.
 
 Usage: fps_session.py PRALVIO [SECONDS] [--frame WxH]
