@@ -85,6 +85,8 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
         return;
     }
     const int rows = frame->h;
+    const bool everyRow = rowsDrawn_.size() != size_t(std::max(rows, 0));
+    auto drawsRow = [&](int y) { return everyRow || rowsDrawn_[size_t(y)] != 0; };
     covers_.assign(size_t(std::max(rows, 0)), {0, 0});
     // Last to first: each entry keeps what no later opaque row covers.
     for (size_t i = entries_.size(); i-- > 0;) {
@@ -102,6 +104,12 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
         }
         if (e.y < 0 || e.y >= rows) {
             e.hidden = true;
+            continue;
+        }
+        if (!drawsRow(e.y)) {
+            // Not shown, but it still covers what is below it for SDL's copies.
+            e.hidden = true;
+            if (e.mode == Mode::Copy) cover(e.y, e.x0, e.x1);
             continue;
         }
         const auto [from, to] = covers_[size_t(e.y)];
@@ -193,7 +201,7 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
     if (clearing)
         for (int y = 0; y < rows; ++y) {
             const auto [from, to] = uncleared_[size_t(y)];
-            if (to > from) std::fill(rowOf(y) + from, rowOf(y) + to, clearPixel_);
+            if (to > from && drawsRow(y)) std::fill(rowOf(y) + from, rowOf(y) + to, clearPixel_);
         }
     clear();
 }

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -43,6 +44,10 @@ public:
     /// drawn first overwrites it, blending what is drawn first there onto pixel without reading it.
     void clearTo(uint32_t pixel);
     bool empty() const { return entries_.empty() && !clearPending_; }
+    /// Only the frame rows marked in rows (one byte a row) get their queued rows from now on;
+    /// the others keep whatever they held (a window shown smaller than the frame reads only some
+    /// rows). SDL's copies and meshes are drawn whole. Empty: every row.
+    void setRowsDrawn(std::vector<uint8_t> rows) { rowsDrawn_ = std::move(rows); }
     /// Pixels left undrawn by the last flush, being covered.
     int64_t hiddenPixels() const { return hiddenPixels_; }
     /// Draws what is queued into frame (through sdl for SDL's copies) in order, leaving out what
@@ -82,6 +87,7 @@ private:
     // While a clear is put off: the columns of each row that should hold the clear colour and
     // have not been written yet, one span a row.
     std::vector<std::pair<int, int>> uncleared_;
+    std::vector<uint8_t> rowsDrawn_;
     bool clearPending_ = false;
     uint32_t clearPixel_ = 0;
     int64_t hiddenPixels_ = 0;

@@ -90,6 +90,9 @@ public:
     /// The surface sdl draws the frame into (not owned; null: none known). Cached copies are then
     /// kept as pixels and copied and blended into it directly, faster than SDL's blits.
     void setFrameSurface(SDL_Surface* frame);
+    /// Only the frame rows marked in rows (one byte a row) need hold the frame after endFrame: a
+    /// host showing the frame smaller than its size reads no others. Empty: every row.
+    void setRowsShown(std::vector<uint8_t> rows);
     /// Drops the stretched copies not drawn since the last beginFrame (a screen that has left).
     void dropCopiesNotDrawnThisFrame();
     /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).

@@ -1,6 +1,7 @@
 // The frame's clear left to the queue looks exactly as the frame filled first and then drawn:
 // the clear colour wherever nothing is drawn, rows copied, blended and faded onto it, rows left
-// out under a later opaque row, SDL's copies blended over it and opaque ones, to the bit.
+// out under a later opaque row, SDL's copies blended over it and opaque ones, to the bit; and
+// so do the rows of it a host asks for alone.
 
 #include "render/FrameQueue.h"
 
@@ -137,6 +138,53 @@ TEST(FrameQueue, AClearLeftToTheQueueLooksAsTheFrameFilledFirst) {
         for (const uint32_t p : want) drawnOnto += p != clear;
     }
     EXPECT_GT(drawnOnto, 0);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(frame);
+}
+
+// A window shown smaller than the frame reads only some of its rows: those hold what the whole
+// frame would, the clear put off included, and the rows left out keep what they held.
+TEST(FrameQueue, OnlyTheRowsAskedForAreDrawnAndTheyLookAsInTheWholeFrame) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(frame, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    constexpr uint32_t kLeft = 0x5a17c3e9u, kClear = 0xff2050a0u;
+    std::vector<uint8_t> rows(static_cast<size_t>(kH));
+    for (int y = 0; y < kH; ++y) rows[size_t(y)] = y % 3 != 1 && y != 7;
+    for (long seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const RandomQueue items(sdl, seed);
+        eng::FrameQueue queue;
+        SDL_FillRect(frame, nullptr, kLeft);
+        queue.clearTo(kClear);
+        items.addTo(queue);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        const std::vector<uint32_t> whole = pixelsOf(frame);
+
+        SDL_FillRect(frame, nullptr, kLeft);
+        queue.setRowsDrawn(rows);
+        queue.clearTo(kClear);
+        items.addTo(queue);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        const std::vector<uint32_t> some = pixelsOf(frame);
+        int wrong = 0, untouched = 0, left = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const size_t i = size_t(y) * kW + size_t(x);
+                if (rows[size_t(y)]) {
+                    wrong += some[i] != whole[i];
+                } else {
+                    ++left;
+                    untouched += some[i] == kLeft;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+        // SDL's copies are drawn whole, into rows left out too; nothing else touches those.
+        EXPECT_GT(untouched, left / 2);
+    }
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(frame);
 }
