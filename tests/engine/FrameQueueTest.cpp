@@ -189,4 +189,78 @@ TEST(FrameQueue, OnlyTheRowsAskedForAreDrawnAndTheyLookAsInTheWholeFrame) {
     SDL_FreeSurface(frame);
 }
 
+// SDL's smooth stretch of a copy (a sprite growing frame after frame, which gets no stretched
+// copy of its own) is done by the queue itself and looks as SDL's software renderer draws it,
+// to the bit: shrunk and grown, at fractional places, reaching past the frame, far larger than
+// it, tinted and faded, clipped.
+TEST(FrameQueue, AStretchedCopyLooksAsSdlDrawsIt) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(frame && reference);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    SDL_Renderer* sdlReference = SDL_CreateSoftwareRenderer(reference);
+    ASSERT_TRUE(sdl && sdlReference) << SDL_GetError();
+    constexpr int kTexW = 23, kTexH = 17;
+    srand48(5);
+    std::vector<uint32_t> texels(size_t(kTexW) * kTexH);
+    for (uint32_t& p : texels) p = randomPixel();
+    auto streaming = [&](SDL_Renderer* r) {
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
+        if (t) {
+            SDL_UpdateTexture(t, nullptr, texels.data(), kTexW * 4);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
+        return t;
+    };
+    SDL_Texture* texture = streaming(sdl);
+    SDL_Texture* referenceTexture = streaming(sdlReference);
+    ASSERT_TRUE(texture && referenceTexture);
+    int stretched = 0;
+    constexpr int kCopies = 1000;
+    for (int k = 0; k < kCopies; ++k) {
+        SCOPED_TRACE(::testing::Message() << "copy " << k);
+        const auto within = [](int n) { return int(lrand48() % n); };
+        const SDL_Rect src{within(kTexW - 2), within(kTexH - 2), 0, 0};
+        const SDL_Rect part{src.x, src.y, 2 + within(kTexW - src.x - 1), 2 + within(kTexH - src.y - 1)};
+        // From a tenth of the frame to four times it, anywhere around it.
+        const float w = float(kW) * (0.1f + float(drand48()) * (k % 4 == 0 ? 4.0f : 1.0f));
+        const float h = float(kH) * (0.1f + float(drand48()) * (k % 4 == 0 ? 4.0f : 1.0f));
+        const SDL_FRect dst{float(drand48()) * float(kW) * 1.5f - w / 2, float(drand48()) * float(kH) * 1.5f - h / 2, w, h};
+        const bool tinted = k % 3 == 0;
+        const eng::Color4B color{uint8_t(tinted ? within(256) : 255), uint8_t(tinted ? within(256) : 255),
+                                 uint8_t(tinted ? within(256) : 255), uint8_t(k % 2 ? 255 : within(256))};
+        const bool clipped = k % 5 == 0;
+        const SDL_Rect clip{within(kW / 2), within(kH / 2), 1 + within(kW / 2), 1 + within(kH / 2)};
+        for (SDL_Surface* s : {frame, reference}) {
+            SDL_SetClipRect(s, nullptr);  // SDL's renderer leaves the last clip on its surface
+            SDL_FillRect(s, nullptr, 0xff336699u ^ uint32_t(k));
+        }
+
+        SDL_SetTextureColorMod(referenceTexture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(referenceTexture, color.a);
+        SDL_SetTextureBlendMode(referenceTexture, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(sdlReference, clipped ? &clip : nullptr);
+        SDL_RenderCopyF(sdlReference, referenceTexture, &part, &dst);
+        SDL_RenderFlush(sdlReference);
+
+        eng::FrameQueue queue;
+        eng::FrameQueue::SdlCopy c{texture,      part, dst,  SDL_FLIP_NONE, color, SDL_BLENDMODE_BLEND,
+                                   clipped,      clip, {0, 0, kW, kH}};
+        queue.addSdl(c);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        stretched += queue.stretchedHere();
+        EXPECT_EQ(pixelsOf(frame), pixelsOf(reference));
+    }
+    // Not counted: the copies that miss the frame or the clip, and those wholly inside the frame
+    // that the clip cuts, which SDL draws.
+    EXPECT_GT(stretched, kCopies / 2);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyTexture(referenceTexture);
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyRenderer(sdlReference);
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(reference);
+}
+
 }  // namespace
