@@ -123,8 +123,8 @@ bool FrameQueue::blendScaledCopy(SDL_Renderer* sdl, SDL_Surface* frame, const Sd
     for (int y = shown.y; y < shown.y + shown.h; ++y) {
         if (!everyRow && !rowsDrawn_[size_t(y)]) continue;
         stretch.stretchRowPart(src, pitchPx, y - dst.y, shown.x - dst.x, shown.x + shown.w - dst.x, scaledRow_.data());
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(y) * frame->pitch) +
-                    shown.x;
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(y) * frame->pitch) + shown.x;
         if (plain)
             pixelblend::over(row, scaledRow_.data(), shown.w);
         else

@@ -42,8 +42,7 @@ uint32_t narrowed(uint64_t v) {
 }
 // count channels of two rows stretched across blended down by keep / frac and truncated into
 // bytes.
-void blendDown(const uint16_t* top, const uint16_t* bottom, uint32_t keep, uint32_t frac, size_t count,
-               uint8_t* out) {
+void blendDown(const uint16_t* top, const uint16_t* bottom, uint32_t keep, uint32_t frac, size_t count, uint8_t* out) {
     size_t k = 0;
 #if defined(__SSE2__)
     // Sixteen channels a step: each top and bottom channel side by side, multiplied by

@@ -40,8 +40,7 @@ private:
     void sourceRowOf(int i, int& index, int& frac, bool& twoRows) const;
     /// Columns [colFrom, colTo) of a destination row from its source rows row0 and row1 (row0
     /// again when it reads one), weighted by fracH.
-    void stretchRow(const uint32_t* row0, const uint32_t* row1, int fracH, int colFrom, int colTo,
-                    uint32_t* out) const;
+    void stretchRow(const uint32_t* row0, const uint32_t* row1, int fracH, int colFrom, int colTo, uint32_t* out) const;
 
     // Where a destination column samples: the source column pair and the weight of its second.
     struct Column {

@@ -1,7 +1,8 @@
 // Copies made ahead of time: a picture stretched band by band over several frames (or row by
-// row, part of each) has the pixels SDL's own stretch gives it at once, a sprite about to come on screen is shown from a
-// copy made ahead, to the pixel as drawn directly, an animation's next frame is shown from a
-// copy made while the one before showed, and the host's time between frames finishes such a copy.
+// row, part of each) has the pixels SDL's own stretch gives it at once, a sprite about to come
+// on screen is shown from a copy made ahead, to the pixel as drawn directly, an animation's next
+// frame is shown from a copy made while the one before showed, and the host's time between
+// frames finishes such a copy.
 
 #include "support/EngineFixture.h"
 
@@ -90,7 +91,8 @@ TEST(LinearStretch, BandByBandGivesThePixelsOfSdlsWholeStretch) {
         size_t partDifferent = 0;
         for (int y = 0; y < s.dstH; ++y) {
             stretch.stretchRowPart(wide.data(), pitchPx, y, from, to, part.data());
-            for (int x = from; x < to; ++x) partDifferent += part[size_t(x - from)] != whole[size_t(y) * s.dstW + size_t(x)];
+            for (int x = from; x < to; ++x)
+                partDifferent += part[size_t(x - from)] != whole[size_t(y) * s.dstW + size_t(x)];
         }
         EXPECT_EQ(partDifferent, 0u);
     }

@@ -225,7 +225,8 @@ TEST(FrameQueue, AStretchedCopyLooksAsSdlDrawsIt) {
         // From a tenth of the frame to four times it, anywhere around it.
         const float w = float(kW) * (0.1f + float(drand48()) * (k % 4 == 0 ? 4.0f : 1.0f));
         const float h = float(kH) * (0.1f + float(drand48()) * (k % 4 == 0 ? 4.0f : 1.0f));
-        const SDL_FRect dst{float(drand48()) * float(kW) * 1.5f - w / 2, float(drand48()) * float(kH) * 1.5f - h / 2, w, h};
+        const SDL_FRect dst{float(drand48()) * float(kW) * 1.5f - w / 2, float(drand48()) * float(kH) * 1.5f - h / 2, w,
+                            h};
         const bool tinted = k % 3 == 0;
         const eng::Color4B color{uint8_t(tinted ? within(256) : 255), uint8_t(tinted ? within(256) : 255),
                                  uint8_t(tinted ? within(256) : 255), uint8_t(k % 2 ? 255 : within(256))};
@@ -244,8 +245,8 @@ TEST(FrameQueue, AStretchedCopyLooksAsSdlDrawsIt) {
         SDL_RenderFlush(sdlReference);
 
         eng::FrameQueue queue;
-        eng::FrameQueue::SdlCopy c{texture,      part, dst,  SDL_FLIP_NONE, color, SDL_BLENDMODE_BLEND,
-                                   clipped,      clip, {0, 0, kW, kH}};
+        eng::FrameQueue::SdlCopy c{texture, part, dst,           SDL_FLIP_NONE, color, SDL_BLENDMODE_BLEND,
+                                   clipped, clip, {0, 0, kW, kH}};
         queue.addSdl(c);
         queue.flush(sdl, frame);
         SDL_RenderFlush(sdl);

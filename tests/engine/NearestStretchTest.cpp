@@ -18,9 +18,12 @@ struct Sizes {
     int srcW, srcH, dstW, dstH;
 };
 const Sizes kSizes[] = {
-    {1080, 1920, 388, 691}, {1080, 1920, 518, 921}, {1080, 1920, 608, 1080}, {1440, 2560, 388, 691},
-    {1440, 2560, 1215, 2160}, {720, 1280, 1080, 1920}, {1080, 1920, 1080, 1919}, {7, 5, 3, 2},
-    {3, 3, 17, 29},       {1, 1, 5, 4},       {1000, 3, 999, 7},    {1080, 1920, 1, 1},
+    {1080, 1920, 388, 691},   {1080, 1920, 518, 921},
+    {1080, 1920, 608, 1080},  {1440, 2560, 388, 691},
+    {1440, 2560, 1215, 2160}, {720, 1280, 1080, 1920},
+    {1080, 1920, 1080, 1919}, {7, 5, 3, 2},
+    {3, 3, 17, 29},           {1, 1, 5, 4},
+    {1000, 3, 999, 7},        {1080, 1920, 1, 1},
 };
 
 std::vector<uint32_t> randomPicture(int w, int h) {
@@ -31,8 +34,8 @@ std::vector<uint32_t> randomPicture(int w, int h) {
 
 // SDL's stretch of src (w × h, packed) into a dstW × dstH surface of the same format.
 std::vector<uint32_t> sdlStretch(std::vector<uint32_t>& src, const Sizes& s) {
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), s.srcW, s.srcH, 32, s.srcW * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from =
+        SDL_CreateRGBSurfaceWithFormatFrom(src.data(), s.srcW, s.srcH, 32, s.srcW * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, s.dstW, s.dstH, 32, SDL_PIXELFORMAT_ARGB8888);
     std::vector<uint32_t> out;
     if (from && to) {
