@@ -36,8 +36,9 @@ uint32_t hiPair(uint32_t argb) {
 uint64_t widened(uint32_t pair) {
     return uint64_t(pair & 0xFFFFu) | (uint64_t(pair >> 16) << 32);
 }
-// Two columns' widened lanes blended (v), truncated back into the two halves of a word.
-uint32_t narrowed(uint64_t v) {
+// The columns blended by keepW / fracW and truncated, both lanes at once.
+uint32_t blendedPair(uint32_t a, uint32_t b, uint32_t keepW, uint32_t fracW) {
+    const uint64_t v = widened(a) * keepW + widened(b) * fracW;
     return uint32_t((v >> (2 * kWeightBits)) & 0xFF) | (uint32_t((v >> (32 + 2 * kWeightBits)) & 0xFF) << 16);
 }
 // count channels of two rows stretched across blended down by keep / frac and truncated into
@@ -133,37 +134,28 @@ void LinearStretch::sourceRowsFor(int rowFrom, int rowTo, int& first, int& last)
     last = index + (two ? 2 : 1);
 }
 
-void LinearStretch::stretchRow(const uint32_t* row0, const uint32_t* row1, int fracH, int colFrom, int colTo,
-                               uint32_t* out) const {
-    if (colFrom >= colTo) return;
-    const auto keepH = uint32_t(kWeightOne - fracH), wH = uint32_t(fracH);
-    // The two rows are blended once per source column the columns read, then each pixel
-    // blends two columns.
-    const auto first = size_t(columns_[size_t(colFrom)].index);
-    const auto last = size_t(columns_[size_t(colTo - 1)].index) + 1;
-    // Kept widened, each channel in a 32-bit lane, for the blend of two columns: a source
-    // column is widened once however many destination columns read it (a copy blown up).
-    for (size_t x = first; x <= last && x < size_t(srcW_); ++x) {
-        rowLo_[x] = widened(loPair(row0[x]) * keepH + loPair(row1[x]) * wH);
-        rowHi_[x] = widened(hiPair(row0[x]) * keepH + hiPair(row1[x]) * wH);
-    }
-    for (size_t x = size_t(colFrom); x < size_t(colTo); ++x) {
-        const Column c = columns_[x];
-        const auto at = size_t(c.index);
-        const auto fracW = uint64_t(c.frac), keepW = uint64_t(kWeightOne - c.frac);
-        const uint32_t lo = narrowed(rowLo_[at] * keepW + rowLo_[at + 1] * fracW);
-        const uint32_t hi = narrowed(rowHi_[at] * keepW + rowHi_[at + 1] * fracW);
-        *out++ = lo | (hi << 8);
-    }
-}
-
 void LinearStretch::stretchRows(const uint32_t* src, int srcFirst, uint32_t* dst, int rowFrom, int rowTo) const {
     for (int i = rowFrom; i < rowTo; ++i) {
         int index = 0, fracH = 0;
         bool two = false;
         sourceRowOf(i, index, fracH, two);
         const uint32_t* row0 = src + std::ptrdiff_t(index - srcFirst) * srcW_;
-        stretchRow(row0, two ? row0 + srcW_ : row0, fracH, 0, dstW_, dst + std::ptrdiff_t(i - rowFrom) * dstW_);
+        const uint32_t* row1 = two ? row0 + srcW_ : row0;
+        const auto keepH = uint32_t(kWeightOne - fracH), wH = uint32_t(fracH);
+        // The two rows are blended once per source column, then each pixel blends two columns.
+        for (size_t x = 0; x < size_t(srcW_); ++x) {
+            rowLo_[x] = loPair(row0[x]) * keepH + loPair(row1[x]) * wH;
+            rowHi_[x] = hiPair(row0[x]) * keepH + hiPair(row1[x]) * wH;
+        }
+        uint32_t* out = dst + std::ptrdiff_t(i - rowFrom) * dstW_;
+        for (size_t x = 0; x < size_t(dstW_); ++x) {
+            const Column c = columns_[x];
+            const auto at = size_t(c.index);
+            const auto fracW = uint32_t(c.frac), keepW = uint32_t(kWeightOne - c.frac);
+            const uint32_t lo = blendedPair(rowLo_[at], rowLo_[at + 1], keepW, fracW);
+            const uint32_t hi = blendedPair(rowHi_[at], rowHi_[at + 1], keepW, fracW);
+            out[x] = lo | (hi << 8);
+        }
     }
 }
 

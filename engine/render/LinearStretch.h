@@ -38,9 +38,6 @@ private:
     };
     /// Source row of destination row i and its weight towards the next row (0-128).
     void sourceRowOf(int i, int& index, int& frac, bool& twoRows) const;
-    /// Columns [colFrom, colTo) of a destination row from its source rows row0 and row1 (row0
-    /// again when it reads one), weighted by fracH.
-    void stretchRow(const uint32_t* row0, const uint32_t* row1, int fracH, int colFrom, int colTo, uint32_t* out) const;
 
     // Where a destination column samples: the source column pair and the weight of its second.
     struct Column {
@@ -60,8 +57,7 @@ private:
     /// The source row stretched across the columns, made now unless kept; keep is not evicted.
     const Across& across(const uint32_t* sourceRow, int colFrom, int colTo, const Across* keep) const;
     mutable Across across_[2];
-    // The row being made, blended down the source columns, a channel in each 32-bit lane.
-    mutable std::vector<uint64_t> rowLo_, rowHi_;
+    mutable std::vector<uint32_t> rowLo_, rowHi_;  // the row being made, blended down the source columns
 };
 
 }  // namespace eng
