@@ -4,6 +4,7 @@
 #include "render/PixelBlend.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -80,6 +81,10 @@ bool FrameQueue::takeUncleared(uint32_t* row, int y, int x0, int x1, bool overwr
 
 bool FrameQueue::blendScaledCopy(SDL_Renderer* sdl, SDL_Surface* frame, const SdlCopy& c) {
     if (c.mesh >= 0 || c.flip != SDL_FLIP_NONE || c.blend != SDL_BLENDMODE_BLEND) return false;
+    // Far out of the frame's range (or not a number) its whole pixels are left to SDL.
+    constexpr float kMaxPlacePx = 1 << 24;
+    for (const float v : {c.dst.x, c.dst.y, c.dst.w, c.dst.h})
+        if (!(std::fabs(v) < kMaxPlacePx)) return false;
     // SDL's software renderer places a copy at its rectangle's whole pixels, cut towards zero.
     const SDL_Rect dst{int(c.dst.x), int(c.dst.y), std::max(int(c.dst.w), 1), std::max(int(c.dst.h), 1)};
     if ((dst.w == c.src.w && dst.h == c.src.h) || !LinearStretch::supports(c.src.w, c.src.h, dst.w, dst.h))
