@@ -6,13 +6,18 @@
 // frame's work) that runs a game frame is one iteration. Every row reports the frame's work
 // p50 / p99 / max and the process's CPU time per frame shown (its image decoder's thread and
 // the work between frames included), in milliseconds, the frames shown per second (a still
-// screen shows none) and the process's CPU time in per cent of one core over the row.
+// screen shows none) and the process's CPU time in per cent of one core over the row. The two
+// story scenes also have a row each for the whole scene in the loop, from the first frame after
+// the menu's, which asks for it (its scene change included), to its end: the press
+// conference's last flash growing over the frame and its white fade, the match's celebration.
 //
 //   build/bench/desktop/bench_desktop --benchmark_filter=MatchScene
 
 #include "DesktopHost.h"
 
 #include "core/GameManager.h"
+#include "story/MatchSceneHandler.h"
+#include "story/PressConferenceHandler.h"
 #include "wiring/Career.h"
 
 #include <benchmark/benchmark.h>
@@ -34,10 +39,22 @@ constexpr int kSettleFrames = 90;     // the menu's first frames, the scene chan
 // the loop woken a little early runs nothing, and the next one is due at once.
 constexpr double kMaxWaitPerFrameSec = 0.5;
 
+constexpr int kFadeFrames = 60;  // the 1-second scene change
+constexpr double kFrameSec = 1.0 / 60;
+
 struct FrameSize {
     int width, height;
 };
 constexpr FrameSize kSizes[] = {{1080, 1920}, {1440, 2560}};
+
+// A whole story scene in frames: the scene change into it, the scene, and the white fade out
+// of the press conference (the match cuts to the next screen).
+int wholeSceneFrames(CareerScreen screen) {
+    const auto frames = [](float sec) { return int(std::ceil(double(sec) / kFrameSec)); };
+    if (screen == CareerScreen::PressConference)
+        return kFadeFrames + frames(PressConferenceHandler::kDurationSec + PressConferenceHandler::kWhiteFadeSec);
+    return kFadeFrames + frames(MatchSceneHandler::kCelebrationDelaySec + MatchSceneHandler::kCelebrationSec);
+}
 
 double processCpuSec() {
     timespec t{};
@@ -67,7 +84,7 @@ double nextFrame(desktop::DesktopHost& host, bool& running) {
     return ms;
 }
 
-void measure(benchmark::State& state, const std::string& scene, FrameSize size) {
+void measure(benchmark::State& state, const std::string& scene, FrameSize size, int settleFrames) {
     GameManager::getInstance()->resetForTests();
     const std::string frame = std::to_string(size.width) + "x" + std::to_string(size.height);
     std::vector<std::string> args = {"pralvio", "--software", "--mute",   "--seed",         "1",
@@ -82,7 +99,7 @@ void measure(benchmark::State& state, const std::string& scene, FrameSize size) 
         return;
     }
     bool running = true;
-    for (int i = 0; i < kSettleFrames && running; ++i) nextFrame(host, running);
+    for (int i = 0; i < settleFrames && running; ++i) nextFrame(host, running);
     std::vector<double> work;
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = processCpuSec();
@@ -122,8 +139,19 @@ int main(int argc, char** argv) {
             const std::string scene(Career::sceneName(screen));
             benchmark::RegisterBenchmark(
                 (scene + "/" + std::to_string(size.width) + "x" + std::to_string(size.height)).c_str(),
-                [=](benchmark::State& st) { measure(st, scene, size); })
+                [=](benchmark::State& st) { measure(st, scene, size, kSettleFrames); })
                 ->Iterations(kFramesMeasured)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    // The whole story scenes: the menu's first frame, then every frame of the scene.
+    for (const FrameSize size : kSizes)
+        for (const CareerScreen screen : {CareerScreen::PressConference, CareerScreen::Match}) {
+            const std::string scene(Career::sceneName(screen));
+            benchmark::RegisterBenchmark(
+                (scene + "/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "/whole").c_str(),
+                [=](benchmark::State& st) { measure(st, scene, size, 1); })
+                ->Iterations(wholeSceneFrames(screen))
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }

@@ -1,8 +1,10 @@
 #include "render/FrameQueue.h"
 
+#include "render/LinearStretch.h"
 #include "render/PixelBlend.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -77,14 +79,78 @@ bool FrameQueue::takeUncleared(uint32_t* row, int y, int x0, int x1, bool overwr
     return inside;
 }
 
+bool FrameQueue::blendScaledCopy(SDL_Renderer* sdl, SDL_Surface* frame, const SdlCopy& c) {
+    if (c.mesh >= 0 || c.flip != SDL_FLIP_NONE || c.blend != SDL_BLENDMODE_BLEND) return false;
+    // Far out of the frame's range (or not a number) its whole pixels are left to SDL.
+    constexpr float kMaxPlacePx = 1 << 24;
+    for (const float v : {c.dst.x, c.dst.y, c.dst.w, c.dst.h})
+        if (!(std::fabs(v) < kMaxPlacePx)) return false;
+    // SDL's software renderer places a copy at its rectangle's whole pixels, cut towards zero.
+    const SDL_Rect dst{int(c.dst.x), int(c.dst.y), std::max(int(c.dst.w), 1), std::max(int(c.dst.h), 1)};
+    if ((dst.w == c.src.w && dst.h == c.src.h) || !LinearStretch::supports(c.src.w, c.src.h, dst.w, dst.h))
+        return false;
+    float scaleX = 0, scaleY = 0;
+    SDL_RenderGetScale(sdl, &scaleX, &scaleY);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(sdl, &viewport);
+    if (scaleX != 1.0f || scaleY != 1.0f || viewport.x != 0 || viewport.y != 0 || viewport.w != frame->w ||
+        viewport.h != frame->h)
+        return false;
+    Uint32 format = 0;
+    int access = 0, texW = 0, texH = 0;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    if (SDL_QueryTexture(c.texture, &format, &access, &texW, &texH) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING || SDL_GetTextureScaleMode(c.texture, &scaleMode) != 0 ||
+        scaleMode == SDL_ScaleModeNearest || c.src.x < 0 || c.src.y < 0 || c.src.x + c.src.w > texW ||
+        c.src.y + c.src.h > texH)
+        return false;
+    // Where it reaches: the frame within the clip. A copy wholly inside the frame that the clip
+    // cuts is stretched by SDL from a source cut to match, in rounded pixels: SDL's alone.
+    const SDL_Rect whole{0, 0, frame->w, frame->h};
+    SDL_Rect area = whole, shown{};
+    if (c.clipped && !SDL_IntersectRect(&c.clip, &whole, &area)) return true;
+    SDL_Rect inFrame{};
+    const bool inside = SDL_IntersectRect(&dst, &whole, &inFrame) && SDL_RectEquals(&inFrame, &dst);
+    SDL_Rect inArea{};
+    if (inside && c.clipped && !(SDL_IntersectRect(&dst, &area, &inArea) && SDL_RectEquals(&inArea, &dst)))
+        return false;
+    if (!SDL_IntersectRect(&dst, &area, &shown)) return true;
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(c.texture, nullptr, &texels, &pitch) != 0 || pitch % 4 != 0) return false;
+    const int pitchPx = pitch / 4;
+    const uint32_t* src = static_cast<const uint32_t*>(texels) + ptrdiff_t(c.src.y) * pitchPx + c.src.x;
+    const LinearStretch stretch(c.src.w, c.src.h, dst.w, dst.h);
+    scaledRow_.resize(size_t(shown.w));
+    const bool everyRow = rowsDrawn_.size() != size_t(frame->h);
+    const Color4B m = c.color;
+    const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
+    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+        if (!everyRow && !rowsDrawn_[size_t(y)]) continue;
+        stretch.stretchRowPart(src, pitchPx, y - dst.y, shown.x - dst.x, shown.x + shown.w - dst.x, scaledRow_.data());
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + ptrdiff_t(y) * frame->pitch) + shown.x;
+        if (plain)
+            pixelblend::over(row, scaledRow_.data(), shown.w);
+        else
+            pixelblend::overModulated(row, scaledRow_.data(), shown.w, m.r, m.g, m.b, m.a);
+    }
+    SDL_UnlockTexture(c.texture);
+    ++stretchedHere_;
+    return true;
+}
+
 void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
     hiddenPixels_ = 0;
+    stretchedHere_ = 0;
     if (empty()) return;
     if (!frame || SDL_MUSTLOCK(frame)) {  // the renderer only queues for a surface it can write
         clear();
         return;
     }
     const int rows = frame->h;
+    const bool everyRow = rowsDrawn_.size() != size_t(std::max(rows, 0));
+    auto drawsRow = [&](int y) { return everyRow || rowsDrawn_[size_t(y)] != 0; };
     covers_.assign(size_t(std::max(rows, 0)), {0, 0});
     // Last to first: each entry keeps what no later opaque row covers.
     for (size_t i = entries_.size(); i-- > 0;) {
@@ -102,6 +168,12 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
         }
         if (e.y < 0 || e.y >= rows) {
             e.hidden = true;
+            continue;
+        }
+        if (!drawsRow(e.y)) {
+            // Not shown, but it still covers what is below it for SDL's copies.
+            e.hidden = true;
+            if (e.mode == Mode::Copy) cover(e.y, e.x0, e.x1);
             continue;
         }
         const auto [from, to] = covers_[size_t(e.y)];
@@ -140,6 +212,7 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
                     if (takeUncleared(row, y, x0, x1, c.opaque) && !c.opaque)
                         std::fill(row + x0, row + x1, clearPixel_);
                 }
+            if (blendScaledCopy(sdl, frame, c)) continue;
             SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
             SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
@@ -193,7 +266,7 @@ void FrameQueue::flush(SDL_Renderer* sdl, SDL_Surface* frame) {
     if (clearing)
         for (int y = 0; y < rows; ++y) {
             const auto [from, to] = uncleared_[size_t(y)];
-            if (to > from) std::fill(rowOf(y) + from, rowOf(y) + to, clearPixel_);
+            if (to > from && drawsRow(y)) std::fill(rowOf(y) + from, rowOf(y) + to, clearPixel_);
         }
     clear();
 }

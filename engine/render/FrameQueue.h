@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -43,8 +44,14 @@ public:
     /// drawn first overwrites it, blending what is drawn first there onto pixel without reading it.
     void clearTo(uint32_t pixel);
     bool empty() const { return entries_.empty() && !clearPending_; }
+    /// Only the frame rows marked in rows (one byte a row) get their queued rows from now on;
+    /// the others keep whatever they held (a window shown smaller than the frame reads only some
+    /// rows). SDL's copies and meshes are drawn whole. Empty: every row.
+    void setRowsDrawn(std::vector<uint8_t> rows) { rowsDrawn_ = std::move(rows); }
     /// Pixels left undrawn by the last flush, being covered.
     int64_t hiddenPixels() const { return hiddenPixels_; }
+    /// SDL's stretched copies the last flush stretched and blended itself.
+    int stretchedHere() const { return stretchedHere_; }
     /// Draws what is queued into frame (through sdl for SDL's copies) in order, leaving out what
     /// a later opaque row covers, and empties the queue.
     void flush(SDL_Renderer* sdl, SDL_Surface* frame);
@@ -65,6 +72,11 @@ private:
     // Which columns of each frame row later opaque rows cover: one span a row, the widest known.
     void cover(int y, int x0, int x1);
     bool covered(int y, int x0, int x1) const;
+    // One of SDL's copies stretched smoothly and blended, drawn here as SDL's software renderer
+    // draws it (the copy's whole size stretched, then blended where it reaches the frame) but
+    // stretching only the rows and columns that reach the frame and are drawn, into no
+    // temporary surface; false (nothing drawn) where SDL must draw it.
+    bool blendScaledCopy(SDL_Renderer* sdl, SDL_Surface* frame, const SdlCopy& copy);
     // Columns [x0, x1) of row y are drawn next. True if they all still hold the clear colour,
     // unwritten; otherwise what of them does is filled now, unless the draw overwrites it.
     bool takeUncleared(uint32_t* row, int y, int x0, int x1, bool overwritten);
@@ -82,9 +94,12 @@ private:
     // While a clear is put off: the columns of each row that should hold the clear colour and
     // have not been written yet, one span a row.
     std::vector<std::pair<int, int>> uncleared_;
+    std::vector<uint8_t> rowsDrawn_;
+    std::vector<uint32_t> scaledRow_;  // one row of a copy blendScaledCopy stretches
     bool clearPending_ = false;
     uint32_t clearPixel_ = 0;
     int64_t hiddenPixels_ = 0;
+    int stretchedHere_ = 0;
 };
 
 }  // namespace eng

@@ -1,8 +1,13 @@
 #include "render/LinearStretch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eng {
 
@@ -35,6 +40,31 @@ uint64_t widened(uint32_t pair) {
 uint32_t blendedPair(uint32_t a, uint32_t b, uint32_t keepW, uint32_t fracW) {
     const uint64_t v = widened(a) * keepW + widened(b) * fracW;
     return uint32_t((v >> (2 * kWeightBits)) & 0xFF) | (uint32_t((v >> (32 + 2 * kWeightBits)) & 0xFF) << 16);
+}
+// count channels of two rows stretched across blended down by keep / frac and truncated into
+// bytes.
+void blendDown(const uint16_t* top, const uint16_t* bottom, uint32_t keep, uint32_t frac, size_t count, uint8_t* out) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen channels a step: each top and bottom channel side by side, multiplied by
+    // (keep, frac) and summed in 32 bits (the channels are under 2^15, the weights at most 128).
+    const __m128i weights = _mm_set1_epi32(int(keep | frac << 16));
+    auto blended = [&](__m128i t, __m128i b, bool high) {
+        const __m128i pairs = high ? _mm_unpackhi_epi16(t, b) : _mm_unpacklo_epi16(t, b);
+        return _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 2 * kWeightBits);
+    };
+    for (; k + 16 <= count; k += 16) {
+        const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k));
+        const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k + 8));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k + 8));
+        const __m128i first = _mm_packs_epi32(blended(t0, b0, false), blended(t0, b0, true));
+        const __m128i second = _mm_packs_epi32(blended(t1, b1, false), blended(t1, b1, true));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = uint8_t((uint32_t(top[k]) * keep + uint32_t(bottom[k]) * frac) >> (2 * kWeightBits));
 }
 }  // namespace
 
@@ -125,6 +155,57 @@ void LinearStretch::stretchRows(const uint32_t* src, int srcFirst, uint32_t* dst
             const uint32_t lo = blendedPair(rowLo_[at], rowLo_[at + 1], keepW, fracW);
             const uint32_t hi = blendedPair(rowHi_[at], rowHi_[at + 1], keepW, fracW);
             out[x] = lo | (hi << 8);
+        }
+    }
+}
+
+const LinearStretch::Across& LinearStretch::across(const uint32_t* sourceRow, int colFrom, int colTo,
+                                                   const Across* keep) const {
+    for (const Across& a : across_)
+        if (a.source == sourceRow && a.colFrom == colFrom && a.colTo == colTo) return a;
+    Across& a = &across_[0] == keep ? across_[1] : across_[0];
+    a.source = sourceRow;
+    a.colFrom = colFrom;
+    a.colTo = colTo;
+    a.channels.resize(size_t(colTo - colFrom) * 4);
+    uint16_t* out = a.channels.data();
+    for (int x = colFrom; x < colTo; ++x) {
+        const Column c = columns_[size_t(x)];
+        const uint32_t p0 = sourceRow[c.index], p1 = sourceRow[c.index + 1];
+        const auto fracW = uint32_t(c.frac), keepW = uint32_t(kWeightOne - c.frac);
+        for (int shift = 0; shift < 32; shift += 8)
+            *out++ = uint16_t(((p0 >> shift) & 0xFF) * keepW + ((p1 >> shift) & 0xFF) * fracW);
+    }
+    return a;
+}
+
+void LinearStretch::stretchRowPart(const uint32_t* src, int srcPitchPx, int i, int colFrom, int colTo,
+                                   uint32_t* dst) const {
+    colFrom = std::max(colFrom, 0);
+    colTo = std::min(colTo, dstW_);
+    if (colFrom >= colTo) return;
+    int index = 0, fracH = 0;
+    bool two = false;
+    sourceRowOf(i, index, fracH, two);
+    // Each pixel is the four texels' weighted sum truncated once, whichever way it is summed:
+    // across each source row first, then down, gives the pixels of the stretch down then across.
+    const uint32_t* row0 = src + std::ptrdiff_t(index) * srcPitchPx;
+    const Across& upper = across(row0, colFrom, colTo, nullptr);
+    const uint16_t* top = upper.channels.data();
+    const uint16_t* bottom = two ? across(row0 + srcPitchPx, colFrom, colTo, &upper).channels.data() : top;
+    const auto keepH = uint32_t(kWeightOne - fracH), wH = uint32_t(fracH);
+    const int n = colTo - colFrom;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The channels in the order of a pixel's bytes in memory: one straight loop over bytes,
+        // which the compiler turns into vector code.
+        blendDown(top, bottom, keepH, wH, size_t(n) * 4, reinterpret_cast<uint8_t*>(dst));
+    } else {
+        for (int x = 0; x < n; ++x) {
+            const uint16_t* t = top + ptrdiff_t(x) * 4;
+            const uint16_t* b = bottom + ptrdiff_t(x) * 4;
+            uint32_t px = 0;
+            for (int c = 0; c < 4; ++c) px |= ((t[c] * keepH + b[c] * wH) >> (2 * kWeightBits)) << (8 * c);
+            dst[x] = px;
         }
     }
 }

@@ -22,6 +22,11 @@ public:
     /// source rows [srcFirst, ...) given in src (rows of srcW pixels, packed). Not for two
     /// threads at once: it blends the rows in buffers of its own.
     void stretchRows(const uint32_t* src, int srcFirst, uint32_t* dst, int rowFrom, int rowTo) const;
+    /// Writes columns [colFrom, colTo) of destination row i into dst from the whole source
+    /// picture in src (rows srcPitchPx pixels apart): the pixels the whole stretch has there.
+    /// Rows asked for one after another, with the same columns and source, reuse the work of
+    /// the source rows they share (a picture blown up reads each source row many times).
+    void stretchRowPart(const uint32_t* src, int srcPitchPx, int i, int colFrom, int colTo, uint32_t* dst) const;
 
 private:
     // One axis: where destination pixel i samples, in 16.16 source pixels, and how many pixels
@@ -42,6 +47,16 @@ private:
     int srcW_, srcH_, dstW_, dstH_;
     Axis x_, y_;
     std::vector<Column> columns_;
+    // One source row stretched across columns [colFrom, colTo) and not yet truncated: each
+    // channel of each column as the two source columns' weighted sum (under 2^15).
+    struct Across {
+        const uint32_t* source = nullptr;
+        int colFrom = 0, colTo = 0;
+        std::vector<uint16_t> channels;  // blue, green, red, alpha of each column
+    };
+    /// The source row stretched across the columns, made now unless kept; keep is not evicted.
+    const Across& across(const uint32_t* sourceRow, int colFrom, int colTo, const Across* keep) const;
+    mutable Across across_[2];
     mutable std::vector<uint32_t> rowLo_, rowHi_;  // the row being made, blended down the source columns
 };
 

@@ -378,6 +378,11 @@ SDL_Surface* Renderer::order(Order draw) {
     return draw == Order::Now ? directFrame() : nullptr;
 }
 
+void Renderer::setRowsShown(std::vector<uint8_t> rows) {
+    order(Order::Settled);
+    queue_->setRowsDrawn(std::move(rows));
+}
+
 void Renderer::flushQueue() {
     if (queue_->empty()) return;
     // Only into the frame: a copy being made has its own target for the moment.

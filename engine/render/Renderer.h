@@ -98,6 +98,9 @@ public:
     void setFrameSurface(SDL_Surface* frame);
     /// The frame surface draws go to, null when none is known.
     SDL_Surface* frameSurface() const { return frameSurface_; }
+    /// Only the frame rows marked in rows (one byte a row) need hold the frame after endFrame: a
+    /// host showing the frame smaller than its size reads no others. Empty: every row.
+    void setRowsShown(std::vector<uint8_t> rows);
     /// Drops the stretched copies not drawn since the last beginFrame (a screen that has left).
     void dropCopiesNotDrawnThisFrame();
     /// Drops the stretched copies of the texture with serial from every live renderer (it is being destroyed).

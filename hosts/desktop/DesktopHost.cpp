@@ -20,11 +20,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace desktop {
 
@@ -499,6 +502,7 @@ void DesktopHost::openStartScreen() {
 
 bool DesktopHost::drawIfChanged() {
     auto* director = eng::Director::getInstance();
+    if (frameSurface_) chooseRowsShown();
     if (!redraw_ && !loop_.frameChanged(*director)) return false;
     if (frame_) SDL_SetRenderTarget(sdl_, frame_);
     loop_.draw(*director);
@@ -568,24 +572,50 @@ void DesktopHost::presentOnWindowSurface(bool repaint) {
         SDL_BlitSurface(frameSurface_, nullptr, window, &at);
     } else {
         // The frame's pixels stretched as the accelerated path's frame texture is (to the
-        // nearest pixel), read in the window's format (both are 32-bit RGB; the frame's alpha is
-        // never shown), which spares SDL a conversion of every pixel.
-        if (window->format->BytesPerPixel == 4 &&
-            (!frameAsWindow_ || frameAsWindow_->format->format != window->format->format)) {
-            if (frameAsWindow_) SDL_FreeSurface(frameAsWindow_);
-            frameAsWindow_ =
-                SDL_CreateRGBSurfaceWithFormatFrom(frameSurface_->pixels, frameSurface_->w, frameSurface_->h, 32,
-                                                   frameSurface_->pitch, window->format->format);
-            if (frameAsWindow_) SDL_SetSurfaceBlendMode(frameAsWindow_, SDL_BLENDMODE_NONE);
+        // nearest pixel), copied as they are into a 32-bit window (both are 32-bit RGB; the
+        // frame's alpha is never shown): SDL's own stretch between surfaces of one format.
+        if (stretch_ && stretch_->width() == dst.w && stretch_->height() == dst.h && ownsStretch(window, dst)) {
+            const bool lock = SDL_MUSTLOCK(window);
+            if (!lock || SDL_LockSurface(window) == 0) {
+                auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(window->pixels) +
+                                                       ptrdiff_t(dst.y) * window->pitch + ptrdiff_t(dst.x) * 4);
+                stretch_->stretch(static_cast<const uint32_t*>(frameSurface_->pixels), frameSurface_->pitch, to,
+                                  window->pitch);
+                if (lock) SDL_UnlockSurface(window);
+            }
+        } else {
+            SDL_Rect at = dst;
+            SDL_BlitScaled(frameSurface_, nullptr, window, &at);
         }
-        SDL_Rect at = dst;
-        SDL_Surface* from = frameAsWindow_ && window->format->BytesPerPixel == 4 ? frameAsWindow_ : frameSurface_;
-        SDL_BlitScaled(from, nullptr, window, &at);
     }
     if (bars)
         SDL_UpdateWindowSurface(window_);
     else
         SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+}
+
+void DesktopHost::chooseRowsShown() {
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) return;
+    const PixelRect box = letterbox(window->w, window->h, opt_.frameWidthPx, opt_.frameHeightPx);
+    const SDL_Rect dst{box.x, box.y, box.w, box.h};
+    // Shown smaller (or larger), the frame is stretched to the nearest pixel, which reads only
+    // some of its rows: only those are drawn.
+    const bool stretched = ownsStretch(window, dst) && (dst.w != frameSurface_->w || dst.h != frameSurface_->h);
+    if (stretched && (!stretch_ || stretch_->width() != dst.w || stretch_->height() != dst.h))
+        stretch_.emplace(frameSurface_->w, frameSurface_->h, dst.w, dst.h);
+    if (!stretched) stretch_.reset();
+    const int height = stretched ? dst.h : 0;
+    if (height == rowsShownForHeight_) return;
+    rowsShownForHeight_ = height;
+    renderer_->setRowsShown(stretched ? stretch_->rowsRead() : std::vector<uint8_t>());
+    redraw_ = true;
+}
+
+bool DesktopHost::ownsStretch(const SDL_Surface* window, const SDL_Rect& dst) const {
+    return window->format->BytesPerPixel == 4 && dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= window->w &&
+           dst.y + dst.h <= window->h &&
+           eng::NearestStretch::supports(frameSurface_->w, frameSurface_->h, dst.w, dst.h);
 }
 
 void DesktopHost::outputSize(int& w, int& h) const {
@@ -696,8 +726,8 @@ void DesktopHost::closeAll(const std::function<void(const char*)>& done) {
     renderer_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
     sdl_ = nullptr;
-    if (frameAsWindow_) SDL_FreeSurface(frameAsWindow_);
-    frameAsWindow_ = nullptr;
+    stretch_.reset();
+    rowsShownForHeight_ = -1;
     if (frameSurface_) SDL_FreeSurface(frameSurface_);
     frameSurface_ = nullptr;
     barsPaintedOn_ = nullptr;

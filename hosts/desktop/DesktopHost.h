@@ -13,12 +13,14 @@
 
 #include "app/HostLoop.h"
 #include "base/Types.h"
+#include "render/NearestStretch.h"
 
 #include <SDL.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -74,6 +76,10 @@ private:
     void present();
     /// The software path's present: the frame surface stretched into the window's own surface.
     void presentOnWindowSurface(bool repaint);
+    /// Tells the renderer which frame rows the window shows; a new choice needs the frame drawn.
+    void chooseRowsShown();
+    /// Whether the picture at dst in the window's surface is stretched by stretch_ (not by SDL).
+    bool ownsStretch(const SDL_Surface* window, const SDL_Rect& dst) const;
     /// The window's drawable size in pixels (its surface's where the frame is drawn in software).
     void outputSize(int& w, int& h) const;
 
@@ -97,7 +103,10 @@ private:
     // Without a GPU the game draws as in the headless host, into a surface of the frame's size
     // the renderer blends into itself, shown through the window's surface (no render target).
     SDL_Surface* frameSurface_ = nullptr;
-    SDL_Surface* frameAsWindow_ = nullptr;  // frameSurface_'s pixels read in the window's own format
+    // The stretch of frameSurface_ into the window's surface, and the picture's height in the
+    // window the renderer was told the frame rows of (0: every row).
+    std::optional<eng::NearestStretch> stretch_;
+    int rowsShownForHeight_ = -1;
     SDL_Surface* barsPaintedOn_ = nullptr;  // the window surface whose bars are painted, at barsBox_
     SDL_Rect barsBox_{};
     std::unique_ptr<eng::Renderer> renderer_;  // freed before the SDL renderer whose textures it holds

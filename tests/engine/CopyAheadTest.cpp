@@ -1,8 +1,8 @@
-// Copies made ahead of time: a picture stretched band by band over several frames has the
-// pixels SDL's own stretch gives it at once, a sprite about to come on screen is shown from a
-// copy made ahead, to the pixel as drawn directly, an animation's next frame is shown from a
-// copy made while the one before showed, and the host's time between frames finishes such a copy;
-// none of it takes a second walk of the scene.
+// Copies made ahead of time: a picture stretched band by band over several frames (or row by
+// row, part of each) has the pixels SDL's own stretch gives it at once, a sprite about to come
+// on screen is shown from a copy made ahead, to the pixel as drawn directly, an animation's next
+// frame is shown from a copy made while the one before showed, and the host's time between
+// frames finishes such a copy; none of it takes a second walk of the scene.
 
 #include "support/EngineFixture.h"
 
@@ -80,6 +80,21 @@ TEST(LinearStretch, BandByBandGivesThePixelsOfSdlsWholeStretch) {
         size_t different = 0;
         for (size_t i = 0; i < whole.size(); ++i) different += whole[i] != banded[i];
         EXPECT_EQ(different, 0u);
+
+        // Row by row, only some columns, from the picture in rows wider than it: the same pixels.
+        const int pitchPx = s.srcW + 5;
+        std::vector<uint32_t> wide(size_t(pitchPx) * size_t(s.srcH));
+        for (int y = 0; y < s.srcH; ++y)
+            std::copy_n(src.begin() + ptrdiff_t(y) * s.srcW, s.srcW, wide.begin() + ptrdiff_t(y) * pitchPx);
+        const int from = s.dstW / 3, to = std::max(from + 1, s.dstW - s.dstW / 5);
+        std::vector<uint32_t> part(size_t(to - from));
+        size_t partDifferent = 0;
+        for (int y = 0; y < s.dstH; ++y) {
+            stretch.stretchRowPart(wide.data(), pitchPx, y, from, to, part.data());
+            for (int x = from; x < to; ++x)
+                partDifferent += part[size_t(x - from)] != whole[size_t(y) * s.dstW + size_t(x)];
+        }
+        EXPECT_EQ(partDifferent, 0u);
     }
 }
 

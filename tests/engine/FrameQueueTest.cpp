@@ -1,6 +1,7 @@
 // The frame's clear left to the queue looks exactly as the frame filled first and then drawn:
 // the clear colour wherever nothing is drawn, rows copied, blended and faded onto it, rows left
-// out under a later opaque row, SDL's copies blended over it and opaque ones, to the bit.
+// out under a later opaque row, SDL's copies blended over it and opaque ones, to the bit; and
+// so do the rows of it a host asks for alone.
 
 #include "render/FrameQueue.h"
 
@@ -139,6 +140,128 @@ TEST(FrameQueue, AClearLeftToTheQueueLooksAsTheFrameFilledFirst) {
     EXPECT_GT(drawnOnto, 0);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(frame);
+}
+
+// A window shown smaller than the frame reads only some of its rows: those hold what the whole
+// frame would, the clear put off included, and the rows left out keep what they held.
+TEST(FrameQueue, OnlyTheRowsAskedForAreDrawnAndTheyLookAsInTheWholeFrame) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(frame, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    constexpr uint32_t kLeft = 0x5a17c3e9u, kClear = 0xff2050a0u;
+    std::vector<uint8_t> rows(static_cast<size_t>(kH));
+    for (int y = 0; y < kH; ++y) rows[size_t(y)] = y % 3 != 1 && y != 7;
+    for (long seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const RandomQueue items(sdl, seed);
+        eng::FrameQueue queue;
+        SDL_FillRect(frame, nullptr, kLeft);
+        queue.clearTo(kClear);
+        items.addTo(queue);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        const std::vector<uint32_t> whole = pixelsOf(frame);
+
+        SDL_FillRect(frame, nullptr, kLeft);
+        queue.setRowsDrawn(rows);
+        queue.clearTo(kClear);
+        items.addTo(queue);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        const std::vector<uint32_t> some = pixelsOf(frame);
+        int wrong = 0, untouched = 0, left = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const size_t i = size_t(y) * kW + size_t(x);
+                if (rows[size_t(y)]) {
+                    wrong += some[i] != whole[i];
+                } else {
+                    ++left;
+                    untouched += some[i] == kLeft;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+        // SDL's copies are drawn whole, into rows left out too; nothing else touches those.
+        EXPECT_GT(untouched, left / 2);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(frame);
+}
+
+// SDL's smooth stretch of a copy (a sprite growing frame after frame, which gets no stretched
+// copy of its own) is done by the queue itself and looks as SDL's software renderer draws it,
+// to the bit: shrunk and grown, at fractional places, reaching past the frame, far larger than
+// it, tinted and faded, clipped.
+TEST(FrameQueue, AStretchedCopyLooksAsSdlDrawsIt) {
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(frame && reference);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame);
+    SDL_Renderer* sdlReference = SDL_CreateSoftwareRenderer(reference);
+    ASSERT_TRUE(sdl && sdlReference) << SDL_GetError();
+    constexpr int kTexW = 23, kTexH = 17;
+    srand48(5);
+    std::vector<uint32_t> texels(size_t(kTexW) * kTexH);
+    for (uint32_t& p : texels) p = randomPixel();
+    auto streaming = [&](SDL_Renderer* r) {
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTexW, kTexH);
+        if (t) {
+            SDL_UpdateTexture(t, nullptr, texels.data(), kTexW * 4);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
+        return t;
+    };
+    SDL_Texture* texture = streaming(sdl);
+    SDL_Texture* referenceTexture = streaming(sdlReference);
+    ASSERT_TRUE(texture && referenceTexture);
+    int stretched = 0;
+    constexpr int kCopies = 1000;
+    for (int k = 0; k < kCopies; ++k) {
+        SCOPED_TRACE(::testing::Message() << "copy " << k);
+        const auto within = [](int n) { return int(lrand48() % n); };
+        const SDL_Rect src{within(kTexW - 2), within(kTexH - 2), 0, 0};
+        const SDL_Rect part{src.x, src.y, 2 + within(kTexW - src.x - 1), 2 + within(kTexH - src.y - 1)};
+        // From a tenth of the frame to four times it, anywhere around it.
+        const float w = float(kW) * (0.1f + float(drand48()) * (k % 4 == 0 ? 4.0f : 1.0f));
+        const float h = float(kH) * (0.1f + float(drand48()) * (k % 4 == 0 ? 4.0f : 1.0f));
+        const SDL_FRect dst{float(drand48()) * float(kW) * 1.5f - w / 2, float(drand48()) * float(kH) * 1.5f - h / 2, w,
+                            h};
+        const bool tinted = k % 3 == 0;
+        const eng::Color4B color{uint8_t(tinted ? within(256) : 255), uint8_t(tinted ? within(256) : 255),
+                                 uint8_t(tinted ? within(256) : 255), uint8_t(k % 2 ? 255 : within(256))};
+        const bool clipped = k % 5 == 0;
+        const SDL_Rect clip{within(kW / 2), within(kH / 2), 1 + within(kW / 2), 1 + within(kH / 2)};
+        for (SDL_Surface* s : {frame, reference}) {
+            SDL_SetClipRect(s, nullptr);  // SDL's renderer leaves the last clip on its surface
+            SDL_FillRect(s, nullptr, 0xff336699u ^ uint32_t(k));
+        }
+
+        SDL_SetTextureColorMod(referenceTexture, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(referenceTexture, color.a);
+        SDL_SetTextureBlendMode(referenceTexture, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(sdlReference, clipped ? &clip : nullptr);
+        SDL_RenderCopyF(sdlReference, referenceTexture, &part, &dst);
+        SDL_RenderFlush(sdlReference);
+
+        eng::FrameQueue queue;
+        eng::FrameQueue::SdlCopy c{texture, part, dst,           SDL_FLIP_NONE, color, SDL_BLENDMODE_BLEND,
+                                   clipped, clip, {0, 0, kW, kH}};
+        queue.addSdl(c);
+        queue.flush(sdl, frame);
+        SDL_RenderFlush(sdl);
+        stretched += queue.stretchedHere();
+        EXPECT_EQ(pixelsOf(frame), pixelsOf(reference));
+    }
+    // Not counted: the copies that miss the frame or the clip, and those wholly inside the frame
+    // that the clip cuts, which SDL draws.
+    EXPECT_GT(stretched, kCopies / 2);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyTexture(referenceTexture);
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyRenderer(sdlReference);
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(reference);
 }
 
 }  // namespace

@@ -219,28 +219,44 @@ def png_pixels(path):
     return rows
 
 
-def same_picture_as_headless(pralvio, headless, env):
-    """The pass game's tutorial, drawn in software in a window of the frame's size, against the
-    headless host's screenshot of the same screen once both have settled."""
-    width, height = 270, 480  # the smallest window, so the picture is shown unscaled
+def nearest_stretch(rows, width, height):
+    """rows stretched to width x height to the nearest pixel, as SDL's SDL_BlitScaled does
+    between surfaces of one format (16.16 steps, each sample at the middle of its step)."""
+    def sources(src, dst):
+        step = (src << 16) // dst
+        return [(step // 2 + i * step) >> 16 for i in range(dst)]
+    columns = sources(len(rows[0]), width)
+    return [[rows[y][x] for x in columns] for y in sources(len(rows), height)]
+
+
+def same_picture_as_headless(pralvio, headless, env, frame=(270, 480), scene="PassGameScene",
+                              settled=',"status":2'):
+    """A screen (the pass game's tutorial), drawn in software in the smallest window, against the
+    headless host's screenshot of the same screen once both have settled: shown unscaled when the frame
+    is the window's size, otherwise that screenshot stretched to the nearest pixel (where the
+    desktop draws only the frame's rows its window shows)."""
+    width, height = 270, 480  # the smallest window
     home = tempfile.mkdtemp(prefix="pralvio-xsession-picture-")
     try:
         os.makedirs(os.path.join(home, "Pralvio", "pralvio"))
         with open(os.path.join(home, "Pralvio", "pralvio", "settings.txt"), "w") as f:
             f.write(f"window-width={width}\nwindow-height={height}\nsound=1\n")
         shot = os.path.join(home, "headless.png")
-        lines = [{"cmd": "step", "frames": 2}, {"cmd": "goto", "scene": "PassGameScene"}, {"cmd": "step", "frames": 300},
+        lines = [{"cmd": "step", "frames": 2}, {"cmd": "goto", "scene": scene}, {"cmd": "step", "frames": 300},
                  {"cmd": "screenshot", "path": shot}, {"cmd": "quit"}]
-        subprocess.run([headless, "--frame", f"{width}x{height}"], input="\n".join(json.dumps(c) for c in lines) + "\n",
+        frame_size = f"{frame[0]}x{frame[1]}"
+        subprocess.run([headless, "--frame", frame_size], input="\n".join(json.dumps(c) for c in lines) + "\n",
                        capture_output=True, text=True, check=True,
                        env=dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy"))
         game = Game(pralvio, dict(env, XDG_DATA_HOME=home),
-                    ["--software", "--frame", f"{width}x{height}", "--start", "PassGameScene"])
-        game.wait('"scene":"PassGameScene","transition":false,"status":2', "the pass game's tutorial")
+                    ["--software", "--frame", frame_size, "--start", scene])
+        game.wait(f'"scene":"{scene}","transition":false{settled}', scene)
         time.sleep(4)  # the tutorial panel's arrival, well over
         if game.size() != (width, height):
-            fail(f"the window is {game.size()}, not the frame's {width}x{height}")
+            fail(f"the window is {game.size()}, not {width}x{height}")
         shown, expected = window_pixels(env, game.window), png_pixels(shot)
+        if (width, height) != frame:
+            expected = nearest_stretch(expected, width, height)
         game.quit()
         differing = sum(1 for a, b in zip(shown, expected) for p, q in zip(a, b) if p != q)
         if len(shown) != height or differing:
@@ -291,6 +307,9 @@ def main():
 
         same_picture_as_headless(pralvio, headless, env)
         print("x-session: drawn in software, the window shows the headless host's picture")
+        # A still screen: the pass game's tutorial has a corner still moving after the settle.
+        same_picture_as_headless(pralvio, headless, env, frame=(720, 1280), scene="ScoreScene", settled="")
+        print("x-session: a larger frame in the window shows the headless host's picture stretched")
 
         # The pass game: P and Escape pause play as the pause button does.
         game = Game(pralvio, env, ["--start", "PassGameScene"])
