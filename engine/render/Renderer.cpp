@@ -128,10 +128,21 @@ void Renderer::beginFrame(Color4B clear) {
     aheadExecutor_->clear();
     // The fade layer is a whole frame of pixels: kept only while fades follow each other.
     if (fadeLayer_ && fadeLayerFrame_ + kFadeLayerKeepFrames < frameNumber_) dropFadeLayer();
-    // Copies asked for once and never again are forgotten now and then.
+    // Copies asked for once and never again are forgotten now and then, and so are small copies
+    // not drawn for a while (the frames of an animation that has stopped), which otherwise pile
+    // up to the bound beside the copies on show; large ones (a panel shown again at every
+    // level's end) stay, as remaking one costs a frame.
     if (frameNumber_ % 60 == 0)
-        for (auto it = cache_.begin(); it != cache_.end();)
-            it = (!it->second.made() && it->second.lastFrame + 2 < frameNumber_) ? cache_.erase(it) : std::next(it);
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            ScaledCopy& copy = it->second;
+            const bool stale =
+                copy.made() && copy.bytes <= kStaleCopyMaxBytes && copy.lastFrame + kStaleCopyFrames < frameNumber_;
+            if (stale) {
+                cacheBytes_ -= copy.bytes;
+                destroyCopy(copy);
+            }
+            it = (stale || (!copy.made() && copy.lastFrame + 2 < frameNumber_)) ? cache_.erase(it) : std::next(it);
+        }
     SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
     // The frame surface is cleared by the queue: only where nothing drawn first overwrites it.
     if (frameSurface_ && queue_->empty() && SDL_GetRenderTarget(sdl_) == nullptr)

@@ -53,6 +53,11 @@ public:
     };
     /// Pixels the stretched copies may hold at once, bytes; the least recently drawn go first.
     static constexpr size_t kScaledCacheBytes = size_t(96) << 20;
+    /// A copy this small (an animation's frame) not drawn for kStaleCopyFrames is dropped before
+    /// the bound pushes it out: remade, it costs a millisecond, bytes.
+    static constexpr size_t kStaleCopyMaxBytes = size_t(1) << 20;
+    /// Frames a small copy may go undrawn before it is dropped (two seconds at 60 frames a second).
+    static constexpr uint64_t kStaleCopyFrames = 120;
     /// A copy larger than this on either side (a sprite blown up far past the frame) is not cached, pixels.
     static constexpr int kMaxScaledSidePx = 4096;
     /// A copy covering more than this many frames' worth of pixels is neither cached nor given to
