@@ -6,6 +6,16 @@
 #include <iterator>
 #include <vector>
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#define PRALVIO_MAP_SOUND_FILES 1
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#define PRALVIO_MAP_SOUND_FILES 0
+#endif
+
 namespace eng::filecheck {
 
 namespace {
@@ -172,6 +182,29 @@ SoundInfo inspectSound(const uint8_t* data, size_t size, size_t fileSize) {
 }
 
 SoundInfo inspectSoundFile(const std::string& path) {
+#if PRALVIO_MAP_SOUND_FILES
+    // Only the chunk headers are looked at: mapped, a sound's samples are never read from disk
+    // nor copied (a full read of the longest sounds took a third of a millisecond at first play).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return refuseSound("cannot be read");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        return refuseSound("cannot be read");
+    }
+    const auto size = size_t(st.st_size);
+    if (size > maxSoundFileBytes) {
+        ::close(fd);
+        return refuseSound("is larger than " + std::to_string(maxSoundFileBytes) + " bytes");
+    }
+    void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (mapped != MAP_FAILED) {
+        SoundInfo info = inspectSound(static_cast<const uint8_t*>(mapped), size, size);
+        ::munmap(mapped, size);
+        return info;
+    }
+#endif
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return refuseSound("cannot be read");
     const std::streamoff end = in.tellg();

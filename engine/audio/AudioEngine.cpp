@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace eng {
 
@@ -106,6 +107,16 @@ void AudioEngine::shutdown() {
     warned_.clear();
     failed_.clear();
     checked_.clear();
+    checkedAhead_.clear();
+}
+
+void AudioEngine::checkSoundFilesIn(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const std::string file = folder + "/" + entry.path().filename().string();
+        checkedAhead_[file] = filecheck::inspectSoundFile(file);
+    }
 }
 
 void AudioEngine::closeDevice() {
@@ -142,7 +153,8 @@ std::string AudioEngine::usableFile(const std::string& path) {
     }
     if (checked_.contains(path)) return file;
     // SDL_mixer trusts a WAV header: a crafted channel count makes its music loader divide by zero.
-    const filecheck::SoundInfo info = filecheck::inspectSoundFile(file);
+    const auto ahead = checkedAhead_.find(file);
+    const filecheck::SoundInfo info = ahead != checkedAhead_.end() ? ahead->second : filecheck::inspectSoundFile(file);
     if (info.verdict == filecheck::Verdict::Refused) {
         failed_.insert(path);
         warnMissing(path, ("refused: it " + info.problem).c_str());

@@ -4,6 +4,8 @@
 // "music" or "sfx" event whether or not a device is open, so a silent run (CI, the
 // headless host) still shows exactly what the game asked to hear.
 
+#include "assets/FileCheck.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -85,6 +87,9 @@ public:
     float getEffectsVolume() const { return effectsVolume_; }
     /// Decodes an effect ahead of its first play.
     void preloadEffect(const std::string& path);
+    /// Checks the header of every file in folder now, while the host starts, so a sound's first
+    /// play finds its file checked; what a check finds is still warned about at that play.
+    void checkSoundFilesIn(const std::string& folder);
     /// Frees an effect's decoded data (stopping it where it plays).
     void unloadEffect(const std::string& path);
 
@@ -141,6 +146,8 @@ private:
     std::map<std::string, bool> warned_;
     std::set<std::string> failed_;   // refused or undecodable this session
     std::set<std::string> checked_;  // header already passed
+    // What checkSoundFilesIn found, by file.
+    std::map<std::string, filecheck::SoundInfo> checkedAhead_;
 };
 
 }  // namespace eng

@@ -260,6 +260,8 @@ bool DesktopHost::startGame() {
 
     auto* director = eng::Director::getInstance();
     director->getAssets().setRoot(opt_.assets);
+    // Checked while the host starts rather than at each sound's first play, in the middle of a game.
+    eng::AudioEngine::shared().checkSoundFilesIn(opt_.assets.empty() ? "sounds" : opt_.assets + "/sounds");
     renderer_->setAheadPacing(eng::Renderer::kAheadPacingNsPerFramePx);
     director->setRenderer(renderer_.get());
     director->setFrameSize({float(opt_.frameWidthPx), float(opt_.frameHeightPx)});

@@ -189,6 +189,9 @@ bool HeadlessHost::start() {
     eng::ScriptedSocialPlugin::installForAutomation();
     auto* d = eng::Director::getInstance();
     d->getAssets().setRoot(options_.assetRoot);
+    // Checked while the host starts rather than at each sound's first play, in the middle of a game.
+    eng::AudioEngine::shared().checkSoundFilesIn(options_.assetRoot.empty() ? "sounds"
+                                                                            : options_.assetRoot + "/sounds");
     d->setRenderer(renderer_.get());
     d->setFrameSize({float(options_.frameWidth), float(options_.frameHeight)});
     d->setDrawEveryFrame(false);

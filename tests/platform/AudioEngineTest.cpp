@@ -198,6 +198,27 @@ TEST_F(SilentAudioTest, BadSoundHeadersAreWarnedAboutWithoutADevice) {
     EXPECT_EQ(warningsAbout("damaged"), 1u);
 }
 
+// Checked while the host starts, a sound says what is wrong with it at its first play, as one
+// checked there does; a folder that is not there checks nothing.
+TEST_F(SilentAudioTest, SoundsCheckedAheadAreWarnedAboutAtTheirFirstPlay) {
+    ASSERT_TRUE(testsound::writeBytes(dir_ + "/sounds/many.wav", testsound::wavBytes({.channels = 44032})));
+    ASSERT_TRUE(testsound::writeBytes(dir_ + "/sounds/short.wav",
+                                      testsound::wavBytes({.declaredData = 4000, .presentData = 400})));
+    ASSERT_TRUE(testsound::writeBytes(dir_ + "/sounds/empty.wav", {}));
+    audio_->checkSoundFilesIn(dir_ + "/nowhere");
+    audio_->checkSoundFilesIn(dir_ + "/sounds");
+    EXPECT_EQ(warningsAbout("sounds/"), 0u);
+    for (int i = 0; i < 2; ++i)
+        for (const char* path : {"sounds/click.wav", "sounds/many.wav", "sounds/short.wav", "sounds/empty.wav"})
+            audio_->playEffect(path);
+    EXPECT_EQ(warningsAbout("sounds/click.wav"), 0u);
+    EXPECT_EQ(warningsAbout("sounds/many.wav"), 1u);
+    EXPECT_EQ(warningsAbout("sounds/short.wav"), 1u);
+    EXPECT_EQ(warningsAbout("sounds/empty.wav"), 1u);
+    EXPECT_EQ(warningsAbout("damaged"), 1u);
+    EXPECT_EQ(warningsAbout("refused"), 2u);
+}
+
 // --- Through SDL's disk driver ------------------------------------------------------------
 
 // What the mixer put out, counted frame by frame on the audio thread.
