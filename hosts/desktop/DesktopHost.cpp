@@ -509,6 +509,7 @@ bool DesktopHost::drawIfChanged() {
     if (frame_) SDL_SetRenderTarget(sdl_, frame_);
     loop_.draw(*director);
     if (frame_) SDL_SetRenderTarget(sdl_, nullptr);
+    rowsHeld_ = rowsChosen_;
     redraw_ = false;
     ++framesDrawn_;
     return true;
@@ -610,8 +611,19 @@ void DesktopHost::chooseRowsShown() {
     const int height = stretched ? dst.h : 0;
     if (height == rowsShownForHeight_) return;
     rowsShownForHeight_ = height;
-    renderer_->setRowsShown(stretched ? stretch_->rowsRead() : std::vector<uint8_t>());
-    redraw_ = true;
+    rowsChosen_ = stretched ? stretch_->rowsRead() : std::vector<uint8_t>();
+    renderer_->setRowsShown(rowsChosen_);
+    // The last frame drawn is shown again as it is when it holds every row the new stretch
+    // reads (a window grown from a smaller picture needs them all, one shrunk needs fewer).
+    if (!rowsHeldCover(rowsChosen_)) redraw_ = true;
+}
+
+bool DesktopHost::rowsHeldCover(const std::vector<uint8_t>& rows) const {
+    if (rowsHeld_.empty()) return true;
+    if (rows.size() != rowsHeld_.size()) return false;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] && !rowsHeld_[i]) return false;
+    return true;
 }
 
 bool DesktopHost::ownsStretch(const SDL_Surface* window, const SDL_Rect& dst) const {
@@ -730,6 +742,8 @@ void DesktopHost::closeAll(const std::function<void(const char*)>& done) {
     sdl_ = nullptr;
     stretch_.reset();
     rowsShownForHeight_ = -1;
+    rowsChosen_.clear();
+    rowsHeld_.clear();
     if (frameSurface_) SDL_FreeSurface(frameSurface_);
     frameSurface_ = nullptr;
     barsPaintedOn_ = nullptr;

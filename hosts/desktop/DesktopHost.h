@@ -18,10 +18,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Application;
@@ -78,6 +80,8 @@ private:
     void presentOnWindowSurface(bool repaint);
     /// Tells the renderer which frame rows the window shows; a new choice needs the frame drawn.
     void chooseRowsShown();
+    /// Whether the frame surface's last draw holds every row marked in rows (empty: every row).
+    bool rowsHeldCover(const std::vector<uint8_t>& rows) const;
     /// Whether the picture at dst in the window's surface is stretched by stretch_ (not by SDL).
     bool ownsStretch(const SDL_Surface* window, const SDL_Rect& dst) const;
     /// The window's drawable size in pixels (its surface's where the frame is drawn in software).
@@ -107,6 +111,9 @@ private:
     // window the renderer was told the frame rows of (0: every row).
     std::optional<eng::NearestStretch> stretch_;
     int rowsShownForHeight_ = -1;
+    // The frame rows the renderer is told to draw, and those the frame surface holds from its
+    // last draw (one byte a row; empty: every row).
+    std::vector<uint8_t> rowsChosen_, rowsHeld_;
     SDL_Surface* barsPaintedOn_ = nullptr;  // the window surface whose bars are painted, at barsBox_
     SDL_Rect barsBox_{};
     std::unique_ptr<eng::Renderer> renderer_;  // freed before the SDL renderer whose textures it holds
