@@ -22,6 +22,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'xsession'))
+from xvfb import open_display  # noqa: E402
+
 SKIP = 77
 SCREENS = ["MainMenuScene", "ScoreScene", "ScoreFinalScene"]
 # The screen's arrival: the host's start, the scene change, the score counted up and the
@@ -33,28 +36,11 @@ def start_xvfb(cpu):
     if not shutil.which("Xvfb"):
         print("still-screens: skipped: Xvfb is not installed (scripts/apt-packages.txt lists it)")
         sys.exit(SKIP)
-    read_fd, write_fd = os.pipe()
-    command = ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
-    if cpu is not None:
-        command = ["taskset", "-c", cpu] + command
-    xvfb = subprocess.Popen(command, pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 5
-    os.set_blocking(read_fd, False)
-    while time.monotonic() < deadline and not number.endswith(b"\n"):
-        try:
-            number += os.read(read_fd, 16)
-        except BlockingIOError:
-            if xvfb.poll() is not None:
-                break
-            time.sleep(0.02)
-    os.close(read_fd)
-    if not number.strip().isdigit():
-        xvfb.kill()
+    server = open_display(["taskset", "-c", cpu] if cpu is not None else [])
+    if server is None:
         print("still-screens: skipped: no X server could start here")
         sys.exit(SKIP)
-    return xvfb, ":" + number.strip().decode()
+    return server
 
 
 def cpu_seconds(pid):

@@ -19,6 +19,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb import open_display  # noqa: E402
+
 SKIP = 77
 SCREENS = ["MainMenuScene", "PassGameScene", "BounceGameScene", "PressConferenceScene", "ScoreScene",
            "DribblingGameScene", "PenaltyGameScene", "MatchScene", "ScoreFinalScene", "CreditsScene"]
@@ -29,26 +32,11 @@ def start_xvfb():
     if not shutil.which("Xvfb"):
         print("fps-session: skipped: Xvfb is not installed (scripts/apt-packages.txt lists it)")
         sys.exit(SKIP)
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 5
-    os.set_blocking(read_fd, False)
-    while time.monotonic() < deadline and not number.endswith(b"\n"):
-        try:
-            number += os.read(read_fd, 16)
-        except BlockingIOError:
-            if xvfb.poll() is not None:
-                break
-            time.sleep(0.02)
-    os.close(read_fd)
-    if not number.strip().isdigit():
-        xvfb.kill()
+    server = open_display()
+    if server is None:
         print("fps-session: skipped: no X server could start here")
         sys.exit(SKIP)
-    return xvfb, ":" + number.strip().decode()
+    return server
 
 
 def measure(pralvio, env, screen, seconds, frame):

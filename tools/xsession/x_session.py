@@ -22,6 +22,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb import open_display  # noqa: E402
+
 SKIP = 77
 FRAME_W, FRAME_H = 1080, 1920
 VIEW_LEFT, VIEW_TOP, POINT_PX = 150, 320, 6  # the 9:16 view: x 150-330, y 0-320, 6 px a point
@@ -42,25 +45,10 @@ def start_xvfb():
     for tool in ("Xvfb", "xdotool", "xwd", "xlogo"):
         if not shutil.which(tool):
             skip(f"{tool} is not installed (scripts/apt-packages.txt lists it)")
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 5
-    os.set_blocking(read_fd, False)
-    while time.monotonic() < deadline and not number.endswith(b"\n"):
-        try:
-            number += os.read(read_fd, 16)
-        except BlockingIOError:
-            if xvfb.poll() is not None:
-                break
-            time.sleep(0.02)
-    os.close(read_fd)
-    if not number.strip().isdigit():
-        xvfb.kill()
+    server = open_display()
+    if server is None:
         skip("no X server could start here")
-    return xvfb, ":" + number.strip().decode()
+    return server
 
 
 class Game:
