@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import Game, fail, png_pixels, start_xvfb, window_pixels  # noqa: E402
+from x_session import WAIT_SEC, Game, fail, png_pixels, start_xvfb, window_pixels  # noqa: E402
 
 # The smallest window, with a frame of its size: the picture is shown unscaled, one frame
 # pixel a window pixel, 1.5 pixels a point.
@@ -100,13 +100,20 @@ def still_menu(pralvio, headless, env, home, software):
             if time.monotonic() > deadline:
                 fail("the cover did not show over the game")
             time.sleep(0.05)
+        # A repaint while the cover was still up (it may settle its own size after it shows)
+        # is not the one the uncovering asks for.
+        forget_lines(game)
     finally:
         cover.kill()
         cover.wait()
     game.wait("repainted", "the window uncovered")
-    differing = differing_pixels(window_pixels(env, game.window), expected)
-    if differing:
-        fail(f"after being covered the window differs from the menu in {differing} pixels")
+    # The X server may pass the uncovering on in more than one exposure: the window must come
+    # to show the menu, each exposure repainted, however the machine's load spreads them.
+    deadline = time.monotonic() + WAIT_SEC
+    while differing := differing_pixels(window_pixels(env, game.window), expected):
+        if time.monotonic() > deadline:
+            fail(f"after being covered the window differs from the menu in {differing} pixels")
+        time.sleep(0.05)
     if software:
         # Twice the size: the still picture stretched, every frame pixel two by two, undrawn.
         forget_lines(game)
