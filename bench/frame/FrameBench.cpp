@@ -23,6 +23,7 @@
 //   build/bench/frame/bench_frame --benchmark_filter=PassGameScene/1080x1920/level2
 
 #include "HeadlessHost.h"
+#include "ReplayHost.h"
 
 #include "app/Application.h"
 #include "automation/Replay.h"
@@ -345,27 +346,12 @@ void realPlay(benchmark::State& state, const std::string& sceneName) {
     for (auto _ : state) {
         std::string why;
         eng::Replay::Reader reader;
-        if (!reader.open(path, why)) {
+        const std::unique_ptr<host::HeadlessHost> started = bench::startReplayHost(path, reader, why);
+        if (!started) {
             state.SkipWithError(why.c_str());
             return;
         }
-        GameManager::getInstance()->resetForTests();
-        eng::Label::forgetRenderedTexts();  // each pass as a process of its own
-        std::unique_ptr<eng::Application> app(eng::createApplication());
-        if (!app || !app->applyReplayStartState(reader.header().start, why)) {
-            state.SkipWithError(("the replay's start state: " + why).c_str());
-            return;
-        }
-        host::HeadlessOptions options;
-        options.assetRoot = PRALVIO_ASSET_DIR;
-        options.seed = long(reader.header().seed);
-        options.frameWidth = reader.header().frameWidth;
-        options.frameHeight = reader.header().frameHeight;
-        host::HeadlessHost host(options, std::move(app));
-        if (!host.start()) {
-            state.SkipWithError(host.startError().c_str());
-            return;
-        }
+        host::HeadlessHost& host = *started;
         double sec = 0;
         auto frame = [&]() {
             // Timed: a frame that starts with the game alone on show and ends without asking for

@@ -12,6 +12,7 @@
 // Chipmunk's own work on those bodies, shapes and collision handlers.
 
 #include "HeadlessHost.h"
+#include "ReplayHost.h"
 
 #include "app/Application.h"
 #include "automation/Replay.h"
@@ -285,27 +286,12 @@ void inPlayRow(benchmark::State& state, const std::string& sceneName) {
     for (auto _ : state) {
         std::string why;
         eng::Replay::Reader reader;
-        if (!reader.open(path, why)) {
+        const std::unique_ptr<host::HeadlessHost> started = bench::startReplayHost(path, reader, why);
+        if (!started) {
             state.SkipWithError(why.c_str());
             return;
         }
-        GameManager::getInstance()->resetForTests();
-        eng::Label::forgetRenderedTexts();
-        std::unique_ptr<eng::Application> app(eng::createApplication());
-        if (!app || !app->applyReplayStartState(reader.header().start, why)) {
-            state.SkipWithError(("the replay's start state: " + why).c_str());
-            return;
-        }
-        host::HeadlessOptions options;
-        options.assetRoot = PRALVIO_ASSET_DIR;
-        options.seed = long(reader.header().seed);
-        options.frameWidth = reader.header().frameWidth;
-        options.frameHeight = reader.header().frameHeight;
-        host::HeadlessHost host(options, std::move(app));
-        if (!host.start()) {
-            state.SkipWithError(host.startError().c_str());
-            return;
-        }
+        host::HeadlessHost& host = *started;
         const auto t0 = WrapClock::now();
         for (eng::Replay::Entry entry;;) {
             const eng::Replay::Reader::Next got = reader.next(entry, why);
